@@ -1,0 +1,168 @@
+// The game's entry point: parses the command line, builds the host and creates the root "GameMain".
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "game/GameRegistry.h"
+#include "runtime/art/Library.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/Random.h"
+#include "runtime/host/Driver.h"
+#include "runtime/host/HeadlessHost.h"
+#include "runtime/host/WindowHost.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/storage/Storage.h"
+
+namespace {
+
+struct Options {
+    bool headless = false;
+    int frames = 0;
+    std::string input, snapshotDir, dumpFile, dataDir, lang, device = "android", artDir;
+    std::uint64_t seed = 1;
+    bool stats = false;
+    bool quiet = false;
+};
+
+void usage() {
+    std::cout << "usage: dentist [options]\n"
+                 "  --headless          run without a window on a virtual clock\n"
+                 "  --frames N          frames to run (headless: at least N; window: stop after N)\n"
+                 "  --input FILE.json   scripted input steps (headless)\n"
+                 "  --snapshot DIR      folder for PNG snapshots (headless: also one of the last frame)\n"
+                 "  --dump FILE         write the display tree after the last frame\n"
+                 "  --seed S            seed of the random generator (default 1)\n"
+                 "  --data-dir DIR      where stores and files are kept\n"
+                 "  --lang CODE         device language (default from LANG)\n"
+                 "  --device android|ios  device profile (default android)\n"
+                 "  --art DIR           art catalogue folder\n"
+                 "  --stats             print render counters at the end\n"
+                 "  --quiet             no debug output\n";
+}
+
+bool parse(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                std::cerr << "dentist: " << a << " needs a value\n";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--stats") o.stats = true;
+        else if (a == "--quiet") o.quiet = true;
+        else if (a == "--help" || a == "-h") { usage(); std::exit(0); }
+        else if (a == "--frames") { if (!value(v)) return false; o.frames = std::atoi(v.c_str()); }
+        else if (a == "--seed") { if (!value(v)) return false; o.seed = std::strtoull(v.c_str(), nullptr, 10); }
+        else if (a == "--input") { if (!value(o.input)) return false; }
+        else if (a == "--snapshot") { if (!value(o.snapshotDir)) return false; }
+        else if (a == "--dump") { if (!value(o.dumpFile)) return false; }
+        else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
+        else if (a == "--lang") { if (!value(o.lang)) return false; }
+        else if (a == "--art") { if (!value(o.artDir)) return false; }
+        else if (a == "--device") {
+            if (!value(o.device)) return false;
+            if (o.device != "android" && o.device != "ios") {
+                std::cerr << "dentist: --device must be android or ios\n";
+                return false;
+            }
+        } else {
+            std::cerr << "dentist: unknown option " << a << "\n";
+            usage();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::filesystem::path artFolder(const Options& o) {
+    if (!o.artDir.empty()) return o.artDir;
+    return std::filesystem::path(DENTIST_SOURCE_DIR) / "art";
+}
+
+// Creates the root document and puts it on the player's stage; false (with the reason) when the art
+// has no root.
+bool startRoot(rt::host::Player& player, rt::art::Library& lib) {
+    player.stage().setFrameRate(lib.frameRate());
+    auto root = lib.create("GameMain");
+    if (!root) {
+        std::cerr << "dentist: the art has no root symbol GameMain\n";
+        return false;
+    }
+    player.setRoot(root);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!parse(argc, argv, opt)) return 2;
+    if (opt.quiet) rt::setLogEnabled(false);
+    if (!opt.dataDir.empty()) rt::storage::setDataDir(opt.dataDir);
+    rt::Random::global().seed(opt.seed);
+
+    auto& lib = rt::art::Library::instance();
+    try {
+        lib.loadDirectory(artFolder(opt));
+    } catch (const rt::art::ArtError& e) {
+        std::cerr << "dentist: the art catalogue is malformed: " << e.what() << "\n";
+        return 3;
+    }
+    game::registerClasses(lib);
+    rt::DisplayObject::setInstanceFactory([&lib](const std::string& name) { return lib.create(name); });
+    rt::render::Renderer::installBitmapDrawHook();
+
+    if (opt.headless) {
+        rt::host::HeadlessHost host;
+        if (!startRoot(host.player(), lib)) return 3;
+        rt::host::Driver driver(host);
+        std::string outDir = opt.snapshotDir.empty() ? "." : opt.snapshotDir;
+        if (!opt.snapshotDir.empty()) std::filesystem::create_directories(opt.snapshotDir);
+        bool ok = true;
+        if (!opt.input.empty()) {
+            std::ifstream in(opt.input, std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            rt::Value steps;
+            try {
+                steps = rt::Value::parse(ss.str());
+            } catch (const std::exception& e) {
+                std::cerr << "dentist: cannot read the input file " << opt.input << ": " << e.what() << "\n";
+                return 2;
+            }
+            ok = driver.runScript(steps, outDir);
+        }
+        while (!host.player().exitRequested() && host.player().framesRun() < std::uint64_t(std::max(0, opt.frames)))
+            host.runFrame();
+        if (!opt.snapshotDir.empty()) {
+            char name[64];
+            std::snprintf(name, sizeof name, "frame-%04llu.png", static_cast<unsigned long long>(host.player().framesRun()));
+            driver.snapshot((std::filesystem::path(opt.snapshotDir) / name).string());
+        }
+        if (!opt.dumpFile.empty()) {
+            std::ofstream f(opt.dumpFile, std::ios::binary);
+            f << driver.dump();
+        }
+        if (opt.stats) std::cerr << "[Stats] frames=" << host.player().framesRun() << " "
+                                 << host.renderer().stats().toString() << "\n";
+        return ok ? 0 : 1;
+    }
+
+    rt::host::WindowHost::Options wo;
+    wo.stats = opt.stats;
+    wo.maxFrames = opt.frames;
+    rt::host::WindowHost host(wo);
+    if (!host.open()) return 4;
+    if (!startRoot(host.player(), lib)) return 3;
+    host.run();
+    return 0;
+}

@@ -1,0 +1,8 @@
+// Binds the game's classes to their art symbols.
+#include "game/GameRegistry.h"
+
+#include "game/shell/GameMain.h"
+
+namespace game {
+void registerClasses(rt::art::Library& lib) { lib.bind<GameMain>("GameMain"); }
+}  // namespace game

@@ -1,0 +1,540 @@
+#include "runtime/art/Library.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "runtime/art/SvgPath.h"
+#include "runtime/core/Log.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/TextField.h"
+
+namespace rt::art {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Where {
+    const std::string& source;
+    const std::string& symbol;
+    size_t item;
+    [[noreturn]] void fail(const std::string& what) const {
+        std::string msg = source + ": symbol '" + symbol + "'";
+        if (item != size_t(-1)) msg += ", item " + std::to_string(item + 1);
+        throw ArtError(msg + ": " + what);
+    }
+};
+
+double num(const Value& v, const Where& w, const char* what) {
+    if (!v.is_number()) w.fail(std::string("'") + what + "' must be a number");
+    double d = v.get<double>();
+    if (!std::isfinite(d)) w.fail(std::string("'") + what + "' must be finite");
+    return d;
+}
+
+std::vector<double> numbers(const Value& v, size_t count, const Where& w, const char* what) {
+    if (!v.is_array() || (count && v.size() != count))
+        w.fail(std::string("'") + what + "' must be a list of " + std::to_string(count) + " numbers");
+    std::vector<double> out;
+    for (auto& x : v) out.push_back(num(x, w, what));
+    return out;
+}
+
+std::uint32_t color(const Value& v, const Where& w, const char* what, double* alphaOut = nullptr) {
+    if (!v.is_string()) w.fail(std::string("'") + what + "' must be a colour text like \"#ff8800\"");
+    std::uint32_t rgb;
+    double a;
+    if (!parseColor(v.get<std::string>(), rgb, a))
+        w.fail(std::string("'") + what + "' is not a colour: \"" + v.get<std::string>() + "\"");
+    if (alphaOut) *alphaOut = a;
+    return rgb;
+}
+
+void applyPlacement(TimelinePlacement& p, const Value& item, const Where& w) {
+    if (item.contains("at")) {
+        auto at = numbers(item["at"], 2, w, "at");
+        p.x = at[0];
+        p.y = at[1];
+    }
+    if (item.contains("x")) p.x = num(item["x"], w, "x");
+    if (item.contains("y")) p.y = num(item["y"], w, "y");
+    if (item.contains("scale")) {
+        const Value& s = item["scale"];
+        if (s.is_array()) {
+            auto sc = numbers(s, 2, w, "scale");
+            p.scaleX = sc[0];
+            p.scaleY = sc[1];
+        } else {
+            p.scaleX = p.scaleY = num(s, w, "scale");
+        }
+    }
+    if (item.contains("rotation")) p.rotation = num(item["rotation"], w, "rotation");
+    if (item.contains("alpha")) p.alpha = num(item["alpha"], w, "alpha");
+    if (item.contains("visible")) {
+        if (!item["visible"].is_boolean()) w.fail("'visible' must be true or false");
+        p.visible = item["visible"].get<bool>();
+    }
+}
+
+void beginFill(Graphics& g, const Value& fill, const Rect& box, const Where& w, double alphaScale) {
+    if (fill.is_string()) {
+        if (fill.get<std::string>() == "none") return;
+        double a;
+        std::uint32_t c = color(fill, w, "fill", &a);
+        g.beginFill(c, a * alphaScale);
+        return;
+    }
+    if (!fill.is_object()) w.fail("'fill' must be a colour or a gradient object");
+    std::string type = fill.value("type", "linear");
+    if (type != "linear" && type != "radial") w.fail("gradient 'type' must be \"linear\" or \"radial\"");
+    if (!fill.contains("colors") || !fill["colors"].is_array() || fill["colors"].size() < 2)
+        w.fail("a gradient needs at least two 'colors'");
+    GradientSpec gs;
+    gs.type = type == "radial" ? GradientSpec::Type::Radial : GradientSpec::Type::Linear;
+    size_t n = fill["colors"].size();
+    for (size_t i = 0; i < n; ++i) {
+        double a;
+        gs.colors.push_back(color(fill["colors"][i], w, "colors", &a));
+        gs.alphas.push_back(a * alphaScale);
+        gs.ratios.push_back(255.0 * i / (n - 1));
+    }
+    if (fill.contains("alphas")) {
+        auto al = numbers(fill["alphas"], n, w, "alphas");
+        for (size_t i = 0; i < n; ++i) gs.alphas[i] = al[i] * alphaScale;
+    }
+    if (fill.contains("ratios")) gs.ratios = numbers(fill["ratios"], n, w, "ratios");
+    double angle = fill.contains("angle") ? num(fill["angle"], w, "angle") : 90;  // top to bottom
+    Rect b = box;
+    if (fill.contains("box")) {
+        auto bb = numbers(fill["box"], 4, w, "box");
+        b = {bb[0], bb[1], bb[2], bb[3]};
+    }
+    gs.matrix = GradientSpec::createBox(b.width, b.height, angle * kPi / 180, b.x, b.y);
+    g.beginGradientFill(gs);
+}
+
+// Draws one shape item into g. The box that gradients fill is the shape's own box.
+void drawShape(Graphics& g, const Value& item, const Where& w) {
+    std::string kind = item["shape"].get<std::string>();
+    double itemAlpha = 1;
+    Rect box;
+    auto needBox = [&] {
+        if (!item.contains("box")) w.fail("shape '" + kind + "' needs 'box' [x, y, w, h]");
+        auto b = numbers(item["box"], 4, w, "box");
+        box = {b[0], b[1], b[2], b[3]};
+    };
+    std::vector<Point> pts;
+    double cx = 0, cy = 0, r = 0;
+    if (kind == "rect" || kind == "roundRect" || kind == "ellipse") {
+        needBox();
+    } else if (kind == "circle") {
+        if (item.contains("center")) {
+            auto c = numbers(item["center"], 2, w, "center");
+            cx = c[0];
+            cy = c[1];
+        }
+        if (!item.contains("r")) w.fail("shape 'circle' needs 'r'");
+        r = num(item["r"], w, "r");
+        box = {cx - r, cy - r, 2 * r, 2 * r};
+    } else if (kind == "polygon") {
+        if (!item.contains("points") || !item["points"].is_array() || item["points"].size() < 2)
+            w.fail("shape 'polygon' needs 'points' [[x, y], ...] with at least two points");
+        double l = 1e18, t = 1e18, rr = -1e18, bb = -1e18;
+        for (auto& p : item["points"]) {
+            auto xy = numbers(p, 2, w, "points");
+            pts.push_back({xy[0], xy[1]});
+            l = std::min(l, xy[0]); t = std::min(t, xy[1]);
+            rr = std::max(rr, xy[0]); bb = std::max(bb, xy[1]);
+        }
+        box = {l, t, rr - l, bb - t};
+    } else if (kind == "path") {
+        if (!item.contains("d") || !item["d"].is_string()) w.fail("shape 'path' needs 'd' (SVG path data)");
+        if (item.contains("box")) needBox();
+    } else {
+        w.fail("unknown shape '" + kind + "'");
+    }
+    if (item.contains("fillAlpha")) itemAlpha = num(item["fillAlpha"], w, "fillAlpha");
+    if (item.contains("stroke")) {
+        double a;
+        std::uint32_t c = color(item["stroke"], w, "stroke", &a);
+        double width = item.contains("width") ? num(item["width"], w, "width") : 3;
+        g.lineStyle(width, c, a);
+    } else {
+        g.lineStyle();
+    }
+    if (item.contains("fill")) {
+        if (kind == "path" && !item.contains("box")) {
+            // Gradient box of a path: its own bounds.
+            Graphics probe;
+            std::string err;
+            appendSvgPath(probe, item["d"].get<std::string>(), err);
+            box = probe.bounds();
+        }
+        beginFill(g, item["fill"], box, w, itemAlpha);
+    }
+    if (kind == "rect") {
+        g.drawRect(box.x, box.y, box.width, box.height);
+    } else if (kind == "roundRect") {
+        double radius = item.contains("radius") ? num(item["radius"], w, "radius") : 12;
+        g.drawRoundRect(box.x, box.y, box.width, box.height, radius * 2, radius * 2);
+    } else if (kind == "ellipse") {
+        g.drawEllipse(box.x, box.y, box.width, box.height);
+    } else if (kind == "circle") {
+        g.drawCircle(cx, cy, r);
+    } else if (kind == "polygon") {
+        g.drawPolygon(pts);
+    } else {
+        std::string err;
+        if (!appendSvgPath(g, item["d"].get<std::string>(), err)) w.fail(err);
+    }
+    g.endFill();
+    g.lineStyle();
+}
+
+text::Align parseAlign(const Value& v, const Where& w) {
+    std::string a = v.get<std::string>();
+    if (a == "left") return text::Align::Left;
+    if (a == "center") return text::Align::Center;
+    if (a == "right") return text::Align::Right;
+    if (a == "justify") return text::Align::Justify;
+    w.fail("'align' must be left, center, right or justify");
+}
+
+std::shared_ptr<TextField> makeTextTemplate(const Value& t, const Where& w) {
+    if (!t.is_object()) w.fail("'text' must be an object");
+    if (!t.contains("box")) w.fail("a text item needs 'box' [x, y, w, h]");
+    auto b = numbers(t["box"], 4, w, "box");
+    auto tf = std::make_shared<TextField>();
+    TextFormat f;
+    f.font = t.value("font", "_sans");
+    if (t.contains("size")) f.size = num(t["size"], w, "size");
+    if (t.contains("color")) f.color = color(t["color"], w, "color");
+    if (t.contains("bold")) f.bold = t["bold"].get<bool>();
+    if (t.contains("align")) f.align = parseAlign(t["align"], w);
+    tf->setDefaultTextFormat(f);
+    tf->setBoxWidth(b[2]);
+    tf->setBoxHeight(b[3]);
+    tf->setX(b[0]);
+    tf->setY(b[1]);
+    tf->setMultiline(t.value("multiline", false));
+    tf->setWordWrap(t.value("wordWrap", false));
+    tf->setSelectable(false);
+    if (t.contains("text")) tf->setText(t["text"].get<std::string>());
+    return tf;
+}
+
+std::shared_ptr<TextField> copyText(const TextField& src) {
+    auto tf = std::make_shared<TextField>();
+    tf->setDefaultTextFormat(src.defaultTextFormat());
+    tf->setBoxWidth(src.boxWidth());
+    tf->setBoxHeight(src.boxHeight());
+    tf->setMultiline(src.multiline());
+    tf->setWordWrap(src.wordWrap());
+    tf->setSelectable(false);
+    if (!src.text().empty()) tf->setText(src.text());
+    return tf;
+}
+
+}  // namespace
+
+bool parseColor(const std::string& text, std::uint32_t& rgb, double& alpha) {
+    alpha = 1;
+    if (text.size() < 2 || text[0] != '#') return false;
+    std::string h = text.substr(1);
+    for (char c : h)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    if (h.size() == 3) {
+        h = std::string{h[0], h[0], h[1], h[1], h[2], h[2]};
+    } else if (h.size() == 8) {
+        // #rrggbbaa
+        alpha = std::stoul(h.substr(6, 2), nullptr, 16) / 255.0;
+        h = h.substr(0, 6);
+    } else if (h.size() != 6) {
+        return false;
+    }
+    rgb = static_cast<std::uint32_t>(std::stoul(h, nullptr, 16));
+    return true;
+}
+
+Library& Library::instance() {
+    static Library lib;
+    return lib;
+}
+
+void Library::clear() {
+    symbols_.clear();
+    sounds_.clear();
+    frameRate_ = 30;
+}
+
+void Library::loadDirectory(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (auto& e : std::filesystem::directory_iterator(dir, ec))
+        if (e.path().extension() == ".json") files.push_back(e.path());
+    if (ec) throw ArtError(dir.string() + ": cannot read the art folder: " + ec.message());
+    std::sort(files.begin(), files.end());
+    for (auto& f : files) loadFile(f);
+}
+
+void Library::loadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ArtError(file.string() + ": cannot open");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    Value doc;
+    try {
+        doc = Value::parse(ss.str());
+    } catch (const std::exception& e) {
+        throw ArtError(file.string() + ": not valid JSON: " + e.what());
+    }
+    loadJson(doc, file.filename().string());
+}
+
+void Library::loadJson(const Value& doc, const std::string& source) {
+    if (!doc.is_object()) throw ArtError(source + ": the catalogue must be a JSON object");
+    if (doc.contains("frameRate")) {
+        if (!doc["frameRate"].is_number() || doc["frameRate"].get<double>() <= 0)
+            throw ArtError(source + ": 'frameRate' must be a positive number");
+        frameRate_ = doc["frameRate"].get<double>();
+    }
+    if (doc.contains("symbols")) {
+        if (!doc["symbols"].is_object()) throw ArtError(source + ": 'symbols' must be an object");
+        for (auto& [name, def] : doc["symbols"].items()) {
+            if (symbols_.count(name))
+                throw ArtError(source + ": symbol '" + name + "' is already defined in " + symbols_[name].source);
+            parseSymbol(name, def, source);
+        }
+    }
+    if (doc.contains("sounds")) {
+        if (!doc["sounds"].is_object()) throw ArtError(source + ": 'sounds' must be an object");
+        for (auto& [name, def] : doc["sounds"].items()) {
+            std::string none;
+            Where w{source, name, size_t(-1)};
+            if (!def.is_object()) w.fail("a sound must be an object");
+            SoundDescription sd;
+            sd.wave = def.value("wave", "sine");
+            static const std::set<std::string> waves{"sine", "square", "triangle", "saw", "noise"};
+            if (!waves.count(sd.wave)) w.fail("unknown wave '" + sd.wave + "'");
+            if (def.contains("hz")) {
+                if (def["hz"].is_array()) {
+                    auto hz = numbers(def["hz"], 2, w, "hz");
+                    sd.hzFrom = hz[0];
+                    sd.hzTo = hz[1];
+                } else {
+                    sd.hzFrom = sd.hzTo = num(def["hz"], w, "hz");
+                }
+            }
+            if (def.contains("ms")) sd.ms = num(def["ms"], w, "ms");
+            if (def.contains("volume")) sd.volume = num(def["volume"], w, "volume");
+            if (def.contains("attack")) sd.attackMs = num(def["attack"], w, "attack");
+            if (def.contains("release")) sd.releaseMs = num(def["release"], w, "release");
+            if (def.contains("notes")) {
+                if (!def["notes"].is_array()) w.fail("'notes' must be a list of [note, ms]");
+                for (auto& n : def["notes"]) {
+                    if (!n.is_array() || n.size() != 2 || !n[1].is_number())
+                        w.fail("each note must be [note, ms]");
+                    SoundNote note;
+                    if (n[0].is_number()) note.hz = n[0].get<double>();
+                    else if (!n[0].is_string() || !parseNote(n[0].get<std::string>(), note.hz))
+                        w.fail("bad note " + n[0].dump());
+                    note.ms = n[1].get<double>();
+                    sd.notes.push_back(note);
+                }
+            }
+            if (sd.ms <= 0 && sd.notes.empty()) w.fail("a sound needs a positive 'ms' or 'notes'");
+            sounds_[name] = sd;
+        }
+    }
+}
+
+void Library::parseSymbol(const std::string& name, const Value& def, const std::string& source) {
+    Where ws{source, name, size_t(-1)};
+    if (!def.is_object()) ws.fail("a symbol must be an object");
+    Symbol sym;
+    sym.source = source;
+    sym.timeline = std::make_shared<Timeline>();
+    Timeline& tl = *sym.timeline;
+    if (def.contains("frames")) {
+        double f = num(def["frames"], ws, "frames");
+        if (f < 1 || f != std::floor(f) || f > 100000) ws.fail("'frames' must be a whole number >= 1");
+        tl.totalFrames = int(f);
+    }
+    if (def.contains("size")) {
+        auto s = numbers(def["size"], 2, ws, "size");
+        sym.width = int(s[0]);
+        sym.height = int(s[1]);
+    }
+    if (def.contains("labels")) {
+        if (!def["labels"].is_object()) ws.fail("'labels' must be an object of label: frame");
+        for (auto& [label, frame] : def["labels"].items()) {
+            double f = num(frame, ws, "labels");
+            if (f < 1 || f > tl.totalFrames) ws.fail("label '" + label + "' is outside the frames");
+            tl.labels.emplace_back(label, int(f));
+        }
+        std::sort(tl.labels.begin(), tl.labels.end(), [](auto& a, auto& b) { return a.second < b.second; });
+    }
+    sym.buttonMode = def.value("button", false);
+    sym.mouseChildren = def.value("mouseChildren", true);
+    if (def.contains("items")) {
+        if (!def["items"].is_array()) ws.fail("'items' must be a list");
+        const auto& items = def["items"];
+        // Unnamed static shapes next to each other on the same span are drawn as one shape.
+        std::shared_ptr<Shape> group;
+        int groupFirst = 0, groupLast = 0;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Value& item = items[i];
+            Where w{source, name, i};
+            if (!item.is_object()) w.fail("an item must be an object");
+            TimelineItem ti;
+            if (item.contains("frames")) {
+                auto fr = numbers(item["frames"], 2, w, "frames");
+                ti.first = int(fr[0]);
+                ti.last = int(fr[1]);
+                if (ti.first < 1 || ti.last < ti.first || ti.last > tl.totalFrames)
+                    w.fail("'frames' span [" + std::to_string(ti.first) + ", " + std::to_string(ti.last) +
+                           "] is outside 1.." + std::to_string(tl.totalFrames));
+            } else {
+                ti.first = 1;
+                ti.last = tl.totalFrames;
+            }
+            if (item.contains("name")) {
+                if (!item["name"].is_string()) w.fail("'name' must be a text");
+                ti.name = item["name"].get<std::string>();
+                sym.instanceNames.push_back(ti.name);
+            }
+            ti.keep = item.value("keep", false);
+            applyPlacement(ti.place, item, w);
+            if (item.contains("tween")) {
+                const Value& tw = item["tween"];
+                if (!tw.is_object()) w.fail("'tween' must be an object with 'from' and/or 'to'");
+                if (tw.contains("from")) applyPlacement(ti.place, tw["from"], w);
+                TimelinePlacement to = ti.place;
+                if (tw.contains("to")) applyPlacement(to, tw["to"], w);
+                ti.tweenTo = to;
+            }
+            bool isShape = item.contains("shape"), isText = item.contains("text"), isSymbol = item.contains("symbol");
+            if (int(isShape) + int(isText) + int(isSymbol) != 1)
+                w.fail("an item must have exactly one of 'shape', 'text' or 'symbol'");
+            if (isShape) {
+                if (!item["shape"].is_string()) w.fail("'shape' must be a text");
+                bool plain = ti.name.empty() && !ti.tweenTo && !item.contains("at") && !item.contains("scale") &&
+                             !item.contains("rotation") && !item.contains("alpha") && !item.contains("visible") &&
+                             !ti.keep;
+                if (plain && group && groupFirst == ti.first && groupLast == ti.last) {
+                    drawShape(group->graphics(), item, w);
+                    continue;
+                }
+                auto shape = std::make_shared<Shape>();
+                drawShape(shape->graphics(), item, w);
+                group = plain ? shape : nullptr;
+                groupFirst = ti.first;
+                groupLast = ti.last;
+                std::shared_ptr<Shape> tpl = shape;
+                ti.create = [tpl] {
+                    auto s = std::make_shared<Shape>();
+                    s->graphics() = tpl->graphics();
+                    return std::static_pointer_cast<DisplayObject>(s);
+                };
+            } else if (isText) {
+                group = nullptr;
+                auto tpl = makeTextTemplate(item["text"], w);
+                // The text box places the field; "at" moves it further.
+                ti.place.x += tpl->x();
+                ti.place.y += tpl->y();
+                if (ti.tweenTo) {
+                    ti.tweenTo->x += tpl->x();
+                    ti.tweenTo->y += tpl->y();
+                }
+                if (item["text"].contains("selectable")) (void)0;
+                ti.create = [tpl] { return std::static_pointer_cast<DisplayObject>(copyText(*tpl)); };
+            } else {
+                group = nullptr;
+                if (!item["symbol"].is_string()) w.fail("'symbol' must be a text");
+                std::string child = item["symbol"].get<std::string>();
+                sym.placed.push_back(child);
+                ti.create = [this, child] { return create(child); };
+            }
+            tl.items.push_back(std::move(ti));
+        }
+    }
+    symbols_[name] = std::move(sym);
+}
+
+void Library::bindFactory(const std::string& name, std::function<DisplayObjectPtr()> factory) {
+    factories_[name] = std::move(factory);
+}
+
+bool Library::hasDefinition(const std::string& name) const {
+    return symbols_.count(name) || factories_.count(name) || sounds_.count(name);
+}
+
+DisplayObjectPtr Library::create(const std::string& name) {
+    auto sit = symbols_.find(name);
+    auto fit = factories_.find(name);
+    if (sit == symbols_.end() && fit == factories_.end()) {
+        log("[Art] ", "no class named '" + name + "'; skipped");
+        return nullptr;
+    }
+    std::shared_ptr<const Timeline> tl = sit != symbols_.end() ? sit->second.timeline : nullptr;
+    MovieClip::pushPending({tl ? tl : std::make_shared<const Timeline>(), name});
+    DisplayObjectPtr obj;
+    try {
+        obj = fit != factories_.end() ? fit->second() : std::make_shared<MovieClip>();
+    } catch (...) {
+        MovieClip::popPending();
+        throw;
+    }
+    MovieClip::popPending();
+    if (!obj) return nullptr;
+    if (obj->className().empty()) obj->setClassName(name);
+    if (sit != symbols_.end()) {
+        if (auto* sp = dynamic_cast<Sprite*>(obj.get())) {
+            if (sit->second.buttonMode) sp->setButtonMode(true);
+            if (!sit->second.mouseChildren) sp->setMouseChildren(false);
+        }
+    }
+    return obj;
+}
+
+const SoundDescription* Library::sound(const std::string& name) const {
+    auto it = sounds_.find(name);
+    return it == sounds_.end() ? nullptr : &it->second;
+}
+
+std::pair<int, int> Library::symbolSize(const std::string& name) const {
+    auto it = symbols_.find(name);
+    if (it == symbols_.end()) return {0, 0};
+    return {it->second.width, it->second.height};
+}
+
+std::vector<std::string> Library::symbolNames() const {
+    std::vector<std::string> out;
+    for (auto& [n, s] : symbols_) out.push_back(n);
+    return out;
+}
+
+std::vector<std::string> Library::soundNames() const {
+    std::vector<std::string> out;
+    for (auto& [n, s] : sounds_) out.push_back(n);
+    return out;
+}
+
+std::vector<std::string> Library::instanceNames(const std::string& symbol) const {
+    auto it = symbols_.find(symbol);
+    return it == symbols_.end() ? std::vector<std::string>{} : it->second.instanceNames;
+}
+
+std::vector<std::string> Library::placedSymbols(const std::string& symbol) const {
+    auto it = symbols_.find(symbol);
+    return it == symbols_.end() ? std::vector<std::string>{} : it->second.placed;
+}
+
+std::shared_ptr<const Timeline> Library::timeline(const std::string& symbol) const {
+    auto it = symbols_.find(symbol);
+    return it == symbols_.end() ? nullptr : it->second.timeline;
+}
+
+}  // namespace rt::art

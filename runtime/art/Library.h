@@ -1,0 +1,88 @@
+#pragma once
+// The symbol library: reads art/*.json, creates symbols by class name with their timelines, binds
+// class names to C++ classes that extend the symbol, and answers "is this class defined".
+//
+// A missing class at run time is logged and skipped (create returns nullptr); a malformed catalogue
+// file stops start-up with an ArtError naming the file, the symbol and what is wrong.
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "runtime/art/SoundDescription.h"
+#include "runtime/core/Value.h"
+#include "runtime/display/MovieClip.h"
+
+namespace rt::art {
+
+class ArtError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Library {
+public:
+    static Library& instance();
+
+    // Loads every *.json of a folder in name order. Throws ArtError.
+    void loadDirectory(const std::filesystem::path& dir);
+    void loadFile(const std::filesystem::path& file);
+    // source names the file in error messages.
+    void loadJson(const Value& doc, const std::string& source);
+    void clear();
+
+    // A symbol, a bound class or a sound of this name exists.
+    bool hasDefinition(const std::string& name) const;
+    bool hasSymbol(const std::string& name) const { return symbols_.count(name) != 0; }
+    bool hasSound(const std::string& name) const { return sounds_.count(name) != 0; }
+
+    // A new instance of a class: the bound C++ class when there is one (with the symbol's timeline
+    // if the art has it), otherwise a clip of the symbol. Unknown: logged, nullptr.
+    DisplayObjectPtr create(const std::string& name);
+    template <class T> std::shared_ptr<T> createAs(const std::string& name) {
+        return std::dynamic_pointer_cast<T>(create(name));
+    }
+
+    // Binds a class name to a C++ class (derived from MovieClip when the symbol has a timeline).
+    template <class T> void bind(const std::string& name) {
+        bindFactory(name, [] { return std::static_pointer_cast<DisplayObject>(std::make_shared<T>()); });
+    }
+    void bindFactory(const std::string& name, std::function<DisplayObjectPtr()> factory);
+    bool isBound(const std::string& name) const { return factories_.count(name) != 0; }
+
+    const SoundDescription* sound(const std::string& name) const;
+    double frameRate() const { return frameRate_; }
+    // Design size of a symbol ("size"), 0 x 0 when not given.
+    std::pair<int, int> symbolSize(const std::string& name) const;
+    std::vector<std::string> symbolNames() const;
+    std::vector<std::string> soundNames() const;
+    // Instance names placed in a symbol's timeline (for the catalogue check).
+    std::vector<std::string> instanceNames(const std::string& symbol) const;
+    // Symbol names placed in a symbol's timeline.
+    std::vector<std::string> placedSymbols(const std::string& symbol) const;
+    std::shared_ptr<const Timeline> timeline(const std::string& symbol) const;
+
+private:
+    struct Symbol {
+        std::shared_ptr<Timeline> timeline;
+        int width = 0, height = 0;
+        bool buttonMode = false;
+        bool mouseChildren = true;
+        std::vector<std::string> instanceNames;
+        std::vector<std::string> placed;
+        std::string source;
+    };
+    void parseSymbol(const std::string& name, const Value& def, const std::string& source);
+    std::map<std::string, Symbol> symbols_;
+    std::map<std::string, SoundDescription> sounds_;
+    std::map<std::string, std::function<DisplayObjectPtr()>> factories_;
+    double frameRate_ = 30;
+};
+
+// Colour text "#rgb", "#rrggbb" or "#aarrggbb"-free forms; returns false when malformed.
+bool parseColor(const std::string& text, std::uint32_t& rgb, double& alpha);
+
+}  // namespace rt::art

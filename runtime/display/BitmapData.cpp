@@ -1,0 +1,166 @@
+// Pixel image: construction, pixel access, rectangle fills and copies, noise, colour transforms,
+// filter application and the renderer's draw hook. perlinNoise lives in PerlinNoise.cpp.
+#include "runtime/display/BitmapData.h"
+
+#include <utility>
+
+#include "runtime/display/Filters.h"
+#include "runtime/display/PixelOps.h"
+
+namespace rt {
+
+using namespace pixel;
+
+namespace {
+
+// The renderer installs this at start; until then draw() does nothing.
+BitmapData::DrawHook& drawHookSlot() {
+    static BitmapData::DrawHook hook;
+    return hook;
+}
+
+}  // namespace
+
+BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fillColor)
+    : width_(width > 0 && height > 0 ? width : 0), height_(width > 0 && height > 0 ? height : 0),
+      transparent_(transparent) {
+    if (!transparent_) fillColor |= 0xFF000000;
+    pixels_.assign(std::size_t(width_) * std::size_t(height_), fillColor);
+}
+
+void BitmapData::dispose() {
+    std::vector<std::uint32_t>().swap(pixels_);
+    width_ = height_ = 0;
+    disposed_ = true;
+    touch();
+}
+
+void BitmapData::setPixel(int x, int y, std::uint32_t rgb) {
+    if (!inside(x, y)) return;
+    std::uint32_t& p = pixels_[std::size_t(y) * width_ + x];
+    p = (p & 0xFF000000) | (rgb & 0xFFFFFF);
+    touch();
+}
+
+void BitmapData::setPixel32(int x, int y, std::uint32_t argb) {
+    if (!inside(x, y)) return;
+    pixels_[std::size_t(y) * width_ + x] = transparent_ ? argb : (argb | 0xFF000000);
+    touch();
+}
+
+void BitmapData::fillRect(const Rect& r, std::uint32_t argb) {
+    IRect c = clipRect(r, width_, height_);
+    if (c.empty()) return;
+    if (!transparent_) argb |= 0xFF000000;
+    for (long long y = c.y0; y < c.y1; ++y) {
+        auto row = pixels_.begin() + std::ptrdiff_t(y * width_);
+        std::fill(row + std::ptrdiff_t(c.x0), row + std::ptrdiff_t(c.x1), argb);
+    }
+    touch();
+}
+
+void BitmapData::copyPixels(const BitmapData& src, const Rect& srcRect, Point destPoint, bool mergeAlpha) {
+    IRect s = snapRect(srcRect);
+    double dxs = snap(destPoint.x), dys = snap(destPoint.y);
+    if (s.empty() || std::isnan(dxs) || std::isnan(dys)) return;
+    // Source pixel (sx, sy) lands on (sx + offX, sy + offY); clip against both images.
+    long long offX = (long long)dxs - s.x0, offY = (long long)dys - s.y0;
+    long long x0 = std::max({s.x0, 0LL, -offX}), y0 = std::max({s.y0, 0LL, -offY});
+    long long x1 = std::min({s.x1, (long long)src.width(), (long long)width_ - offX});
+    long long y1 = std::min({s.y1, (long long)src.height(), (long long)height_ - offY});
+    if (x1 <= x0 || y1 <= y0) return;
+
+    // Copying within one image may overlap: read from a snapshot of the source rows then.
+    std::vector<std::uint32_t> snapshot;
+    const std::uint32_t* base = src.pixels().data();
+    long long stride = src.width(), baseX = 0, baseY = 0;
+    if (&src == this) {
+        snapshot.reserve(std::size_t((x1 - x0) * (y1 - y0)));
+        for (long long y = y0; y < y1; ++y)
+            for (long long x = x0; x < x1; ++x) snapshot.push_back(pixels_[std::size_t(y * width_ + x)]);
+        base = snapshot.data();
+        stride = x1 - x0;
+        baseX = x0;
+        baseY = y0;
+    }
+    std::uint32_t force = transparent_ ? 0 : 0xFF000000;
+    for (long long y = y0; y < y1; ++y) {
+        const std::uint32_t* in = base + (y - baseY) * stride;
+        std::uint32_t* out = &pixels_[std::size_t((y + offY) * width_)];
+        for (long long x = x0; x < x1; ++x) {
+            std::uint32_t s32 = in[x - baseX];
+            std::uint32_t& d = out[x + offX];
+            d = (mergeAlpha ? over(s32, d) : s32) | force;
+        }
+    }
+    touch();
+}
+
+std::shared_ptr<BitmapData> BitmapData::clone() const { return std::make_shared<BitmapData>(*this); }
+
+void BitmapData::noise(int randomSeed, int low, int high, unsigned channels, bool grayScale) {
+    if (pixels_.empty()) return;
+    low = std::clamp(low, 0, 255);
+    high = std::clamp(high, 0, 255);
+    if (low > high) std::swap(low, high);
+    ParkMiller rng(randomSeed);
+    std::uint32_t span = std::uint32_t(high - low + 1);
+    auto value = [&] { return std::uint32_t(low) + rng.below(span); };
+    bool wantAlpha = (channels & ALPHA) && transparent_;
+    for (std::uint32_t& p : pixels_) {
+        std::uint32_t r = 0, g = 0, b = 0;
+        if (grayScale) {
+            r = g = b = value();
+        } else {
+            if (channels & RED) r = value();
+            if (channels & GREEN) g = value();
+            if (channels & BLUE) b = value();
+        }
+        std::uint32_t a = wantAlpha ? value() : 255;
+        p = pack(a, r, g, b);
+    }
+    touch();
+}
+
+void BitmapData::applyFilter(const BitmapData& source, const Rect& sourceRect, Point destPoint,
+                             const BitmapFilter& filter) {
+    IRect s = snapRect(sourceRect);
+    double dxs = snap(destPoint.x), dys = snap(destPoint.y);
+    if (s.empty() || std::isnan(dxs) || std::isnan(dys)) return;
+    IRect c = clipRect(sourceRect, source.width(), source.height());
+    if (c.empty()) return;
+    // The part of the source rectangle cut away by the clip moves the destination along with it.
+    double dx = dxs + double(c.x0 - s.x0), dy = dys + double(c.y0 - s.y0);
+    int w = int(c.width()), h = int(c.height());
+    BitmapData in(w, h, true, 0), out(w, h, true, 0);
+    in.copyPixels(source, {double(c.x0), double(c.y0), double(w), double(h)}, {0, 0});
+    filter.apply(in, out);
+    copyPixels(out, out.rect(), {dx, dy});
+    touch();
+}
+
+void BitmapData::colorTransform(const Rect& r, const ColorTransform& ct) {
+    IRect c = clipRect(r, width_, height_);
+    if (c.empty()) return;
+    for (long long y = c.y0; y < c.y1; ++y) {
+        for (long long x = c.x0; x < c.x1; ++x) {
+            std::uint32_t& p = pixels_[std::size_t(y * width_ + x)];
+            std::uint32_t a = clampByte(alphaOf(p) * ct.alphaMultiplier + ct.alphaOffset);
+            p = pack(transparent_ ? a : 255, clampByte(redOf(p) * ct.redMultiplier + ct.redOffset),
+                     clampByte(greenOf(p) * ct.greenMultiplier + ct.greenOffset),
+                     clampByte(blueOf(p) * ct.blueMultiplier + ct.blueOffset));
+        }
+    }
+    touch();
+}
+
+void BitmapData::draw(const DisplayObject& source, const Matrix* matrix) {
+    const DrawHook& hook = drawHookSlot();
+    if (!hook || disposed_) return;
+    hook(*this, source, matrix ? *matrix : Matrix{});
+    touch();
+}
+
+void BitmapData::setDrawHook(DrawHook hook) { drawHookSlot() = std::move(hook); }
+
+}  // namespace rt

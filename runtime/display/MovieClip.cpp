@@ -1,0 +1,266 @@
+#include "runtime/display/MovieClip.h"
+
+#include <algorithm>
+
+#include "runtime/core/Log.h"
+
+namespace rt {
+namespace {
+std::vector<MovieClip::Pending>& pendingStack() {
+    static std::vector<MovieClip::Pending> s;
+    return s;
+}
+std::shared_ptr<const Timeline> emptyTimeline() {
+    static auto tl = std::make_shared<const Timeline>();
+    return tl;
+}
+std::uint64_t g_tick = 0;
+bool g_inTick = false;
+int g_gotoDepth = 0;
+constexpr int kMaxGotoDepth = 32;
+}  // namespace
+
+int Timeline::frameOfLabel(const std::string& label) const {
+    for (const auto& [name, frame] : labels)
+        if (name == label) return frame;
+    return 0;
+}
+
+void MovieClip::pushPending(Pending p) { pendingStack().push_back(std::move(p)); }
+void MovieClip::popPending() {
+    if (!pendingStack().empty()) pendingStack().pop_back();
+}
+
+void MovieClip::beginTick() {
+    ++g_tick;
+    g_inTick = true;
+}
+
+void MovieClip::endTick() { g_inTick = false; }
+
+// A clip made between frames (before the first one, say) counts as made in the next frame.
+MovieClip::MovieClip() : timeline_(emptyTimeline()), birthTick_(g_inTick ? g_tick : g_tick + 1) {
+    auto& st = pendingStack();
+    if (!st.empty() && st.back().timeline) {
+        Pending p = std::move(st.back());
+        st.back().timeline = nullptr;  // consumed: children made below take their own entries
+        setClassName(p.className);
+        setTimeline(std::move(p.timeline));
+    } else {
+        scriptPending_ = true;
+    }
+}
+
+MovieClip::~MovieClip() = default;
+
+void MovieClip::setTimeline(std::shared_ptr<const Timeline> tl) {
+    for (auto& s : slots_)
+        if (s.placed && s.obj && s.obj->parent() == this) removeChild(s.obj.get());
+    timeline_ = tl ? std::move(tl) : emptyTimeline();
+    slots_.assign(timeline_->items.size(), Slot{});
+    currentFrame_ = 1;
+    buildCurrent();
+    applyTweens();
+    scriptPending_ = true;
+}
+
+std::string MovieClip::currentLabel() const {
+    std::string best;
+    int bestFrame = 0;
+    for (const auto& [name, frame] : timeline_->labels)
+        if (frame <= currentFrame_ && frame >= bestFrame) {
+            best = name;
+            bestFrame = frame;
+        }
+    return best;
+}
+
+std::string MovieClip::currentFrameLabel() const {
+    for (const auto& [name, frame] : timeline_->labels)
+        if (frame == currentFrame_) return name;
+    return "";
+}
+
+int MovieClip::insertIndexFor(size_t item) const {
+    // Before the first child that belongs to a later item or was added by code.
+    const auto& kids = children();
+    for (size_t i = 0; i < kids.size(); ++i) {
+        const DisplayObject* k = kids[i].get();
+        bool earlier = false;
+        for (size_t s = 0; s < item; ++s)
+            if (slots_[s].placed && slots_[s].obj.get() == k) {
+                earlier = true;
+                break;
+            }
+        if (!earlier) return static_cast<int>(i);
+    }
+    return static_cast<int>(kids.size());
+}
+
+std::vector<DisplayObjectPtr> MovieClip::buildCurrent() {
+    std::vector<DisplayObjectPtr> built;
+    const auto& items = timeline_->items;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TimelineItem& it = items[i];
+        Slot& slot = slots_[i];
+        if (!it.covers(currentFrame_) || slot.placed) continue;
+        DisplayObjectPtr obj;
+        bool fresh = false;
+        if (it.keep && slot.obj) {
+            obj = slot.obj;
+        } else {
+            obj = it.create ? it.create() : nullptr;
+            fresh = true;
+        }
+        if (!obj) continue;
+        if (fresh) {
+            if (!it.name.empty()) obj->setName(it.name);
+            obj->setX(it.place.x);
+            obj->setY(it.place.y);
+            obj->setScaleX(it.place.scaleX);
+            obj->setScaleY(it.place.scaleY);
+            obj->setRotation(it.place.rotation);
+            obj->setAlpha(it.place.alpha);
+            obj->setVisible(it.place.visible);
+        }
+        slot.obj = obj;
+        slot.placed = true;
+        insertChild(obj, insertIndexFor(i));
+        if (fresh) built.push_back(obj);
+    }
+    return built;
+}
+
+void MovieClip::removeOutOfSpan() {
+    const auto& items = timeline_->items;
+    for (size_t i = 0; i < items.size(); ++i) {
+        Slot& slot = slots_[i];
+        if (!slot.placed || items[i].covers(currentFrame_)) continue;
+        slot.placed = false;
+        DisplayObjectPtr obj = slot.obj;
+        if (!items[i].keep) slot.obj = nullptr;
+        // A child that code has moved elsewhere is left where it is.
+        if (obj && obj->parent() == this) removeChild(obj.get());
+    }
+}
+
+void MovieClip::applyTweens() {
+    const auto& items = timeline_->items;
+    for (size_t i = 0; i < items.size(); ++i) {
+        const TimelineItem& it = items[i];
+        if (!it.tweenTo || !slots_[i].placed || !slots_[i].obj) continue;
+        int last = std::min(it.last, totalFrames());
+        double span = last - it.first;
+        double t = span > 0 ? std::clamp((currentFrame_ - it.first) / span, 0.0, 1.0) : 1.0;
+        const TimelinePlacement &a = it.place, &b = *it.tweenTo;
+        auto lerp = [t](double p, double q) { return p + (q - p) * t; };
+        auto& o = *slots_[i].obj;
+        o.setX(lerp(a.x, b.x));
+        o.setY(lerp(a.y, b.y));
+        o.setScaleX(lerp(a.scaleX, b.scaleX));
+        o.setScaleY(lerp(a.scaleY, b.scaleY));
+        o.setRotation(lerp(a.rotation, b.rotation));
+        o.setAlpha(lerp(a.alpha, b.alpha));
+    }
+}
+
+void MovieClip::setFrame(int frame) {
+    currentFrame_ = frame;
+    removeOutOfSpan();
+}
+
+void MovieClip::goTo(int frame, bool playAfter) {
+    playing_ = playAfter;
+    frame = std::clamp(frame, 1, totalFrames());
+    if (frame == currentFrame_) return;
+    if (g_gotoDepth >= kMaxGotoDepth) {
+        log("[MovieClip] ", "goto nested too deeply in '" + name() + "'; ignored");
+        return;
+    }
+    ++g_gotoDepth;
+    auto keep = weak_from_this().lock();
+    setFrame(frame);
+    auto built = buildCurrent();
+    applyTweens();
+    constructPending_ = false;
+    runScriptOfCurrentFrame();
+    for (auto& kid : built)
+        if (kid->parent() == this) runPendingScripts(*kid);
+    --g_gotoDepth;
+}
+
+void MovieClip::gotoAndStop(int frame) { goTo(frame, false); }
+void MovieClip::gotoAndPlay(int frame) { goTo(frame, true); }
+
+void MovieClip::gotoAndStop(const std::string& label) {
+    int f = timeline_->frameOfLabel(label);
+    if (f == 0) {
+        log("[MovieClip] ", "gotoAndStop: no frame labelled '" + label + "' in '" + className() + "'");
+        playing_ = false;
+        return;
+    }
+    goTo(f, false);
+}
+
+void MovieClip::gotoAndPlay(const std::string& label) {
+    int f = timeline_->frameOfLabel(label);
+    if (f == 0) {
+        log("[MovieClip] ", "gotoAndPlay: no frame labelled '" + label + "' in '" + className() + "'");
+        return;
+    }
+    goTo(f, true);
+}
+
+void MovieClip::nextFrame() { goTo(std::min(currentFrame_ + 1, totalFrames()), false); }
+void MovieClip::prevFrame() { goTo(std::max(currentFrame_ - 1, 1), false); }
+
+void MovieClip::addFrameScript(int frame, std::function<void()> action) {
+    if (frame < 1 || !action) return;
+    scripts_[frame].push_back(std::make_shared<std::function<void()>>(std::move(action)));
+}
+
+void MovieClip::clearFrameScripts(int frame) { scripts_.erase(frame); }
+
+bool MovieClip::hasFrameScript(int frame) const {
+    auto it = scripts_.find(frame);
+    return it != scripts_.end() && !it->second.empty();
+}
+
+void MovieClip::runScriptOfCurrentFrame() {
+    scriptPending_ = false;
+    auto it = scripts_.find(currentFrame_);
+    if (it == scripts_.end()) return;
+    auto actions = it->second;  // a script may add or clear scripts
+    auto keep = weak_from_this().lock();
+    for (auto& a : actions) (*a)();
+}
+
+void MovieClip::advancePlayhead() {
+    if (!playing_ || birthTick_ >= g_tick || totalFrames() <= 1) return;
+    int next = currentFrame_ + 1;
+    if (next > totalFrames()) next = 1;
+    setFrame(next);
+    constructPending_ = true;
+    scriptPending_ = true;
+}
+
+void MovieClip::constructFrame() {
+    if (!constructPending_) return;
+    constructPending_ = false;
+    buildCurrent();
+    applyTweens();
+}
+
+void MovieClip::runPendingScripts(DisplayObject& subtree) {
+    auto keep = subtree.weak_from_this().lock();
+    if (auto* mc = dynamic_cast<MovieClip*>(&subtree)) {
+        if (mc->scriptPending_) mc->runScriptOfCurrentFrame();
+    }
+    if (auto* c = subtree.asContainer()) {
+        auto kids = c->children();
+        for (auto& k : kids)
+            if (k->parent() == c) runPendingScripts(*k);
+    }
+}
+
+}  // namespace rt

@@ -1,0 +1,135 @@
+#pragma once
+// A sprite with a timeline: numbered frames from 1, labels, frame scripts and timeline children.
+//
+// Timeline children exist only on the frames of their span; entering a span again makes a new
+// instance, unless the item is kept ("keep"), in which case the same object returns with its state.
+//
+// Frame scripts: addFrameScript(frame, fn) appends an action to a frame (frames count from 1);
+// several actions on one frame run in the order they were added. The player runs the script of a
+// frame a clip has reached in its frame-script phase. A clip made by the art library builds its
+// frame 1 children before the constructor body of its bound class runs, with instance names set.
+//
+// Gotos called from code (gotoAndStop, gotoAndPlay, nextFrame, prevFrame) build the target frame's
+// children at once, then run the target frame's script, then the first-frame scripts of the
+// children they built, and only then return. The rule for nested gotos: a goto made while a frame
+// script runs takes effect at once in the same way; when it returns, the rest of the outer script
+// still runs. A goto to the frame the clip is already on changes nothing and runs no script.
+// Nesting deeper than 32 gotos is refused with a debug line.
+#include <climits>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/display/Sprite.h"
+
+namespace rt {
+
+struct TimelinePlacement {
+    double x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0, alpha = 1;
+    bool visible = true;
+};
+
+struct TimelineItem {
+    std::string name;
+    int first = 1;
+    int last = INT_MAX;  // inclusive
+    bool keep = false;
+    std::function<DisplayObjectPtr()> create;
+    TimelinePlacement place;
+    // When set, the placement moves linearly from place (first frame) to tweenTo (last frame).
+    std::optional<TimelinePlacement> tweenTo;
+    bool covers(int frame) const { return frame >= first && frame <= last; }
+};
+
+struct Timeline {
+    int totalFrames = 1;
+    std::vector<std::pair<std::string, int>> labels;  // sorted by frame
+    std::vector<TimelineItem> items;                  // drawing order, first is bottom
+    int frameOfLabel(const std::string& label) const;
+};
+
+class MovieClip : public Sprite {
+public:
+    // Takes the timeline that the art library is constructing (if any); otherwise an empty
+    // one-frame timeline.
+    MovieClip();
+    ~MovieClip() override;
+
+    // For clips made by code: install a timeline and build its first frame.
+    void setTimeline(std::shared_ptr<const Timeline> tl);
+    const std::shared_ptr<const Timeline>& timeline() const { return timeline_; }
+
+    int currentFrame() const { return currentFrame_; }
+    int totalFrames() const { return timeline_->totalFrames; }
+    int framesLoaded() const { return totalFrames(); }
+    // Label of the latest labelled frame at or before the current one ("" when none).
+    std::string currentLabel() const;
+    // Label exactly on the current frame ("" when none).
+    std::string currentFrameLabel() const;
+    const std::vector<std::pair<std::string, int>>& currentLabels() const { return timeline_->labels; }
+    bool isPlaying() const { return playing_; }
+
+    void play() { playing_ = true; }
+    void stop() { playing_ = false; }
+    void nextFrame();
+    void prevFrame();
+    void gotoAndStop(int frame);
+    void gotoAndStop(const std::string& label);
+    void gotoAndPlay(int frame);
+    void gotoAndPlay(const std::string& label);
+
+    void addFrameScript(int frame, std::function<void()> action);
+    void clearFrameScripts(int frame);
+    bool hasFrameScript(int frame) const;
+
+    // --- driven by the player ---
+    // Frame counter of the player; clips made during a frame start advancing on the next one.
+    static void beginTick();
+    static void endTick();
+    // Moves a playing clip one frame on (looping past the last) and removes children whose span ended.
+    void advancePlayhead();
+    // Builds the children of the current frame that do not exist yet.
+    void constructFrame();
+    // Runs the pending frame script of this clip, then those of its descendants (parent first).
+    static void runPendingScripts(DisplayObject& subtree);
+    bool scriptPending() const { return scriptPending_; }
+
+    // Art library hook: the timeline and class name for the clip under construction.
+    struct Pending {
+        std::shared_ptr<const Timeline> timeline;
+        std::string className;
+    };
+    static void pushPending(Pending p);
+    static void popPending();
+
+private:
+    struct Slot {
+        DisplayObjectPtr obj;     // current instance (or the kept one)
+        bool placed = false;      // currently our child through the timeline
+    };
+    void goTo(int frame, bool playAfter);
+    void setFrame(int frame);
+    // Returns the children built.
+    std::vector<DisplayObjectPtr> buildCurrent();
+    void removeOutOfSpan();
+    void applyTweens();
+    void runScriptOfCurrentFrame();
+    int insertIndexFor(size_t item) const;
+
+    std::shared_ptr<const Timeline> timeline_;
+    int currentFrame_ = 1;
+    bool playing_ = true;
+    bool scriptPending_ = false;
+    bool constructPending_ = false;
+    std::uint64_t birthTick_;
+    std::vector<Slot> slots_;
+    std::map<int, std::vector<std::shared_ptr<std::function<void()>>>> scripts_;
+};
+
+using MovieClipPtr = std::shared_ptr<MovieClip>;
+
+}  // namespace rt

@@ -1,0 +1,60 @@
+#pragma once
+// Drives a headless player from tests and from --input files. Objects are addressed by instance
+// path, never by coordinates: names joined by dots, looked up from the root document
+// ("main.stepMC.btnPlay"); "stage." starts at the stage (dialogs above the root); a segment "#2"
+// is the third child, "name#1" the second child called name.
+#include <functional>
+#include <map>
+#include <string>
+
+#include "runtime/core/Value.h"
+#include "runtime/display/DisplayObject.h"
+#include "runtime/host/HeadlessHost.h"
+
+namespace rt::host {
+
+class Driver {
+public:
+    explicit Driver(HeadlessHost& host) : host_(host) {}
+
+    HeadlessHost& host() { return host_; }
+    Player& player() { return host_.player(); }
+
+    void runFrames(int n);
+    // Runs frames until pred is true (checked before each frame); false when maxFrames ran out.
+    bool runUntil(const std::function<bool()>& pred, int maxFrames);
+    DisplayObjectPtr find(const std::string& path) const;
+    // The object exists, is on the stage and it and its ancestors are visible.
+    bool isShown(const std::string& path) const;
+
+    // Pointer down on the object's stage centre, a frame, pointer up, a frame. False when not found.
+    bool tap(const std::string& path);
+    void tapAt(double x, double y);
+    // Pointer down on the object, moves to the stage point over frames, up; a frame after each step.
+    bool drag(const std::string& path, Point to, int frames = 10);
+    void dragFromTo(Point from, Point to, int frames = 10);
+    // Key down and up in one frame.
+    void key(unsigned keyCode);
+    void pinch(double scale);
+    void pan(double dx, double dy);
+
+    std::string dump() const;
+    bool snapshot(const std::string& path) { return host_.snapshot(path); }
+
+    // Runs the steps of a JSON input file (a list of one-key objects). Returns false with a
+    // debug line at the first step that fails. Paths of snapshot and dump steps are relative to
+    // outputDir.
+    bool runScript(const Value& steps, const std::string& outputDir = ".");
+    // Steps provided by other facilities (tilt, focus, network), by key.
+    using StepHandler = std::function<bool(Driver&, const Value& arg)>;
+    static void registerStep(const std::string& key, StepHandler handler);
+
+    // The stage centre of an object's bounds.
+    static Point centreOf(const DisplayObject& obj);
+
+private:
+    bool runStep(const Value& step, const std::string& outputDir);
+    HeadlessHost& host_;
+};
+
+}  // namespace rt::host

@@ -1,0 +1,39 @@
+#include "runtime/host/HeadlessHost.h"
+
+#include "runtime/core/Log.h"
+#include "runtime/render/Renderer.h"
+
+namespace rt::host {
+
+HeadlessHost::HeadlessHost() : player_(std::make_unique<Player>(clock_)) {}
+
+HeadlessHost::~HeadlessHost() {
+    // The stage goes before the renderer and the clock.
+    player_.reset();
+}
+
+render::Renderer& HeadlessHost::renderer() {
+    if (!renderer_) {
+        renderer_ = std::make_unique<render::Renderer>();
+        renderer_->resize(player_->stage().stageWidth(), player_->stage().stageHeight());
+    }
+    return *renderer_;
+}
+
+void HeadlessHost::runFrame() {
+    player_->tick();
+    if (renderEveryFrame_) renderer().render(player_->stage());
+    clock_.advance(player_->frameMs());
+}
+
+bool HeadlessHost::snapshot(const std::string& path, double scale) {
+    auto& r = renderer();
+    int w = int(player_->stage().stageWidth() * scale), h = int(player_->stage().stageHeight() * scale);
+    r.resize(w, h);
+    r.render(player_->stage());
+    bool ok = r.writePNG(path);
+    if (!ok) log("[Headless] ", "cannot write snapshot " + path);
+    return ok;
+}
+
+}  // namespace rt::host

@@ -1,0 +1,38 @@
+#pragma once
+// Runs the player without a window on a virtual clock: each frame advances the clock by exactly
+// 1000 / fps ms, so runs are deterministic. Renders only when a snapshot is asked for (or every
+// frame when renderEveryFrame is set, for --stats and the benchmarks).
+#include <memory>
+#include <string>
+
+#include "runtime/core/Clock.h"
+#include "runtime/host/Player.h"
+
+namespace rt::render {
+class Renderer;
+}
+
+namespace rt::host {
+
+class HeadlessHost {
+public:
+    HeadlessHost();
+    ~HeadlessHost();
+
+    Player& player() { return *player_; }
+    VirtualClock& clock() { return clock_; }
+    // One frame: tick, then the clock moves on by one frame's time.
+    void runFrame();
+    void setRenderEveryFrame(bool on) { renderEveryFrame_ = on; }
+    // Renders the current frame at the design size (times scale) and writes a PNG.
+    bool snapshot(const std::string& path, double scale = 1.0);
+    render::Renderer& renderer();
+
+private:
+    VirtualClock clock_;
+    std::unique_ptr<Player> player_;
+    std::unique_ptr<render::Renderer> renderer_;
+    bool renderEveryFrame_ = false;
+};
+
+}  // namespace rt::host

@@ -1,0 +1,248 @@
+#include "runtime/host/Player.h"
+
+#include <algorithm>
+
+#include "runtime/core/Log.h"
+#include "runtime/core/Scheduler.h"
+#include "runtime/display/InputEvents.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/TextField.h"
+
+namespace rt::host {
+namespace {
+Player* g_current = nullptr;
+
+struct Hit {
+    bool hit = false;
+    DisplayObject* target = nullptr;  // nullptr: hit, but the target is decided by an ancestor
+};
+
+// Pointer hit test in local coordinates of obj.
+Hit hitPointer(DisplayObject& obj, Point local) {
+    if (!obj.visible()) return {};
+    bool enabled = obj.mouseEnabled() && obj.isInteractive();
+    if (auto* c = obj.asContainer()) {
+        if (!c->mouseChildren() && !obj.mouseEnabled()) return {};  // see-through
+        const auto& kids = c->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+            DisplayObject& k = **it;
+            if (!k.visible()) continue;
+            Point p = k.matrix().inverted().apply(local);
+            Hit h = hitPointer(k, p);
+            if (!h.hit) continue;
+            if (!c->mouseChildren()) return {true, enabled ? &obj : nullptr};
+            if (h.target) return h;
+            return {true, enabled ? &obj : nullptr};
+        }
+        if (obj.hitTestContent(local, true)) return {true, enabled ? &obj : nullptr};
+        return {};
+    }
+    if (obj.isInteractive() && !obj.mouseEnabled()) return {};
+    if (obj.hitTestContent(local, true)) return {true, enabled ? &obj : nullptr};
+    return {};
+}
+
+std::vector<DisplayObject*> chainOf(DisplayObject* o) {
+    std::vector<DisplayObject*> v;
+    for (DisplayObject* p = o; p; p = p->parent()) v.push_back(p);
+    return v;
+}
+
+void collectClips(DisplayObject& o, std::vector<std::shared_ptr<MovieClip>>& out) {
+    if (auto* mc = dynamic_cast<MovieClip*>(&o)) {
+        if (auto sp = mc->selfAs<MovieClip>()) out.push_back(sp);
+    }
+    if (auto* c = o.asContainer())
+        for (auto& k : c->children()) collectClips(*k, out);
+}
+
+}  // namespace
+
+Player::Player(Clock& clock) : clock_(clock), stage_(std::make_shared<Stage>()), previous_(g_current) {
+    g_current = this;
+    setClock(&clock_);
+    // A new run: nothing scheduled by an earlier player survives.
+    Scheduler::instance().clear();
+}
+
+Player::~Player() {
+    if (g_current == this) g_current = previous_;
+    setClock(nullptr);
+}
+
+Player* Player::current() { return g_current; }
+
+void Player::setRoot(DisplayObjectPtr root) {
+    if (!root) return;
+    stage_->addChildAt(root, 0);
+}
+
+std::shared_ptr<DisplayObject> Player::hitTarget(Point p) {
+    Hit h = hitPointer(*stage_, p);
+    DisplayObject* t = h.target ? h.target : stage_.get();
+    return t->self();
+}
+
+void Player::updateOver(const std::shared_ptr<DisplayObject>& target, Point p) {
+    auto old = over_.lock();
+    if (old == target) return;
+    auto oldChain = chainOf(old.get());
+    auto newChain = chainOf(target.get());
+    if (old) {
+        MouseEvent out(MouseEvent::MOUSE_OUT, true, p.x, p.y);
+        out.relatedObject = target.get();
+        old->dispatchEvent(out);
+        // Roll out of every ancestor that the pointer left, innermost first.
+        for (DisplayObject* o : oldChain) {
+            if (std::find(newChain.begin(), newChain.end(), o) != newChain.end()) break;
+            MouseEvent ro(MouseEvent::ROLL_OUT, false, p.x, p.y);
+            ro.relatedObject = target.get();
+            auto keep = o->weak_from_this().lock();
+            o->dispatchEvent(ro);
+        }
+    }
+    over_ = target;
+    if (target) {
+        MouseEvent ov(MouseEvent::MOUSE_OVER, true, p.x, p.y);
+        ov.relatedObject = old.get();
+        target->dispatchEvent(ov);
+        // Roll over every ancestor entered, outermost first.
+        std::vector<DisplayObject*> entered;
+        for (DisplayObject* o : newChain) {
+            if (std::find(oldChain.begin(), oldChain.end(), o) != oldChain.end()) break;
+            entered.push_back(o);
+        }
+        for (auto it = entered.rbegin(); it != entered.rend(); ++it) {
+            MouseEvent ri(MouseEvent::ROLL_OVER, false, p.x, p.y);
+            ri.relatedObject = old.get();
+            auto keep = (*it)->weak_from_this().lock();
+            (*it)->dispatchEvent(ri);
+        }
+    }
+}
+
+void Player::handlePointer(const PointerInput& in) {
+    Point p{in.x, in.y};
+    stage_->setMouse(p.x, p.y);
+    if (in.kind == PointerInput::Kind::Move) Sprite::updateDrag(p);
+    auto target = hitTarget(p);
+    auto fill = [&](MouseEvent& e) {
+        Point l = target->globalToLocal(p);
+        e.localX = l.x;
+        e.localY = l.y;
+        e.buttonDown = pointerDown_;
+    };
+    switch (in.kind) {
+        case PointerInput::Kind::Down: {
+            updateOver(target, p);
+            pointerDown_ = true;
+            pressTarget_ = target;
+            MouseEvent e(MouseEvent::MOUSE_DOWN, true, p.x, p.y);
+            fill(e);
+            target->dispatchEvent(e);
+            break;
+        }
+        case PointerInput::Kind::Move: {
+            updateOver(target, p);
+            MouseEvent e(MouseEvent::MOUSE_MOVE, true, p.x, p.y);
+            fill(e);
+            target->dispatchEvent(e);
+            break;
+        }
+        case PointerInput::Kind::Up: {
+            updateOver(target, p);
+            pointerDown_ = false;
+            MouseEvent e(MouseEvent::MOUSE_UP, true, p.x, p.y);
+            fill(e);
+            target->dispatchEvent(e);
+            auto press = pressTarget_.lock();
+            pressTarget_.reset();
+            if (press && press == target) {
+                MouseEvent c(MouseEvent::CLICK, true, p.x, p.y);
+                fill(c);
+                target->dispatchEvent(c);
+                if (auto* tf = dynamic_cast<TextField*>(target.get())) {
+                    std::string url = tf->linkAtPoint(tf->globalToLocal(p));
+                    if (url.rfind("event:", 0) == 0) {
+                        TextEvent link(TextEvent::LINK, url.substr(6));
+                        tf->dispatchEvent(link);
+                    }
+                }
+            } else if (press) {
+                MouseEvent ro(MouseEvent::RELEASE_OUTSIDE, true, p.x, p.y);
+                press->dispatchEvent(ro);
+            }
+            break;
+        }
+    }
+}
+
+void Player::handleKey(const KeyInput& k) {
+    DisplayObject* focus = stage_->focus();
+    std::shared_ptr<DisplayObject> target = focus && focus->stage() ? focus->self() : stage_;
+    KeyboardEvent e(k.down ? KeyboardEvent::KEY_DOWN : KeyboardEvent::KEY_UP, k.keyCode);
+    bool notPrevented = target->dispatchEvent(e);
+    // The back key's default action ends the app, unless a handler prevented it.
+    if (k.down && k.keyCode == Keyboard::BACK && notPrevented) {
+        log("[Player] ", "back key not handled: the app ends");
+        requestExit();
+    }
+}
+
+void Player::handleGesture(const GestureInput& g) {
+    Point p{g.x, g.y};
+    auto target = hitTarget(p);
+    TransformGestureEvent e(g.kind == GestureInput::Kind::Zoom ? TransformGestureEvent::GESTURE_ZOOM
+                                                               : TransformGestureEvent::GESTURE_PAN);
+    e.stageX = p.x;
+    e.stageY = p.y;
+    Point l = target->globalToLocal(p);
+    e.localX = l.x;
+    e.localY = l.y;
+    e.scaleX = e.scaleY = g.scale;
+    e.offsetX = g.dx;
+    e.offsetY = g.dy;
+    target->dispatchEvent(e);
+}
+
+void Player::tick() {
+    MovieClip::beginTick();
+    ++frames_;
+    // 1. input
+    for (auto& pump : inputPumps_) pump();
+    std::deque<std::variant<PointerInput, KeyInput, GestureInput>> events;
+    events.swap(queue_);
+    for (auto& ev : events) {
+        if (auto* p = std::get_if<PointerInput>(&ev)) handlePointer(*p);
+        else if (auto* k = std::get_if<KeyInput>(&ev)) handleKey(*k);
+        else if (auto* g = std::get_if<GestureInput>(&ev)) handleGesture(*g);
+    }
+    // 2. timers and delayed calls
+    Scheduler::instance().runDue(clock_.nowMs());
+    // 3. answers
+    for (auto& pump : pumps_) pump();
+    // 4. playheads
+    std::vector<std::shared_ptr<MovieClip>> clips;
+    collectClips(*stage_, clips);
+    for (auto& mc : clips)
+        if (mc->stage()) mc->advancePlayhead();
+    // 5. enterFrame
+    Event enter(Event::ENTER_FRAME);
+    EventDispatcher::broadcast(enter);
+    // 6. construct the new frames' children
+    clips.clear();
+    collectClips(*stage_, clips);
+    for (auto& mc : clips)
+        if (mc->stage()) mc->constructFrame();
+    // 7. frame scripts
+    MovieClip::runPendingScripts(*stage_);
+    // 8. exitFrame
+    Event exitEv(Event::EXIT_FRAME);
+    EventDispatcher::broadcast(exitEv);
+    // 9. render
+    MovieClip::endTick();
+    if (render_) render_(*stage_);
+}
+
+}  // namespace rt::host

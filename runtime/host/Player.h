@@ -1,0 +1,112 @@
+#pragma once
+// The player: owns the stage and runs one frame per tick().
+//
+// The phases of a frame, in this order (the order is what the game's timing rests on):
+//   1. input events queued since the last frame, in arrival order (pointer, keys, gestures) —
+//      so handlers see the input before anything of the new frame happens;
+//   2. due timers and delayed calls, in due-time order — a timer due at the frame time fires
+//      before the frame's own work, as it would have between two frames;
+//   3. finished HTTP answers and decoded pictures — answers arrive between frames, like timers;
+//   4. the playhead of every playing clip on the stage moves one frame on (looping past the last),
+//      and children whose span ended are removed — so enterFrame handlers see the new frame number;
+//   5. enterFrame to every object with a listener, on the display tree or not, in registration order
+//      (tweens run here);
+//   6. the children of the frames reached in phase 4 are constructed;
+//   7. frame scripts of clips that reached a new frame (parent before children) — their children
+//      exist and carry their names when the script runs;
+//   8. exitFrame;
+//   9. render (when a renderer is attached).
+// Objects created during a frame start on frame 1 and first move on in the next frame's phase 4.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <variant>
+#include <vector>
+
+#include "runtime/core/Clock.h"
+#include "runtime/display/Stage.h"
+
+namespace rt::host {
+
+struct PointerInput {
+    enum class Kind { Down, Move, Up } kind;
+    double x, y;  // stage units
+};
+
+struct KeyInput {
+    unsigned keyCode;
+    bool down;
+};
+
+struct GestureInput {
+    enum class Kind { Zoom, Pan } kind;
+    double scale = 1;          // zoom factor of this step
+    double dx = 0, dy = 0;     // pan offset of this step (stage units)
+    double x = 0, y = 0;       // where (stage units)
+};
+
+class Player {
+public:
+    explicit Player(Clock& clock);
+    ~Player();
+    Player(const Player&) = delete;
+    Player& operator=(const Player&) = delete;
+
+    static Player* current();
+
+    Stage& stage() { return *stage_; }
+    std::shared_ptr<Stage> stagePtr() { return stage_; }
+    Clock& clock() { return clock_; }
+    double frameMs() const { return 1000.0 / stage_->frameRate(); }
+    std::uint64_t framesRun() const { return frames_; }
+
+    // Puts the root document on the stage (below everything added later).
+    void setRoot(DisplayObjectPtr root);
+    DisplayObjectPtr root() const { return stage_->rootDocument(); }
+
+    void queuePointer(PointerInput p) { queue_.push_back(p); }
+    void queueKey(KeyInput k) { queue_.push_back(k); }
+    void queueGesture(GestureInput g) { queue_.push_back(g); }
+
+    // Work of the answer phase (HTTP, pictures), run each frame in order of registration.
+    void addAnswerPump(std::function<void()> pump) { pumps_.push_back(std::move(pump)); }
+    // Work run at the start of phase 1 (simulated services polling their own queues).
+    void addInputPump(std::function<void()> pump) { inputPumps_.push_back(std::move(pump)); }
+    // Render phase hook.
+    void setRenderHook(std::function<void(Stage&)> hook) { render_ = std::move(hook); }
+
+    // One frame.
+    void tick();
+
+    // The app asked to end (the back key's default action, exit()).
+    bool exitRequested() const { return exitRequested_; }
+    void requestExit() { exitRequested_ = true; }
+
+    // Pointer state for tests and hosts.
+    bool pointerDown() const { return pointerDown_; }
+    DisplayObject* objectUnderPointer() const { return over_.lock().get(); }
+
+    // Pointer target at a stage point: the deepest interactive object hit that takes pointer input.
+    std::shared_ptr<DisplayObject> hitTarget(Point stagePoint);
+
+private:
+    void handlePointer(const PointerInput& p);
+    void handleKey(const KeyInput& k);
+    void handleGesture(const GestureInput& g);
+    void updateOver(const std::shared_ptr<DisplayObject>& target, Point p);
+
+    Clock& clock_;
+    std::shared_ptr<Stage> stage_;
+    std::deque<std::variant<PointerInput, KeyInput, GestureInput>> queue_;
+    std::vector<std::function<void()>> pumps_, inputPumps_;
+    std::function<void(Stage&)> render_;
+    std::uint64_t frames_ = 0;
+    bool exitRequested_ = false;
+    bool pointerDown_ = false;
+    std::weak_ptr<DisplayObject> pressTarget_;
+    std::weak_ptr<DisplayObject> over_;
+    Player* previous_;
+};
+
+}  // namespace rt::host

@@ -1,0 +1,112 @@
+#pragma once
+// The renderer's raster cache: drawn content kept as premultiplied ARGB32 image surfaces.
+//
+// An entry is found by what was drawn (a Graphics content id, a text field's content hash, a
+// BitmapData and its version, a filter/mask group's signature), the pixel scale it was drawn at and
+// the colour transform baked into it. Entries are shared: every instance of one art symbol drawn at
+// one scale uses one raster. The cache is bounded by bytes (least recently used entries go first)
+// and by age (entries no frame has used for a while go), so it cannot grow without limit; the draw
+// list holds its rasters by shared_ptr, so evicting an entry never frees pixels still on screen.
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <unordered_map>
+
+#include "runtime/display/Geometry.h"
+#include "runtime/text/TextLayout.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_pattern cairo_pattern_t;
+
+namespace rt {
+class BitmapData;
+}
+
+namespace rt::render {
+
+// Everything a text field's raster depends on.
+struct TextKey {
+    text::TextContent content;
+    bool background = false, border = false;
+    std::uint32_t backgroundColor = 0, borderColor = 0;
+    bool operator==(const TextKey&) const = default;
+};
+
+// One cached image. Raster pixel (0, 0) sits at (originX, originY) of the scaled content space, i.e.
+// content point p maps to raster point S p - origin with S the entry's scale.
+struct Raster {
+    Raster() = default;
+    Raster(const Raster&) = delete;
+    Raster& operator=(const Raster&) = delete;
+    ~Raster();
+
+    cairo_surface_t* surface = nullptr;
+    int width = 0, height = 0;
+    int originX = 0, originY = 0;
+    // A surface pattern over the image, made once and re-used for every blit of it.
+    cairo_pattern_t* pattern();
+    std::size_t bytes() const { return std::size_t(width) * std::size_t(height) * 4; }
+
+    // Checks that protect a hit against a key that was reused: the text the raster shows (compared
+    // in full on every hit, so a hash collision cannot show the wrong text) and the image it was
+    // converted from (an address can be reused once the image is gone).
+    std::unique_ptr<TextKey> text;
+    std::weak_ptr<const BitmapData> bitmap;
+
+private:
+    cairo_pattern_t* pattern_ = nullptr;
+};
+using RasterPtr = std::shared_ptr<Raster>;
+
+struct RasterKey {
+    enum class Kind : std::uint8_t { Graphics, Text, Bitmap, Group } kind = Kind::Graphics;
+    std::uint64_t content = 0;  // content id, content hash, image address or group signature
+    std::uint64_t extra = 0;    // image version, images of bitmap fills
+    double scaleX = 1, scaleY = 1;
+    bool hasColor = false;      // a colour transform is baked into the pixels
+    ColorTransform color;
+    std::uint64_t hash = 0;     // of all the above: set by seal() before the key is used
+    const RasterKey& seal();
+    bool operator==(const RasterKey& o) const {
+        return hash == o.hash && kind == o.kind && content == o.content && extra == o.extra && scaleX == o.scaleX &&
+               scaleY == o.scaleY && hasColor == o.hasColor && (!hasColor || color == o.color);
+    }
+};
+
+struct RasterKeyHash {
+    std::size_t operator()(const RasterKey& k) const { return std::size_t(k.hash); }
+};
+
+class RasterCache {
+public:
+    static constexpr std::size_t kDefaultBudget = 256u << 20;
+    // Frames an entry may stay unused before it is dropped (a looping animation keeps its frames).
+    static constexpr std::uint64_t kMaxIdleFrames = 120;
+
+    RasterPtr find(const RasterKey& key, std::uint64_t frame);
+    void put(const RasterKey& key, RasterPtr raster, std::uint64_t frame);
+    void erase(const RasterKey& key);
+    // Drops entries over the byte budget (least recently used first) and idle ones.
+    void trim(std::uint64_t frame);
+    void clear();
+
+    void setBudget(std::size_t bytes) { budget_ = bytes; }
+    std::size_t budget() const { return budget_; }
+    std::size_t bytes() const { return bytes_; }
+    std::size_t size() const { return map_.size(); }
+
+private:
+    struct Node {
+        RasterKey key;
+        RasterPtr raster;
+        std::uint64_t lastUsed;
+    };
+    void evict(std::list<Node>::iterator it);
+    std::list<Node> lru_;  // most recently used first
+    std::unordered_map<RasterKey, std::list<Node>::iterator, RasterKeyHash> map_;
+    std::size_t bytes_ = 0;
+    std::size_t budget_ = kDefaultBudget;
+};
+
+}  // namespace rt::render

@@ -1,0 +1,108 @@
+#pragma once
+// Cairo renderer of the display tree into an ARGB32 image surface it owns.
+//
+// Each frame the tree is turned into a flat draw list, one entry per drawn leaf (a shape's or
+// sprite's graphics, a text field, a bitmap) or per filter/mask group, in drawing order. Leaves are
+// drawn from the raster cache: vector content, text and images are rasterised once per (content,
+// pixel scale, colour transform) and blitted with the remaining rotation, skew and translation.
+// The list is compared with the previous frame's; only the union of the pixel bounds of entries that
+// were added, removed, moved or changed is cleared and composited again, so an unchanged frame
+// composites nothing. dirtyRects() tells the window host which parts of the surface changed.
+//
+// Drawing rules: children in index order (0 at the bottom); invisible objects are skipped; alpha
+// (each object's clamped to 0..1) and colour transforms multiply down the tree and apply to each
+// leaf, and nothing is drawn at alpha 0; a sprite or clip draws its own graphics below its children.
+// An object with a mask is drawn only where the mask's content is (the mask object, placed by its
+// own position on the tree, is not drawn itself). An object with filters is drawn into an offscreen
+// image (grown by what the filters add), filtered, and composited with its alpha and colour
+// transform applied to the filtered result. Filter sizes are device pixels.
+//
+// The root of a render keeps its content and children but not its own placement: its matrix,
+// alpha, colour transform, visibility, filters and mask are left out (for the stage these are the
+// defaults anyway; BitmapData::draw relies on it).
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/display/Geometry.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace rt {
+class DisplayObject;
+class Stage;
+}  // namespace rt
+
+namespace rt::render {
+
+// Counters since the last resetStats() (the cache figures are the current state).
+struct Stats {
+    std::uint64_t frames = 0;            // render calls
+    std::uint64_t objectsDrawn = 0;      // entries composited onto the surface
+    std::uint64_t cacheHits = 0;         // raster cache look-ups that found their raster
+    std::uint64_t cacheMisses = 0;       // ... that did not (each one rasterises)
+    std::uint64_t rasterisations = 0;    // graphics, text fields and images drawn into new rasters
+    std::uint64_t groupsRendered = 0;    // filter and mask groups drawn offscreen
+    std::uint64_t pixelsComposited = 0;  // pixels written by composited entries
+    std::uint64_t dirtyPixels = 0;       // pixels cleared and redrawn
+    std::uint64_t layoutsBuilt = 0;      // Pango layouts built while rendering (rt::text::stats())
+    std::size_t cacheEntries = 0;
+    std::size_t cacheBytes = 0;
+    // One line of name=value pairs, for --stats.
+    std::string toString() const;
+};
+
+class Renderer {
+public:
+    // Without a size the first render of a stage sizes the surface to the stage's design size.
+    Renderer();
+    Renderer(int pixelWidth, int pixelHeight);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // A new surface of this size (a size of 0 frees it); the next frame redraws everything.
+    void resize(int pixelWidth, int pixelHeight);
+    int width() const;
+    int height() const;
+
+    // Draws the stage scaled to the surface (exact fit: each axis scaled on its own).
+    void render(Stage& stage);
+    // Draws the subtree of root with root's content coordinates mapped to pixels by toPixels.
+    void render(const DisplayObject& root, const Matrix& toPixels);
+
+    // The finished frame (premultiplied ARGB32); nullptr before resize.
+    cairo_surface_t* surface() const;
+    // Writes the last frame as a PNG file.
+    bool writePNG(const std::string& path) const;
+    // Pixel rectangles the last render changed (disjoint, integer coordinates; empty when nothing
+    // changed).
+    const std::vector<Rect>& dirtyRects() const;
+    // The next render redraws the whole surface, or (second form) at least these pixels: for a
+    // host that draws onto surface() itself after a render.
+    void invalidate();
+    void invalidate(const Rect& pixels);
+
+    // Colour the surface is cleared to under the stage (0xAARRGGBB; opaque white by default).
+    void setBackground(std::uint32_t argb);
+    // Off: vector content and text are drawn as paths every time they are composited (for
+    // comparisons); images are still converted once.
+    void setRasterCacheEnabled(bool on);
+    void setCacheBudget(std::size_t bytes);
+    void clearCache();
+
+    Stats stats() const;
+    void resetStats();
+
+    // Makes BitmapData::draw(obj, matrix) render obj's subtree (without obj's own placement) through
+    // the matrix into the image, source-over its pixels. Uses a renderer of its own.
+    static void installBitmapDrawHook();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rt::render

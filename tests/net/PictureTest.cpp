@@ -1,0 +1,285 @@
+// rt::net pictures: PNG and JPEG encoding, decoding on a later poll, bad bytes, loading by address.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "net/PollUntil.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/net/Http.h"
+#include "runtime/net/Picture.h"
+#include "support/LoopbackServer.h"
+
+using rt::BitmapData;
+using rt::net::Bytes;
+using rt::net::decodePicture;
+using rt::net::encodeJPEG;
+using rt::net::encodePNG;
+using rt::net::PictureLoader;
+using testsupport::LoopbackServer;
+using testsupport::Reply;
+
+namespace {
+
+struct Result {
+    int calls = 0;
+    std::shared_ptr<BitmapData> bitmap;
+    std::string error;
+};
+
+PictureLoader::Callback record(Result& r) {
+    return [&r](std::shared_ptr<BitmapData> bitmap, const std::string& error) {
+        ++r.calls;
+        r.bitmap = std::move(bitmap);
+        r.error = error;
+    };
+}
+
+// A transparent image with every kind of pixel: opaque, half and fully transparent with colour
+// kept (the pixels are not premultiplied), and a gradient.
+std::shared_ptr<BitmapData> transparentImage() {
+    auto image = std::make_shared<BitmapData>(9, 7, true, 0);
+    auto& px = image->pixels();
+    for (int y = 0; y < 7; ++y)
+        for (int x = 0; x < 9; ++x)
+            px[y * 9 + x] = (std::uint32_t(x * 28 + 3) << 24) | (std::uint32_t(x * 29) << 16) |
+                            (std::uint32_t(y * 36) << 8) | std::uint32_t((x * y * 5) & 0xFF);
+    px[0] = 0x00123456;
+    px[1] = 0x80FF0000;
+    px[2] = 0xFFFFFFFF;
+    px[3] = 0x00000000;
+    return image;
+}
+
+// An opaque, smooth image (JPEG keeps smooth colour well).
+std::shared_ptr<BitmapData> opaqueImage(int w = 32, int h = 24) {
+    auto image = std::make_shared<BitmapData>(w, h, false, 0xFF000000);
+    auto& px = image->pixels();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            px[y * w + x] = 0xFF000000u | (std::uint32_t(40 + x * 4) << 16) | (std::uint32_t(60 + y * 5) << 8) |
+                            std::uint32_t(200 - x * 2 - y);
+    return image;
+}
+
+Result decodeOnLoader(const Bytes& bytes) {
+    PictureLoader loader;
+    Result r;
+    loader.decode(bytes, record(r));
+    EXPECT_EQ(r.calls, 0) << "decoding finishes on a later poll";
+    EXPECT_EQ(loader.pending(), 1u);
+    loader.poll();
+    EXPECT_EQ(r.calls, 1);
+    EXPECT_EQ(loader.pending(), 0u);
+    return r;
+}
+
+int channelDifference(std::uint32_t a, std::uint32_t b) {
+    int worst = 0;
+    for (int shift : {0, 8, 16, 24})
+        worst = std::max(worst, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return worst;
+}
+
+}  // namespace
+
+TEST(Picture, PngRoundTripKeepsEveryPixel) {
+    for (const auto& image : {transparentImage(), opaqueImage()}) {
+        SCOPED_TRACE(image->transparent() ? "transparent" : "opaque");
+        const Bytes png = encodePNG(*image);
+        ASSERT_GT(png.size(), 8u);
+        EXPECT_EQ(png[1], 'P');
+        EXPECT_EQ(png[2], 'N');
+        EXPECT_EQ(png[3], 'G');
+        const Result r = decodeOnLoader(png);
+        ASSERT_TRUE(r.bitmap) << r.error;
+        EXPECT_TRUE(r.error.empty());
+        EXPECT_EQ(r.bitmap->width(), image->width());
+        EXPECT_EQ(r.bitmap->height(), image->height());
+        EXPECT_EQ(r.bitmap->transparent(), image->transparent());
+        EXPECT_EQ(r.bitmap->pixels(), image->pixels());
+    }
+}
+
+TEST(Picture, JpegRoundTripWithinTolerance) {
+    const auto image = opaqueImage();
+    struct Case {
+        int quality;
+        int tolerance;
+    };
+    for (const Case& c : std::vector<Case>{{95, 12}, {100, 8}, {1000, 8}, {50, 40}, {1, 255}, {-3, 255}}) {
+        SCOPED_TRACE(c.quality);
+        const Bytes jpeg = encodeJPEG(*image, c.quality);
+        ASSERT_GT(jpeg.size(), 2u);
+        EXPECT_EQ(jpeg[0], 0xFF);
+        EXPECT_EQ(jpeg[1], 0xD8);
+        const Result r = decodeOnLoader(jpeg);
+        ASSERT_TRUE(r.bitmap) << r.error;
+        ASSERT_EQ(r.bitmap->width(), image->width());
+        ASSERT_EQ(r.bitmap->height(), image->height());
+        EXPECT_FALSE(r.bitmap->transparent());
+        int worst = 0;
+        for (std::size_t i = 0; i < image->pixels().size(); ++i) {
+            EXPECT_EQ(r.bitmap->pixels()[i] >> 24, 0xFFu);
+            worst = std::max(worst, channelDifference(r.bitmap->pixels()[i], image->pixels()[i]));
+        }
+        EXPECT_LE(worst, c.tolerance);
+    }
+    // A transparent image loses its alpha in JPEG and keeps its colour.
+    const Result r = decodeOnLoader(encodeJPEG(*transparentImage(), 100));
+    ASSERT_TRUE(r.bitmap) << r.error;
+    EXPECT_FALSE(r.bitmap->transparent());
+}
+
+TEST(Picture, BadBytesGiveAnErrorNeverACrash) {
+    const Bytes png = encodePNG(*transparentImage());
+    const Bytes jpeg = encodeJPEG(*opaqueImage(), 90);
+    auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+    Bytes noise(1000);
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = std::uint8_t((i * 2654435761u) >> 13);
+    // A PNG header claiming 8000 x 8000 pixels: over the pixel limit.
+    Bytes huge = png;
+    huge[16] = 0, huge[17] = 0, huge[18] = 0x1F, huge[19] = 0x40;
+    huge[20] = 0, huge[21] = 0, huge[22] = 0x1F, huge[23] = 0x40;
+    // A JPEG whose first Huffman table claims 16 x 255 codes (at most 256 fit).
+    Bytes overfull = jpeg;
+    for (std::size_t i = 2; i + 21 < overfull.size(); ++i) {
+        if (overfull[i] == 0xFF && overfull[i + 1] == 0xC4) {
+            std::fill(overfull.begin() + std::ptrdiff_t(i + 5), overfull.begin() + std::ptrdiff_t(i + 21), 0xFF);
+            break;
+        }
+    }
+    ASSERT_NE(overfull, jpeg);
+
+    const std::vector<std::pair<std::string, Bytes>> cases = {
+        {"empty", {}},
+        {"text", text("hello, this is not a picture")},
+        {"png signature only", Bytes(png.begin(), png.begin() + 8)},
+        {"truncated png", Bytes(png.begin(), png.begin() + png.size() / 2)},
+        {"jpeg start only", {0xFF, 0xD8, 0xFF}},
+        {"truncated jpeg", Bytes(jpeg.begin(), jpeg.begin() + 40)},
+        {"gif", text("GIF89a\x01\x00\x01\x00\x00\x00\x00;")},
+        {"noise", noise},
+        {"huge", huge},
+        {"overfull huffman table", overfull},
+    };
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const Result r = decodeOnLoader(bytes);
+        EXPECT_FALSE(r.bitmap);
+        EXPECT_FALSE(r.error.empty());
+    }
+    std::string error;
+    EXPECT_FALSE(decodePicture(huge.data(), huge.size(), &error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    EXPECT_FALSE(decodePicture(nullptr, 10, nullptr));
+
+    // Damaged copies of real files decode or fail, and never crash (the sanitizers watch).
+    for (const Bytes* original : {&png, &jpeg}) {
+        for (std::size_t i = 0; i < 400; ++i) {
+            Bytes damaged = *original;
+            damaged[(i * 7 + 3) % damaged.size()] ^= std::uint8_t(1u << (i % 8));
+            damaged[(i * 131 + 11) % damaged.size()] = std::uint8_t(i * 37);
+            if (i % 5 == 0) damaged.erase(damaged.end() - std::ptrdiff_t((i % damaged.size()) / 2), damaged.end());
+            std::string why;
+            auto bitmap = decodePicture(damaged.data(), damaged.size(), &why);
+            EXPECT_TRUE(bitmap || !why.empty());
+        }
+    }
+}
+
+TEST(Picture, EncodersRefuseEmptyImages) {
+    BitmapData empty(4, 4);
+    empty.dispose();
+    EXPECT_TRUE(encodePNG(empty).empty());
+    EXPECT_TRUE(encodeJPEG(empty, 80).empty());
+}
+
+TEST(Picture, LoadFromUrl) {
+    LoopbackServer server;
+    const auto image = transparentImage();
+    server.on("GET", "/pic.png", Reply::bytes(encodePNG(*image), "image/png"));
+    server.on("GET", "/pic.jpg", Reply::bytes(encodeJPEG(*opaqueImage(), 90), "image/jpeg"));
+    server.on("GET", "/garbage", Reply::bytes(std::string("not a picture"), "image/png"));
+    struct Case {
+        std::string path;
+        bool ok;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"pic.png", true, ""}, {"pic.jpg", true, ""}, {"missing.png", false, "HTTP 404"}, {"garbage", false, ""},
+    };
+    rt::net::Http http;
+    PictureLoader loader(http);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        Result r;
+        loader.loadFromUrl(server.url(c.path), record(r));
+        EXPECT_EQ(loader.pending(), 1u);
+        ASSERT_TRUE(nettest::pollUntil([&] { http.poll(); loader.poll(); }, [&] { return r.calls > 0; }));
+        EXPECT_EQ(r.calls, 1);
+        EXPECT_EQ(bool(r.bitmap), c.ok) << r.error;
+        EXPECT_EQ(r.error.empty(), c.ok);
+        if (!c.error.empty()) {
+            EXPECT_EQ(r.error, c.error);
+        }
+        EXPECT_EQ(loader.pending(), 0u);
+    }
+    Result png;
+    loader.loadFromUrl(server.url("pic.png"), record(png));
+    ASSERT_TRUE(nettest::pollUntil([&] { http.poll(); loader.poll(); }, [&] { return png.calls > 0; }));
+    ASSERT_TRUE(png.bitmap) << png.error;
+    EXPECT_EQ(png.bitmap->pixels(), image->pixels());
+}
+
+TEST(Picture, CancelledLoadsNeverCallBack) {
+    LoopbackServer server;
+    server.on("GET", "/pic.png", Reply::bytes(encodePNG(*opaqueImage()), "image/png"));
+    rt::net::Http http;
+    PictureLoader loader(http);
+    const Bytes png = encodePNG(*opaqueImage(4, 4));
+
+    Result download, queued, cancelledByCallback, last;
+    const auto d = loader.loadFromUrl(server.url("pic.png"), record(download));
+    const auto q = loader.decode(png, record(queued));
+    EXPECT_TRUE(loader.cancel(d));
+    EXPECT_TRUE(loader.cancel(q));
+    EXPECT_FALSE(loader.cancel(q));
+    EXPECT_EQ(loader.pending(), 0u);
+    EXPECT_EQ(http.pending(), 0u);
+
+    // A callback cancels a later decode of the same poll.
+    PictureLoader::Id victim = 0;
+    bool cancelled = false;
+    loader.decode(png, [&](std::shared_ptr<BitmapData>, const std::string&) { cancelled = loader.cancel(victim); });
+    victim = loader.decode(png, record(cancelledByCallback));
+    loader.loadFromUrl(server.url("pic.png"), record(last));
+    ASSERT_TRUE(nettest::pollUntil([&] { http.poll(); loader.poll(); }, [&] { return last.calls > 0; }));
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(download.calls, 0);
+    EXPECT_EQ(queued.calls, 0);
+    EXPECT_EQ(cancelledByCallback.calls, 0);
+    EXPECT_TRUE(last.bitmap) << last.error;
+
+    // Work queued from a callback waits for the next poll.
+    Result chained;
+    loader.decode(png, [&](std::shared_ptr<BitmapData>, const std::string&) { loader.decode(png, record(chained)); });
+    loader.poll();
+    EXPECT_EQ(chained.calls, 0);
+    loader.poll();
+    EXPECT_EQ(chained.calls, 1);
+
+    // Destroying a loader with work outstanding calls nothing.
+    Result abandoned;
+    {
+        PictureLoader other(http);
+        other.loadFromUrl(server.url("pic.png"), record(abandoned));
+        other.decode(png, record(abandoned));
+    }
+    for (int i = 0; i < 20; ++i) http.poll();
+    EXPECT_EQ(abandoned.calls, 0);
+    EXPECT_EQ(http.pending(), 0u);
+}

@@ -1,0 +1,318 @@
+// Text layout: metrics, wrapping, formats, character boxes, scripts, invalid input, cache, drawing.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "runtime/text/TextLayout.h"
+
+namespace rt::text {
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+TextContent field(std::string text, double size = 12, double width = 400) {
+    TextContent c;
+    c.text = std::move(text);
+    c.defaultFormat.size = size;
+    c.width = width;
+    c.height = 100;
+    return c;
+}
+
+TextContent withRun(TextContent c, int begin, int end, TextFormat format) {
+    c.runs.push_back({begin, end, std::move(format)});
+    return c;
+}
+
+TextFormat boldFormat() {
+    TextFormat f;
+    f.bold = true;
+    return f;
+}
+
+// Pixels of a drawn field: how many are not transparent, how far right they reach, and how many
+// are mostly red or mostly blue.
+struct Ink {
+    int pixels = 0, maxX = -1, red = 0, blue = 0;
+    std::vector<unsigned char> bytes;
+};
+
+Ink render(const TextContent& content, int width = 120, int height = 40) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    cairo_t* cr = cairo_create(surface);
+    draw(cr, content);
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    Ink ink;
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    ink.bytes.assign(data, data + stride * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t p;
+            std::memcpy(&p, data + y * stride + x * 4, 4);
+            if ((p >> 24) == 0) continue;
+            ++ink.pixels;
+            ink.maxX = std::max(ink.maxX, x);
+            const int r = (p >> 16) & 0xFF, b = p & 0xFF;
+            if (r > b) ++ink.red;
+            if (b > r) ++ink.blue;
+        }
+    }
+    cairo_surface_destroy(surface);
+    return ink;
+}
+
+TEST(TextLayout, MetricsGrowWithSizeTextAndSpacing) {
+    TextContent spaced = field("Tooth");
+    spaced.defaultFormat.letterSpacing = 3;
+    struct Case {
+        const char* name;
+        TextContent smaller, larger;
+        bool wider, taller;  // false: that extent stays equal
+    } cases[] = {
+        {"size 8 to 12", field("Tooth", 8), field("Tooth", 12), true, true},
+        {"fractional size", field("Tooth", 12), field("Tooth", 12.5), true, true},
+        {"size 12 to 24", field("Tooth", 12), field("Tooth", 24), true, true},
+        {"longer text", field("Tooth"), field("Toothbrush"), true, false},
+        {"second line", field("Tooth"), field("Tooth\nTooth"), false, true},
+        {"letter spacing", field("Tooth"), spaced, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Metrics a = measure(c.smaller), b = measure(c.larger);
+        EXPECT_GT(a.textWidth, 0);
+        EXPECT_GT(a.textHeight, 0);
+        if (c.wider) EXPECT_GT(b.textWidth, a.textWidth); else EXPECT_DOUBLE_EQ(b.textWidth, a.textWidth);
+        if (c.taller) EXPECT_GT(b.textHeight, a.textHeight); else EXPECT_DOUBLE_EQ(b.textHeight, a.textHeight);
+    }
+}
+
+TEST(TextLayout, LineBreaksAndLeading) {
+    const Metrics one = measure(field("Tooth"));
+    EXPECT_EQ(one.numLines, 1);
+    for (const char* separator : {"\n", "\r", "\r\n"}) {
+        SCOPED_TRACE(testing::PrintToString(separator));
+        TextContent c = field(std::string("Tooth") + separator + "Tooth");
+        const Metrics two = measure(c);
+        EXPECT_EQ(two.numLines, 2);
+        EXPECT_NEAR(two.textHeight, 2 * one.textHeight, 0.01);
+        EXPECT_EQ(charBoundaries(c, 5).width, 0);  // the break itself has no box
+        c.defaultFormat.leading = 10;
+        EXPECT_NEAR(measure(c).textHeight, 2 * one.textHeight + 10, 0.01);
+    }
+}
+
+TEST(TextLayout, WordWrapNarrowsAndAddsLines) {
+    TextContent c = field("Brush your teeth twice a day, every day", 12, 100);
+    const Metrics single = measure(c);
+    EXPECT_EQ(single.numLines, 1);
+    EXPECT_GT(single.textWidth, 96);
+    c.wordWrap = true;
+    const Metrics wrapped = measure(c);
+    EXPECT_GT(wrapped.numLines, 1);
+    EXPECT_LE(wrapped.textWidth, 96);
+    EXPECT_GT(wrapped.textHeight, single.textHeight);
+    c.width = 0;  // no room at all: one character a line, no crash
+    EXPECT_GT(measure(c).numLines, wrapped.numLines);
+}
+
+TEST(TextLayout, PerRunFormatsUseCodePointIndexes) {
+    for (const char* text : {"Brush teeth", "Чисти зубы"}) {
+        SCOPED_TRACE(text);
+        const TextContent plain = field(text);
+        const double w = measure(plain).textWidth;
+        const double partlyBold = measure(withRun(plain, 0, 5, boldFormat())).textWidth;
+        TextContent allBold = plain;
+        allBold.defaultFormat.bold = true;
+        EXPECT_GT(partlyBold, w);
+        EXPECT_GT(measure(allBold).textWidth, partlyBold);
+        // Runs reaching outside the text are clamped.
+        EXPECT_NEAR(measure(withRun(plain, -5, 1000, boldFormat())).textWidth, measure(allBold).textWidth, 0.01);
+    }
+}
+
+TEST(TextLayout, CharBoundariesAndIndexAtPoint) {
+    const TextContent c = field("Tooth", 20);
+    const Metrics m = measure(c);
+    const Box first = charBoundaries(c, 0), second = charBoundaries(c, 1), last = charBoundaries(c, 4);
+    EXPECT_DOUBLE_EQ(first.x, 2);  // gutter
+    EXPECT_DOUBLE_EQ(first.y, 2);
+    EXPECT_GT(first.width, 0);
+    EXPECT_NEAR(first.height, m.textHeight, 0.01);
+    EXPECT_NEAR(second.x, first.x + first.width, 0.01);
+    EXPECT_NEAR(last.x + last.width, 2 + m.textWidth, 0.01);
+    for (int outside : {-1, 5}) EXPECT_EQ(charBoundaries(c, outside).width, 0);
+
+    EXPECT_EQ(charIndexAtPoint(c, second.x + second.width / 2, second.y + second.height / 2), 1);
+    EXPECT_EQ(charIndexAtPoint(c, last.x + last.width / 2, 3), 4);
+    EXPECT_EQ(charIndexAtPoint(c, 1, 1), -1);                      // in the gutter
+    EXPECT_EQ(charIndexAtPoint(c, last.x + last.width + 5, 10), -1);  // right of the text
+    EXPECT_EQ(charIndexAtPoint(c, 10, 2 + m.textHeight + 5), -1);     // below it
+    EXPECT_EQ(charIndexAtPoint(c, kNaN, 10), -1);
+}
+
+TEST(TextLayout, AlignmentInsideTheGutters) {
+    struct Case {
+        const char* text;
+        Align align;
+        bool wordWrap;
+    } cases[] = {
+        {"Tooth", Align::Left, false},  {"Tooth", Align::Center, false}, {"Tooth", Align::Right, false},
+        {"Tooth", Align::Left, true},   {"Tooth", Align::Center, true},  {"Tooth", Align::Right, true},
+        {"مرحبا", Align::Left, false}, {"مرحبا", Align::Right, true},  // visual, also right-to-left
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " align " << int(c.align) << " wrap " << c.wordWrap);
+        TextContent content = field(c.text, 12, 200);
+        content.defaultFormat.align = c.align;
+        content.wordWrap = c.wordWrap;
+        const double w = measure(content).textWidth;
+        double left = 1e9, right = -1e9;
+        for (int i = 0; i < 5; ++i) {
+            const Box b = charBoundaries(content, i);
+            left = std::min(left, b.x);
+            right = std::max(right, b.x + b.width);
+        }
+        EXPECT_NEAR(right - left, w, 0.01);
+        const double expected = c.align == Align::Left ? 2 : c.align == Align::Center ? 2 + (196 - w) / 2 : 198 - w;
+        EXPECT_NEAR(left, expected, 0.01);
+    }
+}
+
+TEST(TextLayout, JustifyFillsWrappedLines) {
+    TextContent c = field("Brush your teeth twice a day, every day", 12, 100);
+    c.wordWrap = true;
+    const double ragged = measure(c).textWidth;
+    c.defaultFormat.align = Align::Justify;
+    EXPECT_GT(measure(c).textWidth, ragged);
+    EXPECT_NEAR(measure(c).textWidth, 96, 0.5);
+}
+
+TEST(TextLayout, EveryScriptFindsAFont) {
+    struct Case {
+        const char* script;
+        const char* text;
+        bool rightToLeft;
+    } cases[] = {
+        {"Latin", "Happy teeth", false},   {"Cyrillic", "Счастливые зубы", false},
+        {"Arabic", "أسنان سعيدة", true}, {"Thai", "ฟันที่มีความสุข", false},
+        {"Devanagari", "खुश दांत", false},  {"CJK", "快乐的牙齿", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const TextContent content = field(c.text, 16);
+        EXPECT_GT(measure(content).textWidth, 0);
+        EXPECT_EQ(missingGlyphCount(content), 0);
+        const Box first = charBoundaries(content, 0);
+        const Box last = charBoundaries(content, codePointCount(c.text) - 1);
+        EXPECT_EQ(first.x > last.x, c.rightToLeft);
+    }
+}
+
+TEST(TextLayout, InvalidSizesGiveNothing) {
+    for (double size : {0.0, -3.0, kNaN, kInf}) {
+        SCOPED_TRACE(size);
+        TextFormat invalid;
+        invalid.size = size;
+        for (const TextContent& c : {field("Tooth", size), field("", size), withRun(field("Tooth"), 0, 5, invalid),
+                                     withRun(withRun(field("Tooth", size), 0, 2, invalid), 2, 5, invalid)}) {
+            const Metrics m = measure(c);
+            EXPECT_EQ(m.textWidth, 0);
+            EXPECT_EQ(m.textHeight, 0);
+            EXPECT_EQ(m.numLines, 0);
+            EXPECT_EQ(charBoundaries(c, 0).width, 0);
+            EXPECT_EQ(charIndexAtPoint(c, 4, 4), -1);
+            EXPECT_EQ(missingGlyphCount(c), 0);
+            EXPECT_EQ(render(c).pixels, 0);
+        }
+    }
+    // An invalid run inside drawable text takes (practically) no room.
+    TextFormat zero;
+    zero.size = 0;
+    EXPECT_NEAR(measure(withRun(field("Tooth"), 0, 2, zero)).textWidth, measure(field("oth")).textWidth, 0.5);
+}
+
+TEST(TextLayout, InvalidUtf8IsReplaced) {
+    struct Case {
+        std::string text;
+        int codePoints;
+    } cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"Привет", 6},
+        {"你好", 2},
+        {"\xF0\x9F\x98\x80", 1},
+        {"ab\xFF\xFE c", 6},
+        {"\xE2\x82", 2},             // truncated sequence: one replacement per byte
+        {std::string("a\0b", 3), 3},  // NUL
+        {"\xED\xA0\x80", 3},          // encoded surrogate
+        {"\xC0\xAF", 2},              // overlong
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(codePointCount(c.text), c.codePoints);
+        const TextContent content = withRun(field(c.text), 0, c.codePoints, boldFormat());
+        EXPECT_EQ(measure(content).textWidth > 0, c.codePoints > 0);
+        EXPECT_EQ(measure(content).numLines, 1);
+        if (c.codePoints > 0) {
+            EXPECT_GE(charBoundaries(content, c.codePoints - 1).width, 0);
+        }
+    }
+}
+
+TEST(TextLayout, UnchangedContentReusesItsLayout) {
+    clearLayoutCache();
+    stats() = {};
+    TextContent c = field("Cache me");
+    measure(c);
+    EXPECT_EQ(stats().layoutsBuilt, 1u);
+    measure(c);
+    charBoundaries(c, 1);
+    charIndexAtPoint(c, 5, 5);
+    render(c);
+    EXPECT_EQ(stats().layoutsBuilt, 1u);
+    EXPECT_EQ(stats().layoutCacheHits, 4u);
+
+    c.width = 50;  // any change is a new layout
+    measure(c);
+    EXPECT_EQ(stats().layoutsBuilt, 2u);
+    c.defaultFormat.leading = kNaN;  // NaN lays out as 0 and shares that layout
+    measure(c);
+    EXPECT_EQ(stats().layoutsBuilt, 2u);
+
+    // The cache is bounded: after many other fields the first is built again.
+    for (int i = 0; i < 1000; ++i) measure(field(std::to_string(i)));
+    const auto built = stats().layoutsBuilt;
+    measure(c);
+    EXPECT_EQ(stats().layoutsBuilt, built + 1);
+}
+
+TEST(TextLayout, DrawsRunColoursClippedAndReproducibly) {
+    TextContent c = field("Tooth Tooth", 20, 200);
+    c.defaultFormat.color = 0xFF0000;
+    TextFormat blue;
+    blue.size = 20;
+    blue.color = 0x0000FF;
+    c = withRun(c, 0, 5, blue);
+    const Ink ink = render(c, 200);
+    EXPECT_GT(ink.red, 0);
+    EXPECT_GT(ink.blue, 0);
+    EXPECT_EQ(render(c, 200).bytes, ink.bytes);
+
+    c.width = 30;
+    const Ink clipped = render(c, 200);
+    EXPECT_GT(clipped.pixels, 0);
+    EXPECT_LT(clipped.maxX, 30);
+}
+
+}  // namespace
+}  // namespace rt::text
