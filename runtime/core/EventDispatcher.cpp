@@ -58,7 +58,12 @@ void EventDispatcher::insert(const std::string& type, Entry entry) {
 
 ListenerId EventDispatcher::addEventListener(const std::string& type, Listener fn, int priority, bool useCapture) {
     ListenerId id = g_nextListenerId++;
-    insert(type, Entry{id, priority, useCapture, {}, std::make_shared<Listener>(std::move(fn))});
+    Entry e;
+    e.id = id;
+    e.priority = priority;
+    e.useCapture = useCapture;
+    e.fn = std::make_shared<Listener>(std::move(fn));
+    insert(type, std::move(e));
     return id;
 }
 
@@ -70,7 +75,13 @@ ListenerId EventDispatcher::addEventListener(const std::string& type, const List
             if (e.useCapture == useCapture && e.key.owner && e.key == key) return e.id;
     }
     ListenerId id = g_nextListenerId++;
-    insert(type, Entry{id, priority, useCapture, key, std::make_shared<Listener>(std::move(fn))});
+    Entry e;
+    e.id = id;
+    e.priority = priority;
+    e.useCapture = useCapture;
+    e.key = key;
+    e.fn = std::make_shared<Listener>(std::move(fn));
+    insert(type, std::move(e));
     return id;
 }
 

@@ -66,9 +66,9 @@ protected:
 
 private:
     struct Entry {
-        ListenerId id;
-        int priority;
-        bool useCapture;
+        ListenerId id = 0;
+        int priority = 0;
+        bool useCapture = false;
         ListenerKey key;
         std::shared_ptr<Listener> fn;
     };
