@@ -1,0 +1,147 @@
+// The SDL2_mixer backend: one mixer channel per audio system slot.
+//
+// The device is opened at exactly 44.1 kHz, signed 16-bit, stereo (no format changes allowed, so
+// SDL converts for the hardware if it must), and each synthesised sound is widened once to that
+// format and kept; a play wraps the buffer from its start frame in a chunk without copying it.
+// SDL tells of a channel's end on its audio thread (or inside Mix_HaltChannel); the callback only
+// sets an atomic flag, which the audio system reads on the main thread in poll().
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <string>
+
+#include "runtime/core/Log.h"
+#include "runtime/media/Audio.h"
+#include "runtime/media/AudioBackend.h"
+
+namespace rt::media {
+namespace {
+
+constexpr int kDeviceChannels = 2;
+
+std::array<std::atomic<bool>, Audio::kChannels> g_finished{};
+
+void SDLCALL channelFinished(int channel) {
+    if (channel >= 0 && channel < Audio::kChannels) g_finished[channel].store(true, std::memory_order_release);
+}
+
+class SdlBackend : public AudioBackend {
+public:
+    ~SdlBackend() override {
+        Mix_ChannelFinished(nullptr);
+        Mix_HaltChannel(-1);
+        for (auto& chunk : chunks_)
+            if (chunk) Mix_FreeChunk(chunk);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
+    bool play(int slot, const std::shared_ptr<const Pcm>& pcm, std::size_t fromFrame, int plays, double volume,
+              double pan) override {
+        release(slot);
+        const std::vector<std::int16_t>& buf = deviceBuffer(pcm);
+        const std::size_t frames = buf.size() / kDeviceChannels;
+        if (fromFrame >= frames) {
+            // Nothing to hear: ends at once, as a device would report it.
+            g_finished[slot].store(true, std::memory_order_release);
+            return true;
+        }
+        const std::size_t bytes = (frames - fromFrame) * kDeviceChannels * sizeof(std::int16_t);
+        // QuickLoad_RAW neither copies nor writes the buffer; the cast only meets its signature.
+        auto* mem = reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(buf.data() + fromFrame * kDeviceChannels));
+        Mix_Chunk* chunk = Mix_QuickLoad_RAW(mem, static_cast<Uint32>(bytes));
+        if (!chunk) {
+            rt::log("[Sound] ", std::string("Mix_QuickLoad_RAW failed: ") + Mix_GetError());
+            return false;
+        }
+        setTransform(slot, volume, pan);
+        g_finished[slot].store(false, std::memory_order_release);
+        if (Mix_PlayChannel(slot, chunk, plays < 0 ? -1 : plays - 1) < 0) {
+            rt::log("[Sound] ", std::string("Mix_PlayChannel failed: ") + Mix_GetError());
+            Mix_FreeChunk(chunk);
+            return false;
+        }
+        chunks_[slot] = chunk;
+        return true;
+    }
+
+    void stop(int slot) override { release(slot); }
+
+    void setTransform(int slot, double volume, double pan) override {
+        Mix_Volume(slot, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+        // Full on the panned-to side; the other side fades linearly to silence at +-1.
+        auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0, 1.0 - pan)));
+        auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0, 1.0 + pan)));
+        Mix_SetPanning(slot, left, right);
+    }
+
+    bool takeFinished(int slot) override { return g_finished[slot].exchange(false, std::memory_order_acq_rel); }
+    bool clockTimed() const override { return false; }
+
+private:
+    // Halts the slot and frees its chunk. Mix_HaltChannel holds the audio lock, so no end callback
+    // of the old sound can come after the flag is cleared here.
+    void release(int slot) {
+        Mix_HaltChannel(slot);
+        g_finished[slot].store(false, std::memory_order_release);
+        if (chunks_[slot]) {
+            Mix_FreeChunk(chunks_[slot]);
+            chunks_[slot] = nullptr;
+        }
+    }
+
+    const std::vector<std::int16_t>& deviceBuffer(const std::shared_ptr<const Pcm>& pcm) {
+        auto it = buffers_.find(pcm.get());
+        if (it != buffers_.end()) return it->second.samples;
+        Converted c;
+        c.source = pcm;
+        const int in = std::max(1, pcm->channels);
+        const std::size_t frames = pcm->frames();
+        c.samples.resize(frames * kDeviceChannels);
+        for (std::size_t f = 0; f < frames; ++f)
+            for (int ch = 0; ch < kDeviceChannels; ++ch)
+                c.samples[f * kDeviceChannels + ch] = pcm->samples[f * in + std::min(ch, in - 1)];
+        return buffers_.emplace(pcm.get(), std::move(c)).first->second.samples;
+    }
+
+    struct Converted {
+        std::shared_ptr<const Pcm> source;  // keeps the key alive
+        std::vector<std::int16_t> samples;
+    };
+    std::map<const Pcm*, Converted> buffers_;
+    std::array<Mix_Chunk*, Audio::kChannels> chunks_{};
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> openSdlBackend() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        rt::log("[Sound] ", std::string("SDL audio unavailable: ") + SDL_GetError());
+        return nullptr;
+    }
+    if (Mix_OpenAudioDevice(Pcm::kSampleRate, AUDIO_S16SYS, kDeviceChannels, 1024, nullptr, 0) != 0) {
+        rt::log("[Sound] ", std::string("Mix_OpenAudioDevice failed: ") + Mix_GetError());
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (!Mix_QuerySpec(&freq, &format, &channels) || freq != Pcm::kSampleRate || format != AUDIO_S16SYS ||
+        channels != kDeviceChannels) {
+        rt::log("[Sound] ", "the audio device did not open in 44.1 kHz 16-bit stereo");
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    Mix_AllocateChannels(Audio::kChannels);
+    for (auto& f : g_finished) f.store(false);
+    Mix_ChannelFinished(channelFinished);
+    return std::make_unique<SdlBackend>();
+}
+
+}  // namespace rt::media
