@@ -14,6 +14,9 @@
 #include "runtime/host/Driver.h"
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/host/WindowHost.h"
+#include "runtime/media/Audio.h"
+#include "runtime/services/Services.h"
+#include "runtime/device/NativeApplication.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/storage/Storage.h"
 
@@ -26,6 +29,8 @@ struct Options {
     std::uint64_t seed = 1;
     bool stats = false;
     bool quiet = false;
+    bool offline = false;
+    bool tablet = false;
 };
 
 void usage() {
@@ -39,6 +44,8 @@ void usage() {
                  "  --data-dir DIR      where stores and files are kept\n"
                  "  --lang CODE         device language (default from LANG)\n"
                  "  --device android|ios  device profile (default android)\n"
+                 "  --tablet            the tablet variant of the device profile\n"
+                 "  --offline           start with the network unreachable\n"
                  "  --art DIR           art catalogue folder\n"
                  "  --stats             print render counters at the end\n"
                  "  --quiet             no debug output\n";
@@ -59,6 +66,8 @@ bool parse(int argc, char** argv, Options& o) {
         if (a == "--headless") o.headless = true;
         else if (a == "--stats") o.stats = true;
         else if (a == "--quiet") o.quiet = true;
+        else if (a == "--offline") o.offline = true;
+        else if (a == "--tablet") o.tablet = true;
         else if (a == "--help" || a == "-h") { usage(); std::exit(0); }
         else if (a == "--frames") { if (!value(v)) return false; o.frames = std::atoi(v.c_str()); }
         else if (a == "--seed") { if (!value(v)) return false; o.seed = std::strtoull(v.c_str(), nullptr, 10); }
@@ -86,6 +95,19 @@ bool parse(int argc, char** argv, Options& o) {
 std::filesystem::path artFolder(const Options& o) {
     if (!o.artDir.empty()) return o.artDir;
     return std::filesystem::path(DENTIST_SOURCE_DIR) / "art";
+}
+
+// Device profile, lifecycle, simulated services and their system layer for this player.
+void installPlatform(rt::host::Player& player, rt::host::WindowHost* window, const Options& o) {
+    rt::device::DeviceOptions dev;
+    dev.device = o.device;
+    dev.tablet = o.tablet;
+    dev.lang = o.lang;
+    dev.offline = o.offline;
+    rt::services::installForHost(player, window, dev);
+    player.setPointerFilter(rt::services::systemLayerTakesPointer);
+    player.setKeyFilter(rt::services::systemLayerTakesKey);
+    player.setExitHandler([] { rt::device::NativeApplication::instance().exit(); });
 }
 
 // Creates the root document and puts it on the player's stage; false (with the reason) when the art
@@ -122,7 +144,9 @@ int main(int argc, char** argv) {
     rt::render::Renderer::installBitmapDrawHook();
 
     if (opt.headless) {
+        rt::media::Audio::init(rt::media::Backend::Silent);
         rt::host::HeadlessHost host;
+        installPlatform(host.player(), nullptr, opt);
         if (!startRoot(host.player(), lib)) return 3;
         rt::host::Driver driver(host);
         std::string outDir = opt.snapshotDir.empty() ? "." : opt.snapshotDir;
@@ -154,6 +178,7 @@ int main(int argc, char** argv) {
         }
         if (opt.stats) std::cerr << "[Stats] frames=" << host.player().framesRun() << " "
                                  << host.renderer().stats().toString() << "\n";
+        rt::media::Audio::shutdown();
         return ok ? 0 : 1;
     }
 
@@ -162,7 +187,10 @@ int main(int argc, char** argv) {
     wo.maxFrames = opt.frames;
     rt::host::WindowHost host(wo);
     if (!host.open()) return 4;
+    rt::media::Audio::init(rt::media::Backend::Sdl);
+    installPlatform(host.player(), &host, opt);
     if (!startRoot(host.player(), lib)) return 3;
     host.run();
+    rt::media::Audio::shutdown();
     return 0;
 }

@@ -186,7 +186,7 @@ void Player::handleKey(const KeyInput& k) {
     // The back key's default action ends the app, unless a handler prevented it.
     if (k.down && k.keyCode == Keyboard::BACK && notPrevented) {
         log("[Player] ", "back key not handled: the app ends");
-        requestExit();
+        exitApp();
     }
 }
 
@@ -214,8 +214,11 @@ void Player::tick() {
     std::deque<std::variant<PointerInput, KeyInput, GestureInput>> events;
     events.swap(queue_);
     for (auto& ev : events) {
-        if (auto* p = std::get_if<PointerInput>(&ev)) handlePointer(*p);
-        else if (auto* k = std::get_if<KeyInput>(&ev)) handleKey(*k);
+        if (auto* p = std::get_if<PointerInput>(&ev)) {
+            if (!pointerFilter_ || !pointerFilter_(*p)) handlePointer(*p);
+        } else if (auto* k = std::get_if<KeyInput>(&ev)) {
+            if (!keyFilter_ || !keyFilter_(*k)) handleKey(*k);
+        }
         else if (auto* g = std::get_if<GestureInput>(&ev)) handleGesture(*g);
     }
     // 2. timers and delayed calls

@@ -82,6 +82,15 @@ public:
     // The app asked to end (the back key's default action, exit()).
     bool exitRequested() const { return exitRequested_; }
     void requestExit() { exitRequested_ = true; }
+    // How the app ends when the back key is not handled or the window closes (the device layer
+    // sends its exiting notice first); by default it only asks for the end.
+    void setExitHandler(std::function<void()> h) { exitHandler_ = std::move(h); }
+    void exitApp() { if (exitHandler_) exitHandler_(); else requestExit(); }
+
+    // Filters that see input before the stage does (a simulated system dialog above the game takes
+    // it while it shows); true means taken.
+    void setPointerFilter(std::function<bool(const PointerInput&)> f) { pointerFilter_ = std::move(f); }
+    void setKeyFilter(std::function<bool(const KeyInput&)> f) { keyFilter_ = std::move(f); }
 
     // Pointer state for tests and hosts.
     bool pointerDown() const { return pointerDown_; }
@@ -101,6 +110,9 @@ private:
     std::deque<std::variant<PointerInput, KeyInput, GestureInput>> queue_;
     std::vector<std::function<void()>> pumps_, inputPumps_;
     std::function<void(Stage&)> render_;
+    std::function<void()> exitHandler_;
+    std::function<bool(const PointerInput&)> pointerFilter_;
+    std::function<bool(const KeyInput&)> keyFilter_;
     std::uint64_t frames_ = 0;
     bool exitRequested_ = false;
     bool pointerDown_ = false;

@@ -60,7 +60,10 @@ void WindowHost::handleEvents(bool& quit) {
     Player& p = *player_;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: quit = true; break;
+            case SDL_QUIT:
+                p.exitApp();
+                quit = true;
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                     if (onFocus) onFocus(false);

@@ -1,0 +1,258 @@
+#include "runtime/services/RatingService.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "runtime/core/Log.h"
+#include "runtime/core/Scheduler.h"
+#include "runtime/device/AppInfo.h"
+#include "runtime/device/OpenUrl.h"
+#include "runtime/storage/SharedObject.h"
+
+namespace rt::services {
+namespace {
+
+constexpr std::string_view kPrefix = "[SimRating] ";
+constexpr const char* kStore = "rt.services.rating";
+
+std::shared_ptr<RatingService>& installed() {
+    static std::shared_ptr<RatingService> p;
+    return p;
+}
+
+Value& store() {
+    Value& d = SharedObject::getLocal(kStore)->data();
+    if (!d.is_object()) d = Value::object();
+    return d;
+}
+
+void save() {
+    if (!SharedObject::getLocal(kStore)->flush()) rt::log(kPrefix, "could not save the rating counters");
+}
+
+int counter(const char* key) {
+    Value& d = store();
+    auto it = d.find(key);
+    return it != d.end() && it->is_number() ? rt::toInt(*it) : 0;
+}
+
+std::optional<double> number(const char* key) {
+    Value& d = store();
+    auto it = d.find(key);
+    if (it == d.end() || !it->is_number()) return std::nullopt;
+    return it->get<double>();
+}
+
+}  // namespace
+
+RatingService& RatingService::instance() {
+    auto& p = installed();
+    return p ? *p : static_cast<RatingService&>(SimRatingService::sim());
+}
+
+void RatingService::setInstance(std::shared_ptr<RatingService> implementation) {
+    installed() = std::move(implementation);
+}
+
+SimRatingService& SimRatingService::sim() {
+    static std::shared_ptr<SimRatingService> s = std::make_shared<SimRatingService>();
+    return *s;
+}
+
+device::InstallerStore SimRatingService::installerStore() const { return store_ ? *store_ : device::installerStore(); }
+
+void SimRatingService::setApplicationId(const std::string& id, RatingImplementation implementation) {
+    appId_ = id;
+    impl_ = implementation;
+}
+
+void SimRatingService::retrieveApplicationId() {
+    appId_ = impl_ == RatingImplementation::Ios ? device::APP_STORE_ID : device::APPLICATION_ID;
+}
+
+double SimRatingService::today() const {
+    if (day_) return *day_;
+    auto secs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch());
+    return std::floor(double(secs.count()) / 86400.0);
+}
+
+int SimRatingService::launches() const { return counter("launches"); }
+int SimRatingService::significantEvents() const { return counter("events"); }
+
+void SimRatingService::applicationLaunched() {
+    if (!supported_) return;
+    Value& d = store();
+    d["launches"] = launches() + 1;
+    if (!number("firstDay")) d["firstDay"] = today();
+    save();
+    maybeAutoPrompt();
+}
+
+void SimRatingService::userDidSignificantEvent() {
+    if (!supported_) return;
+    Value& d = store();
+    d["events"] = significantEvents() + 1;
+    if (!number("firstDay")) d["firstDay"] = today();
+    save();
+    maybeAutoPrompt();
+}
+
+bool SimRatingService::areConditionsMet() const {
+    if (!supported_) return false;
+    Value& d = store();
+    if (rt::truthy(d.value("never", Value(false)))) return false;
+    if (d.value("ratedVersion", Value("")) == Value(device::APPLICATION_VERSION)) return false;
+    if (launches() < launchesUntil_ || significantEvents() < eventsUntil_) return false;
+    double now = today();
+    if (daysUntil_ >= 0 && now - number("firstDay").value_or(now) < daysUntil_) return false;
+    if (auto remind = number("remindFrom"); remind && now < *remind) return false;
+    return true;
+}
+
+void SimRatingService::maybeAutoPrompt() {
+    if (autoPrompt_ && !dialogShowing() && areConditionsMet()) showRatingDialog();
+}
+
+void SimRatingService::showRatingDialog() {
+    if (!supported_) {
+        rt::log(kPrefix, "rating dialog: not supported");
+        return;
+    }
+    if (dialogShowing()) return;
+    ++dialogs_;
+    auto dialog = std::make_shared<SystemDialog>();
+    dialog->kind = "rating";
+    dialog->title = texts_.title;
+    dialog->message = texts_.message;
+    dialog->buttons = {
+        {"rate", texts_.rate, true, 0}, {"later", texts_.later, false, 0}, {"never", texts_.never, false, 0}};
+    std::uint64_t gen = generation_;
+    dialog->onButton = [this, gen](const std::string& id) {
+        if (gen == generation_) onAnswer(id);
+    };
+    dialog_ = SystemLayer::instance().show(dialog);
+    rt::callLater([this, gen] {
+        if (gen != generation_) return;
+        RatingEvent e(RatingEvent::DIALOG_DISPLAYED);
+        dispatchEvent(e);
+    });
+}
+
+void SimRatingService::onAnswer(const std::string& id) {
+    dialog_ = 0;
+    Value& d = store();
+    const char* type = RatingEvent::SELECTED_LATER;
+    if (id == "rate") {
+        type = RatingEvent::SELECTED_RATE;
+        d["ratedVersion"] = device::APPLICATION_VERSION;
+    } else if (id == "never") {
+        type = RatingEvent::SELECTED_NEVER;
+        d["never"] = true;
+    } else {
+        d["remindFrom"] = today() + remindDays_;
+    }
+    save();
+    if (id == "rate") openStoreRating();
+    std::uint64_t gen = generation_;
+    rt::callLater([this, gen, type] {
+        if (gen != generation_) return;
+        RatingEvent e(type);
+        dispatchEvent(e);
+    });
+}
+
+std::string SimRatingService::storeAddress() const {
+    bool ios = impl_ == RatingImplementation::Ios;
+    std::string id = appId_.empty() ? (ios ? device::APP_STORE_ID : device::APPLICATION_ID) : appId_;
+    if (ios) return "itms-apps://itunes.apple.com/app/id" + id + "?action=write-review";
+    return "market://details?id=" + id;
+}
+
+void SimRatingService::openStoreRating() {
+    if (!supported_) return;
+    device::openUrl(storeAddress());
+}
+
+void SimRatingService::reset() {
+    store() = Value::object();
+    save();
+    rt::log(kPrefix, "counters reset");
+}
+
+void SimRatingService::requestInAppReview() {
+    if (!isInAppReviewSupported()) {
+        rt::log(kPrefix, "in-app review: not supported");
+        return;
+    }
+    ++reviews_;
+    std::uint64_t gen = generation_;
+    auto complete = [this, gen] {
+        if (gen != generation_) return;
+        RatingEvent e(RatingEvent::REVIEW_COMPLETE);
+        dispatchEvent(e);
+    };
+    if (!reviewShows_ || reviewShowing()) {
+        rt::callLater(complete);
+        return;
+    }
+    auto sheet = std::make_shared<SystemDialog>();
+    sheet->kind = "review";
+    sheet->style = SystemDialog::Style::Sheet;
+    sheet->title = std::string("Enjoying ") + device::APPLICATION_NAME + "?";
+    sheet->message = std::string("Tap a star to rate it on the ") +
+                     (installerStore() == device::InstallerStore::AppStore ? "App Store" : "store") +
+                     ". (Simulated review sheet: nothing is sent.)";
+    sheet->stars = true;
+    sheet->buttons = {{"notnow", "Not now", false, 0}, {"submit", "Submit", true, 0}};
+    sheet->onButton = [this, gen, complete](const std::string&) {
+        if (gen != generation_) return;
+        sheet_ = 0;
+        rt::callLater(complete);
+    };
+    sheet_ = SystemLayer::instance().show(sheet);
+}
+
+bool SimRatingService::dialogShowing() const { return dialog_ && SystemLayer::instance().has(dialog_); }
+bool SimRatingService::reviewShowing() const { return sheet_ && SystemLayer::instance().has(sheet_); }
+
+bool SimRatingService::answerDialog(Answer answer) {
+    if (!dialogShowing()) {
+        rt::log(kPrefix, "no rating dialog shows to answer");
+        return false;
+    }
+    const char* id = answer == Answer::Rate ? "rate" : answer == Answer::Never ? "never" : "later";
+    return SystemLayer::instance().pressOn(dialog_, id);
+}
+
+bool SimRatingService::completeReview() {
+    if (!reviewShowing()) {
+        rt::log(kPrefix, "no review sheet shows to complete");
+        return false;
+    }
+    return SystemLayer::instance().pressOn(sheet_, "submit");
+}
+
+void SimRatingService::resetForTests() {
+    if (dialog_) SystemLayer::instance().dismiss(dialog_);
+    if (sheet_) SystemLayer::instance().dismiss(sheet_);
+    dialog_ = sheet_ = 0;
+    ++generation_;
+    supported_ = true;
+    inAppReview_ = true;
+    reviewShows_ = true;
+    store_.reset();
+    day_.reset();
+    appId_.clear();
+    impl_ = RatingImplementation::Android;
+    autoPrompt_ = true;
+    launchesUntil_ = 3;
+    daysUntil_ = 3;
+    remindDays_ = 1;
+    eventsUntil_ = 3;
+    texts_ = RatingTexts{};
+    dialogs_ = 0;
+    reviews_ = 0;
+    removeAllEventListeners();
+}
+
+}  // namespace rt::services
