@@ -4,6 +4,7 @@
 #include "runtime/device/AppInfo.h"
 #include "runtime/device/Capabilities.h"
 #include "runtime/device/DeviceId.h"
+#include "runtime/services/SimStore.h"
 #include "runtime/storage/SharedObject.h"
 
 namespace rt::services {
@@ -17,15 +18,9 @@ std::shared_ptr<AdvertisingId>& installed() {
     return p;
 }
 
-Value& store() {
-    Value& d = SharedObject::getLocal(kStore)->data();
-    if (!d.is_object()) d = Value::object();
-    return d;
-}
+Value& store() { return simStore(kStore); }
 
-void save() {
-    if (!SharedObject::getLocal(kStore)->flush()) rt::log(kPrefix, "could not save the identifier state");
-}
+void save() { saveSimStore(kStore, kPrefix, "the identifier state"); }
 
 std::optional<TrackingAuthorisation> statusFromText(const std::string& s) {
     if (s == "notDetermined") return TrackingAuthorisation::NotDetermined;

@@ -6,6 +6,7 @@
 #include "runtime/device/DeviceId.h"
 #include "runtime/device/NativeApplication.h"
 #include "runtime/services/Reachability.h"
+#include "runtime/services/SimStore.h"
 #include "runtime/storage/SharedObject.h"
 
 namespace rt::services {
@@ -19,15 +20,9 @@ std::shared_ptr<PushNotifications>& installed() {
     return p;
 }
 
-Value& store() {
-    Value& d = SharedObject::getLocal(kStore)->data();
-    if (!d.is_object()) d = Value::object();
-    return d;
-}
+Value& store() { return simStore(kStore); }
 
-void save() {
-    if (!SharedObject::getLocal(kStore)->flush()) rt::log(kPrefix, "could not save the push state");
-}
+void save() { saveSimStore(kStore, kPrefix, "the push state"); }
 
 std::optional<PushAuthorisation> statusFromText(const std::string& s) {
     if (s == "notDetermined") return PushAuthorisation::NotDetermined;

@@ -7,6 +7,7 @@
 #include "runtime/core/Scheduler.h"
 #include "runtime/device/AppInfo.h"
 #include "runtime/device/OpenUrl.h"
+#include "runtime/services/SimStore.h"
 #include "runtime/storage/SharedObject.h"
 
 namespace rt::services {
@@ -20,15 +21,9 @@ std::shared_ptr<RatingService>& installed() {
     return p;
 }
 
-Value& store() {
-    Value& d = SharedObject::getLocal(kStore)->data();
-    if (!d.is_object()) d = Value::object();
-    return d;
-}
+Value& store() { return simStore(kStore); }
 
-void save() {
-    if (!SharedObject::getLocal(kStore)->flush()) rt::log(kPrefix, "could not save the rating counters");
-}
+void save() { saveSimStore(kStore, kPrefix, "the rating counters"); }
 
 int counter(const char* key) {
     Value& d = store();
