@@ -1,0 +1,228 @@
+// The language picker: its grid, the fade of its popup under the pointer, a tap that switches the
+// language, missing flags, the placeholder that shows it, and a picture of it open with every flag.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "LocFixture.h"
+#include "RefImage.h"
+#include "game/localization/McComboBox.h"
+#include "game/localization/Symbol5_796.h"
+#include "runtime/host/Driver.h"
+#include "runtime/host/HeadlessHost.h"
+
+namespace loctest {
+namespace {
+
+using game::McComboBox;
+
+// An engine with a picker of our own layout and entries.
+struct SmallEngine : game::Localization {
+    SmallEngine(int columns, const std::string& alignment) : Localization(columns, alignment) {}
+    using Localization::addLanguage;
+    using Localization::changeLang;
+};
+
+// The root catalogue's picker on a headless stage, inside a root document at (400, 500).
+struct PickerStage : LocTest {
+    void SetUp() override {
+        LocTest::SetUp();
+        loc = std::make_shared<TestCatalogue>();
+        root->setName("root");
+        host.player().setRoot(root);
+        picker = loc->mcComboBox();
+        picker->setName("picker");
+        picker->setX(400);
+        picker->setY(500);
+        root->addChild(picker);
+    }
+    void pointerAt(double x, double y) {
+        host.player().queuePointer({rt::host::PointerInput::Kind::Move, x, y});
+    }
+    void pointerOverPicker() { pointerAt(400 + 20, 500 + 17); }
+
+    rt::host::HeadlessHost host;
+    rt::host::Driver driver{host};
+    std::shared_ptr<rt::Sprite> root = std::make_shared<rt::Sprite>();
+    std::shared_ptr<TestCatalogue> loc;
+    std::shared_ptr<McComboBox> picker;
+};
+
+TEST_F(LocTest, GridOfTheGameCatalogue) {
+    TestCatalogue loc;
+    const auto& btns = loc.picker()->buttons();
+    ASSERT_EQ(btns.size(), 27u);
+    const int w = static_cast<int>(btns[0].clip->width());
+    for (int n = 0; n < 27; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_DOUBLE_EQ(btns[n].clip->x(), (n % 2) * w);
+        EXPECT_DOUBLE_EQ(btns[n].clip->y(), -26 - (n / 2) * 23);
+        EXPECT_EQ(btns[n].lang, loc.languages()[n]);
+        // Each new button lies beneath the earlier ones.
+        EXPECT_EQ(loc.picker()->selectPopUp()->getChildIndex(btns[n].clip.get()), 26 - n);
+    }
+    EXPECT_EQ(btns[26].lang->iconLabel, "cs");
+    EXPECT_DOUBLE_EQ(btns[26].clip->y(), -325);
+    EXPECT_DOUBLE_EQ(btns[26].clip->x(), 0);
+    EXPECT_EQ(loc.picker()->INS(), loc.picker());
+}
+
+TEST_F(LocTest, CentredGridAndMissingFlags) {
+    SmallEngine e(3, game::Localization::MENU_ALIGNMENT_CENTER);
+    EXPECT_EQ(e.picker()->INS(), nullptr);
+    e.addLanguage("LocalizationGAMETITLE_DE", "de", "DE", "deutsch");
+    EXPECT_EQ(e.picker()->INS(), nullptr);  // fewer than two buttons
+    e.addLanguage("LocalizationGAMETITLE_FR", "fr", "FR", "français");
+    e.addLanguage("LocalizationGAMETITLE_EN", "xx_nowhere", "XX", "elsewhere");
+    e.addLanguage("LocalizationGAMETITLE_IT", "it", "IT", "italiano");
+    const auto& btns = e.picker()->buttons();
+    const int w = static_cast<int>(btns[0].clip->width());
+    for (int n = 0; n < 4; ++n) EXPECT_DOUBLE_EQ(btns[n].clip->x(), (150.0 - 3 * w) / 2 + (n % 3) * w);
+    EXPECT_DOUBLE_EQ(btns[3].clip->y(), -49);
+    // The entry without a flag shows "gg" on its button and leaves the picker's flag as it was.
+    auto flagOf = [](const rt::MovieClip& clip) { return clip.child<rt::MovieClip>("flag")->currentFrameLabel(); };
+    EXPECT_EQ(flagOf(*btns[2].clip), "gg");
+    EXPECT_TRUE(log_.contains("flag clip missing for 'xx_nowhere'"));
+    e.changeLang(btns[1].lang);
+    EXPECT_EQ(flagOf(*e.picker()), "fr");
+    e.changeLang(btns[2].lang);
+    EXPECT_EQ(flagOf(*e.picker()), "fr");
+    EXPECT_EQ(e.picker()->child<rt::TextField>("txt")->text(), "ELSEWHERE");
+}
+
+TEST_F(PickerStage, PopupFadesInAndOut) {
+    auto popup = picker->selectPopUp();
+    driver.runFrames(1);
+    EXPECT_FALSE(popup->visible());
+    EXPECT_EQ(picker->currentFrame(), 1);
+
+    pointerOverPicker();
+    driver.runFrames(1);
+    EXPECT_DOUBLE_EQ(popup->alpha(), 0.5);
+    EXPECT_TRUE(popup->visible());
+    EXPECT_EQ(picker->currentFrame(), 2);
+    driver.runFrames(1);
+    EXPECT_DOUBLE_EQ(popup->alpha(), 1);
+    driver.runFrames(3);
+    EXPECT_DOUBLE_EQ(popup->alpha(), 1);
+
+    // Over the grid the popup stays open.
+    pointerAt(400 + 60, 500 - 26 - 10 * 23 + 11);
+    driver.runFrames(2);
+    EXPECT_TRUE(picker->selectPopUpShow());
+    EXPECT_DOUBLE_EQ(popup->alpha(), 1);
+
+    pointerAt(50, 50);
+    driver.runFrames(1);
+    EXPECT_DOUBLE_EQ(popup->alpha(), 0.5);
+    driver.runFrames(1);
+    EXPECT_DOUBLE_EQ(popup->alpha(), 0);
+    EXPECT_TRUE(popup->visible());
+    EXPECT_EQ(picker->currentFrame(), 2);
+    driver.runFrames(1);
+    EXPECT_FALSE(popup->visible());
+    EXPECT_EQ(picker->currentFrame(), 1);
+
+    // Off the stage the update stops.
+    root->removeChild(picker);
+    picker->selectPopUp()->setAlpha(0.5);
+    driver.runFrames(2);
+    EXPECT_DOUBLE_EQ(picker->selectPopUp()->alpha(), 0.5);
+}
+
+TEST_F(PickerStage, TapOnAButtonSwitchesAndCloses) {
+    auto label = field(600, 100, 300, 50, 20, root.get());
+    loc->locText(*label, game::LocalizationGAMETITLE::IDS_TR_PLAY, 1, true, game::LocalizationBase::CASE_UP);
+    EXPECT_EQ(label->text(), "PLAY");
+    pointerOverPicker();
+    driver.runFrames(2);
+    auto es = driver.find("picker.selectPopUp.es_ar.msk");
+    ASSERT_NE(es, nullptr);
+    ASSERT_TRUE(driver.tap("picker.selectPopUp.es_ar.msk"));
+    EXPECT_EQ(loc->langNow()->iconLabel, "es_ar");
+    EXPECT_EQ(label->text(), "JUGAR");
+    EXPECT_EQ(picker->child<rt::TextField>("txt")->text(), "ESPAÑOL");
+    EXPECT_EQ(picker->child<rt::MovieClip>("flag")->currentFrameLabel(), "es_ar");
+    EXPECT_EQ(savedOnDisk(), "AR");
+    // Closed at once, whatever the fade had reached.
+    EXPECT_FALSE(picker->selectPopUp()->visible());
+    EXPECT_DOUBLE_EQ(picker->selectPopUp()->alpha(), 0);
+}
+
+TEST_F(PickerStage, ButtonHighlightsUnderThePointer) {
+    pointerOverPicker();
+    driver.runFrames(2);
+    auto btn = std::static_pointer_cast<rt::MovieClip>(driver.find("picker.selectPopUp.de"));
+    ASSERT_NE(btn, nullptr);
+    EXPECT_EQ(btn->currentFrame(), 1);
+    const rt::Point c = rt::host::Driver::centreOf(*btn);
+    pointerAt(c.x, c.y);
+    driver.runFrames(1);
+    EXPECT_EQ(btn->currentFrame(), 2);
+    pointerOverPicker();
+    driver.runFrames(1);
+    EXPECT_EQ(btn->currentFrame(), 1);
+}
+
+TEST_F(LocTest, PlaceholderShowsTheRootPicker) {
+    TestCatalogue loc;
+    auto text = field(0, 0, 300, 40, 20);
+    loc.locText(*text, game::LocalizationGAMETITLE::IDS_TR_MENU, 1);
+    text->setText("stale");
+    game::Symbol5_796::setCatalogueSource([&loc]() -> game::Localization* { return &loc; });
+    auto& lib = rt::art::Library::instance();
+    lib.bind<game::Symbol5_796>("Symbol5_796");
+    auto first = lib.createAs<game::Symbol5_796>("Symbol5_796");
+    auto second = lib.createAs<game::Symbol5_796>("Symbol5_796");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_GT(first->numChildren(), 0);  // the placeholder drawing
+    // The first-frame script, as the player runs it.
+    rt::MovieClip::runPendingScripts(*first);
+    EXPECT_TRUE(first->holdsPicker());
+    EXPECT_EQ(loc.picker()->parent(), first.get());
+    EXPECT_EQ(first->numChildren(), 1);
+    EXPECT_EQ(text->text(), "Menu");  // reading the picker rewrote the listed fields
+    rt::MovieClip::runPendingScripts(*second);
+    EXPECT_EQ(loc.picker()->parent(), second.get());
+    game::Symbol5_796::setCatalogueSource(nullptr);
+}
+
+// The open picker with every flag; the picture is the reference for the flags' drawings.
+TEST_F(LocTest, OpenPickerPicture) {
+    TestCatalogue loc;
+    auto picker = loc.picker();
+    picker->selectPopUp()->setVisible(true);
+    picker->selectPopUp()->setAlpha(1);
+    picker->gotoAndStop(2);
+    rt::render::Renderer r(250, 380);
+    renderTo(r, *picker, -5, -336);
+    EXPECT_TRUE(matchesReference(r, "picker_open"));
+}
+
+TEST_F(LocTest, FlagsForEveryEntryAndTheFallback) {
+    loadArtOnce();
+    auto flag = rt::art::Library::instance().createAs<rt::MovieClip>("LocFlag");
+    ASSERT_NE(flag, nullptr);
+    TestCatalogue loc;
+    for (const auto& l : loc.languages()) {
+        flag->gotoAndStop(l->iconLabel);
+        EXPECT_EQ(flag->currentFrameLabel(), l->iconLabel);
+    }
+    flag->gotoAndStop("gg");
+    EXPECT_EQ(flag->currentFrameLabel(), "gg");
+    EXPECT_EQ(flag->totalFrames(), 28);
+    // The parts the code looks up by name.
+    auto names = [](const char* symbol) {
+        const auto v = rt::art::Library::instance().instanceNames(symbol);
+        return std::set<std::string>(v.begin(), v.end());
+    };
+    EXPECT_EQ(names("LocComboBoxMc"), (std::set<std::string>{"flag", "txt"}));
+    EXPECT_EQ(names("LocBtnMc"), (std::set<std::string>{"flag", "txt", "msk"}));
+    EXPECT_EQ(rt::art::Library::instance().timeline("LocBtnMc")->totalFrames, 2);
+    EXPECT_EQ(rt::art::Library::instance().timeline("LocComboBoxMc")->totalFrames, 2);
+}
+
+}  // namespace
+}  // namespace loctest
