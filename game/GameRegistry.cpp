@@ -2,7 +2,11 @@
 #include "game/GameRegistry.h"
 
 #include "game/shell/GameMain.h"
+#include "game/webgame/Registry.h"
 
 namespace game {
-void registerClasses(rt::art::Library& lib) { lib.bind<GameMain>("GameMain"); }
+void registerClasses(rt::art::Library& lib) {
+    webgame::registerClasses(lib);
+    lib.bind<GameMain>("GameMain");
+}
 }  // namespace game
