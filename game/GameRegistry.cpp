@@ -1,12 +1,45 @@
 // Binds the game's classes to their art symbols.
 #include "game/GameRegistry.h"
 
+#include "game/ads/Loading.h"
+#include "game/ads/NNetwork.h"
+#include "game/ads/RateUsBtn.h"
+#include "game/localization/Symbol5_796.h"
 #include "game/shell/GameMain.h"
+#include "game/shell/RootSymbols.h"
+#include "game/steps/EndStep.h"
+#include "game/steps/GameStep1.h"
+#include "game/steps/GameStep2.h"
+#include "game/steps/GameStep3.h"
+#include "game/steps/HomeGameStep.h"
+#include "game/steps/LevelSelect.h"
+#include "game/steps/MainLevelSelect.h"
+#include "game/taskgame/Symbol11_1552.h"
 #include "game/webgame/Registry.h"
 
 namespace game {
 void registerClasses(rt::art::Library& lib) {
     webgame::registerClasses(lib);
+
     lib.bind<GameMain>("GameMain");
+    shell::registerRootSymbols(lib);
+
+    lib.bind<steps::HomeGameStep>("HomeGameStep");
+    lib.bind<steps::MainLevelSelect>("MainLevelSelect");
+    lib.bind<steps::LevelSelect>("LevelSelect");
+    lib.bind<steps::GameStep1>("GameStep1");
+    lib.bind<steps::GameStep2>("GameStep2");
+    lib.bind<steps::GameStep3>("GameStep3");
+    lib.bind<steps::EndStep>("EndStep");
+
+    lib.bind<ads::Loading>("Loading");
+    lib.bind<ads::NNetworkDialog>(ads::NNetworkDialog::SYMBOL);
+    lib.bind<ads::RateUsBtn>("RateUsBtn");
+
+    lib.bind<taskgame::Symbol11_1552>("Symbol11_1552");
+
+    // The language picker's placeholder of the root's art (the localization engine binds nothing
+    // itself).
+    lib.bind<Symbol5_796>("Symbol5_796");
 }
 }  // namespace game

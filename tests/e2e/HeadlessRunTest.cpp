@@ -20,7 +20,7 @@ void loadArt() {
     static bool loaded = false;
     if (loaded) return;
     auto& lib = art::Library::instance();
-    lib.loadDirectory(std::string(DENTIST_SOURCE_DIR) + "/art");
+    if (!lib.hasSymbol("GameMain")) lib.loadDirectory(std::string(DENTIST_SOURCE_DIR) + "/art");
     game::registerClasses(lib);
     DisplayObject::setInstanceFactory([](const std::string& n) { return art::Library::instance().create(n); });
     render::Renderer::installBitmapDrawHook();

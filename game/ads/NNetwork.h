@@ -1,0 +1,46 @@
+#pragma once
+// The no-connection dialog: a holder (never shown itself) that builds its dialog on construction and
+// shows it centred on its container, taken as the stage. The dialog's close and OK buttons remove it.
+// Each raise makes a new holder and a new dialog; a raise while one shows puts a second on top.
+#include <memory>
+
+#include "runtime/display/DisplayObjectContainer.h"
+#include "runtime/display/MovieClip.h"
+
+namespace game::ads {
+
+class NNetworkDialog;
+
+class NNetwork {
+public:
+    // The holder made last.
+    static inline std::shared_ptr<NNetwork> INS;
+
+    // Makes a holder on the container; it becomes INS.
+    static std::shared_ptr<NNetwork> create(const std::shared_ptr<rt::DisplayObjectContainer>& container);
+
+    explicit NNetwork(const std::shared_ptr<rt::DisplayObjectContainer>& container);
+
+    void showDialog();
+    void closeDialog();
+    const std::shared_ptr<NNetworkDialog>& dialog() const { return _nnetworkMc; }
+
+private:
+    std::weak_ptr<rt::DisplayObjectContainer> _dsp;
+    std::shared_ptr<NNetworkDialog> _nnetworkMc;
+};
+
+// The dialog clip over the art symbol NNetworkDialogMc: message text_label, button okBtn with its
+// label ok_label, button closeBtn. It shows the texts drawn in its art.
+class NNetworkDialog : public rt::MovieClip {
+public:
+    static constexpr const char* SYMBOL = "NNetworkDialogMc";
+    NNetworkDialog();
+    void setHolder(const std::shared_ptr<NNetwork>& holder) { holder_ = holder; }
+
+private:
+    void close();
+    std::weak_ptr<NNetwork> holder_;
+};
+
+}  // namespace game::ads

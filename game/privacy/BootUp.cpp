@@ -1,0 +1,80 @@
+#include "game/privacy/BootUp.h"
+
+#include <stdexcept>
+
+#include "game/localization/LocalizationGAMETITLE.h"
+#include "game/shell/GameMain.h"
+#include "runtime/core/Log.h"
+#include "runtime/display/TextField.h"
+
+namespace game::privacy {
+namespace {
+constexpr const char* kLog = "[BootUp] ";
+}
+
+std::shared_ptr<BootUp> BootUp::init() {
+    if (auto existing = s_instance.lock()) return existing;
+    s_initCalling = true;
+    std::shared_ptr<BootUp> made;
+    try {
+        made = std::make_shared<BootUp>();
+    } catch (...) {
+        s_initCalling = false;
+        throw;
+    }
+    s_initCalling = false;
+    s_instance = made;
+    return made;
+}
+
+std::shared_ptr<BootUp> BootUp::instance() {
+    auto p = s_instance.lock();
+    if (!p) throw std::logic_error("Call init method first");
+    return p;
+}
+
+BootUp::BootUp() {
+    if (!s_initCalling) throw std::logic_error("Instantiate with init() first");
+    setName("bootUp");
+    // The flow starts on the first frame event after construction, when the root's first frame
+    // has finished its own start-up.
+    frameListener_ = addEventListener(rt::Event::ENTER_FRAME, [this](rt::Event&) { initRoot(); });
+}
+
+BootUp::~BootUp() = default;
+
+void BootUp::resetForTests() { s_instance.reset(); }
+
+void BootUp::initRoot() {
+    removeEventListener(frameListener_);
+    frameListener_ = 0;
+    rt::log(kLog, "start-up: consent settled");
+    startApp();
+}
+
+void BootUp::startApp() {
+    // The loading bar comes back on its frame 1 with both texts.
+    auto* root = dynamic_cast<GameMain*>(this->root());
+    if (root) {
+        if (auto bar = root->bar_content()) {
+            bar->setVisible(true);
+            bar->gotoAndStop(1);
+            if (root->LOC) {
+                if (auto f = bar->child<rt::TextField>("loading"))
+                    root->locTx(*f, LocalizationGAMETITLE::IDS_TR_LOADING, 1, true, "caseUp");
+                if (auto f = bar->child<rt::TextField>("wait"))
+                    root->locTx(*f, LocalizationGAMETITLE::IDS_TR_PLEASE_WAIT, 1);
+            }
+        } else {
+            rt::log(kLog, "the root has no loading bar; skipped");
+        }
+    } else {
+        rt::log(kLog, "not on the root document; the loading bar is left alone");
+    }
+    rt::Event acquired(CONSENT_ACQUIRE);
+    dispatchEvent(acquired);
+    _isInit = true;
+    rt::log(kLog, " +++[CONSENT_ACQUIRE]:!!!!");
+}
+
+}  // namespace game::privacy

@@ -1,0 +1,62 @@
+#include "game/shell/LabelClip.h"
+
+#include "game/localization/LocalizationGAMETITLE.h"
+#include "game/shell/GameMain.h"
+#include "game/taskgame/Main.h"
+#include "runtime/core/Log.h"
+#include "runtime/display/TextField.h"
+
+namespace game::shell {
+namespace {
+constexpr const char* kLog = "[GameMain] ";
+}
+
+LabelClip::LabelClip(int writeFrame, int maxLines, RootFrom rootFrom) : maxLines_(maxLines), rootFrom_(rootFrom) {
+    // A clip that writes on a later frame plays its first frames before it stops there.
+    addFrameScript(writeFrame, [this] {
+        stop();
+        write();
+    });
+}
+
+void LabelClip::write() {
+    rt::DisplayObject* rootObj = nullptr;
+    if (rootFrom_ == RootFrom::DisplayRoot)
+        rootObj = root();
+    else if (auto main = taskgame::Main::INS.lock())
+        rootObj = main->root();
+    auto* root = dynamic_cast<GameMain*>(rootObj);
+    auto field = child<rt::TextField>("txt");
+    if (!root || !root->LOC || !field) {
+        rt::log(kLog, "label clip '" + name() + "': no root catalogue or no field txt; skipped");
+        return;
+    }
+    const std::string key = LocalizationGAMETITLE::constantByName(name());
+    if (key.empty()) {
+        rt::log(kLog, "label clip '" + name() + "' is not a key of the catalogue; skipped");
+        return;
+    }
+    root->locTx(*field, key, maxLines_, true, "caseUp");
+}
+
+CatalogueTextClip::CatalogueTextClip(std::vector<FieldText> texts) : texts_(std::move(texts)) {
+    addFrameScript(1, [this] {
+        stop();
+        write();
+    });
+}
+
+void CatalogueTextClip::write() {
+    auto& loc = LocalizationGAMETITLE::instance();
+    if (!loc) return;
+    for (const auto& t : texts_) {
+        auto field = child<rt::TextField>(t.field);
+        if (!field) {
+            rt::log(kLog, className() + " has no field " + t.field + "; skipped");
+            continue;
+        }
+        loc->locText(*field, t.key, t.maxLines, true, t.caseMode.empty() ? "caseNo" : t.caseMode);
+    }
+}
+
+}  // namespace game::shell

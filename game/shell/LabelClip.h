@@ -1,0 +1,44 @@
+#pragma once
+// Clips of the root's art that write their own translated text.
+//
+// LabelClip: a clip with a text field txt whose instance name is a key of the game's text catalogue.
+// On its writing frame it stops and writes that key's text (upper case, recorded for redrawing after
+// a language change) through the root's LOC and locTx. The root is the display root, or for the
+// clips inside the tooth-task game's art the root of that game's root sprite.
+//
+// CatalogueTextClip: a clip that writes fixed keys into its own fields on its first frame through the
+// catalogue's shared instance (the dialog symbols and the OK label).
+#include <string>
+#include <vector>
+
+#include "runtime/display/MovieClip.h"
+
+namespace game::shell {
+
+class LabelClip : public rt::MovieClip {
+public:
+    enum class RootFrom { DisplayRoot, TaskGame };
+    LabelClip(int writeFrame, int maxLines, RootFrom rootFrom);
+
+private:
+    void write();
+    int maxLines_;
+    RootFrom rootFrom_;
+};
+
+class CatalogueTextClip : public rt::MovieClip {
+public:
+    struct FieldText {
+        std::string field;
+        std::string key;
+        int maxLines = 1;
+        std::string caseMode;
+    };
+    explicit CatalogueTextClip(std::vector<FieldText> texts);
+
+private:
+    void write();
+    std::vector<FieldText> texts_;
+};
+
+}  // namespace game::shell

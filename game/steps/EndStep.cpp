@@ -1,0 +1,9 @@
+#include "game/steps/EndStep.h"
+
+namespace game::steps {
+
+EndStep::EndStep() {
+    onTap("btnReplay", [] { postNextGame(1, "stay"); });
+}
+
+}  // namespace game::steps

@@ -1,0 +1,46 @@
+#include "game/taskgame/Mobile.h"
+
+#include "game/taskgame/Game.h"
+#include "runtime/display/InputEvents.h"
+#include "runtime/display/Stage.h"
+
+namespace game::taskgame {
+
+Mobile::Mobile() {
+    INS = this;
+    setMouseEnabled(false);
+    setMouseChildren(false);
+    addEventListener(rt::Event::ADDED_TO_STAGE, [this](rt::Event& e) {
+        if (e.target() == this && !started_) start();
+    });
+}
+
+Mobile::~Mobile() {
+    if (INS == this) INS = nullptr;
+}
+
+void Mobile::start() {
+    started_ = true;
+    // Gestures arrive as gesture events on the stage; single touches stay pointer events.
+    auto* stage = this->stage();
+    if (stage) {
+        stage->addEventListener(rt::TransformGestureEvent::GESTURE_ZOOM, [](rt::Event& e) {
+            auto* g = dynamic_cast<rt::TransformGestureEvent*>(&e);
+            if (!g || !Game::INS) return;
+            Game::INS->zx = g->scaleX;
+            Game::INS->zy = g->scaleY;
+        });
+        stage->addEventListener(rt::TransformGestureEvent::GESTURE_PAN, [](rt::Event&) {
+            if (Game::INS) Game::INS->twoFinger = true;
+        });
+    }
+    accelerometer_ = std::make_shared<rt::device::Accelerometer>();
+    accelerometer_->addEventListener(rt::device::AccelerometerEvent::UPDATE, [](rt::Event& e) {
+        auto* a = dynamic_cast<rt::device::AccelerometerEvent*>(&e);
+        if (!a || !Game::INS) return;
+        Game::INS->accelX = a->accelerationX;
+        Game::INS->accelY = a->accelerationY;
+    });
+}
+
+}  // namespace game::taskgame

@@ -1,0 +1,35 @@
+#include "game/taskgame/Symbol11_1552.h"
+
+#include "game/shell/GameMain.h"
+#include "runtime/display/InputEvents.h"
+
+namespace game::taskgame {
+
+Symbol11_1552::Symbol11_1552() {
+    addFrameScript(1, [this] {
+        stop();
+        armLeaveButton();
+    });
+    addFrameScript(31, [this] { stop(); });
+}
+
+void Symbol11_1552::armLeaveButton() {
+    auto btn = child<rt::Sprite>("btnReplay");
+    if (!btn || leaveListener_) return;
+    btn->setButtonMode(true);
+    leaveListener_ = btn->addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) { reply_func(); });
+}
+
+void Symbol11_1552::reply_func() {
+    if (auto btn = child<rt::Sprite>("btnReplay")) {
+        btn->setButtonMode(false);
+        btn->removeEventListener(leaveListener_);
+    }
+    leaveListener_ = 0;
+    // Keep the panel alive while it takes itself away.
+    auto self = selfAs<Symbol11_1552>();
+    if (GameMain::instance) GameMain::instance->nextbaby_func();
+    if (parent()) parent()->removeChild(this);
+}
+
+}  // namespace game::taskgame
