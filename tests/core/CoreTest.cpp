@@ -75,7 +75,7 @@ protected:
 TEST_F(SchedulerTest, TimerRepeatsThenCompletes) {
     auto t = std::make_shared<Timer>(100, 3);
     std::vector<std::string> log;
-    t->addEventListener(TimerEvent::TIMER, [&](Event&) { log.push_back("t" + std::to_string(t->currentCount())); });
+    t->addEventListener(TimerEvent::TIMER, [&](Event&) { log.push_back(std::string("t").append(std::to_string(t->currentCount()))); });
     t->addEventListener(TimerEvent::TIMER_COMPLETE, [&](Event&) { log.push_back("done"); });
     t->start();
     EXPECT_TRUE(t->running());

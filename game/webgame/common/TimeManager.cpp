@@ -12,7 +12,11 @@ namespace game::webgame {
 namespace {
 double now() { return rt::clock().nowMs(); }
 
-std::string twoDigits(long long v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string twoDigits(long long v) {
+    std::string digits = std::to_string(v);
+    if (v < 10) digits.insert(digits.begin(), '0');
+    return digits;
+}
 }  // namespace
 
 TimeManager::~TimeManager() { stopHandler(); }
