@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "runtime/core/Log.h"
+#include "runtime/core/Strings.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/InputEvents.h"
 #include "runtime/display/Stage.h"
@@ -16,21 +17,6 @@ namespace {
 std::map<std::string, Driver::StepHandler>& extraSteps() {
     static std::map<std::string, Driver::StepHandler> m;
     return m;
-}
-
-std::vector<std::string> split(const std::string& path) {
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : path) {
-        if (c == '.') {
-            parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    parts.push_back(cur);
-    return parts;
 }
 
 DisplayObjectPtr childBySegment(const DisplayObjectContainer& c, const std::string& seg) {
@@ -72,7 +58,7 @@ bool Driver::runUntil(const std::function<bool()>& pred, int maxFrames) {
 
 DisplayObjectPtr Driver::find(const std::string& path) const {
     Stage& stage = host_.player().stage();
-    auto parts = split(path);
+    auto parts = splitText(path, '.');
     DisplayObjectPtr cur;
     size_t i = 0;
     if (!parts.empty() && parts[0] == "stage") {

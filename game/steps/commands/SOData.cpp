@@ -10,6 +10,7 @@
 #include "game/webgame/common/GameType.h"
 #include "game/webgame/common/ShareObjectManager.h"
 #include "game/webgame/type/SaveType.h"
+#include "runtime/core/Strings.h"
 #include "game/webgame/utils/ArrayUtils.h"
 #include "runtime/core/Log.h"
 
@@ -19,21 +20,6 @@ namespace {
 constexpr const char* kLog = "[SOData] ";
 using game::webgame::SaveType;
 using game::webgame::ShareObjectManager;
-
-std::vector<std::string> split(const std::string& text) {
-    std::vector<std::string> parts;
-    std::string cur;
-    for (char c : text) {
-        if (c == ',') {
-            parts.push_back(cur);
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    parts.push_back(cur);
-    return parts;
-}
 
 bool refuse() {
     rt::log(kLog, "gold has error");
@@ -75,7 +61,7 @@ std::string SOData::listOf(const std::string& key) {
 }
 
 bool SOData::hasLock(const std::string& key, const std::string& index) {
-    return game::webgame::ArrayUtils::container(split(listOf(key)), index) >= 0;
+    return game::webgame::ArrayUtils::container(rt::splitText(listOf(key), ','), index) >= 0;
 }
 
 void SOData::unLock(const std::string& key, const std::string& index) {
