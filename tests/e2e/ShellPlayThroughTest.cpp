@@ -26,14 +26,27 @@ TEST_F(ShellPlayThrough, FromTheLoadingScreenThroughEveryStepToTheEndOfTheApp) {
     ASSERT_TRUE(script(R"([{"waitUntil": "main.#0.stepMC.btnPlay", "frames": 200}, {"wait": 50}])"));
     EXPECT_EQ(stepClass(), "HomeGameStep");
 
+    // The title's Play shows an interstitial with the sound off and the busy flag set; its close
+    // moves on to the mode select.
+    ASSERT_TRUE(tapStep("stepMC.btnPlay"));
+    EXPECT_EQ(root().preloaderActive, rt::Value(1));
+    ASSERT_TRUE(runUntil([&] { return ads.shownFormat().has_value(); }, 200));
+    runMs(3100);
+    ASSERT_TRUE(script(R"([{"dialog": "close"}])"));
+    runFrames(1);
+    EXPECT_EQ(root().preloaderActive, rt::Value(0));
+    EXPECT_EQ(stepClass(), "MainLevelSelect");
+    const int showsAfterTitle = ads.showsStarted();
+
     // The step slots, each reached by its own button.
     struct Slot {
         const char* tap;
         const char* next;
         int index;
     } slots[] = {
-        {"stepMC.btnPlay", "MainLevelSelect", 1}, {"stepMC.lev1", "LevelSelect", 2},
-        {"btnNext", "GameStep1", 3},              {"btnNext", "GameStep2", 4},
+        {"stepMC.lev1", "LevelSelect", 2},
+        {"btnNext", "GameStep1", 3},
+        {"btnNext", "GameStep2", 4},
     };
     for (const Slot& s : slots) {
         SCOPED_TRACE(s.next);
@@ -41,7 +54,7 @@ TEST_F(ShellPlayThrough, FromTheLoadingScreenThroughEveryStepToTheEndOfTheApp) {
         EXPECT_EQ(stepClass(), s.next);
         EXPECT_EQ(root().m_currentStep, s.index);
     }
-    EXPECT_FALSE(ads.shownFormat().has_value()) << "the treatment's Next is the odd MID_LOADING";
+    EXPECT_EQ(ads.showsStarted(), showsAfterTitle) << "the treatment's Next is the odd MID_LOADING";
 
     // The germ search's Next: the decoration step is built at once behind the ad's overlay; the
     // interstitial shows with the sound off and the busy flag set until it closes.

@@ -3,6 +3,8 @@
 #include "shell/ShellFixture.h"
 
 #include "game/ads/RateBoxExample.h"
+#include "game/steps/BaseGameStep.h"
+#include "game/steps/HomeGameStep.h"
 #include "game/steps/PlaceholderStep.h"
 #include "game/webgame/common/GameType.h"
 #include "runtime/services/RatingService.h"
@@ -26,10 +28,17 @@ protected:
         send(GameType::NEXT_GAME, index, std::string("stay"));
         ASSERT_EQ(root().m_currentStep, index);
     }
-    std::shared_ptr<game::steps::PlaceholderStep> current() {
-        return std::dynamic_pointer_cast<game::steps::PlaceholderStep>(root().m_gameStep);
+    std::shared_ptr<rt::DisplayObject> current() {
+        return std::dynamic_pointer_cast<rt::DisplayObject>(root().m_gameStep);
     }
-    bool inMain(const std::shared_ptr<game::steps::PlaceholderStep>& step) {
+    // Whether the sequencer has disposed the step, whichever kind of step it is.
+    static bool isDisposed(const std::shared_ptr<rt::DisplayObject>& step) {
+        if (auto p = std::dynamic_pointer_cast<game::steps::PlaceholderStep>(step)) return p->disposed();
+        if (auto b = std::dynamic_pointer_cast<game::steps::BaseGameStep>(step)) return b->disposed();
+        if (auto h = std::dynamic_pointer_cast<game::steps::HomeGameStep>(step)) return h->disposed();
+        return false;
+    }
+    bool inMain(const std::shared_ptr<rt::DisplayObject>& step) {
         return step && root().m_mainContainer && step->parent() == root().m_mainContainer.get();
     }
     bool fadeShows() { return root().getChildByName("fadeCover") != nullptr; }
@@ -86,12 +95,12 @@ TEST_F(SequencerTest, IndexRules) {
             EXPECT_EQ(root().m_currentStep, indexBefore);
             // The current step is neither disposed nor replaced, and still shows.
             EXPECT_EQ(current(), before);
-            EXPECT_FALSE(before->disposed());
+            EXPECT_FALSE(isDisposed(before));
             EXPECT_TRUE(inMain(before));
         } else {
             EXPECT_EQ(root().m_currentStep, c.expected);
             EXPECT_EQ(stepClass(), kSteps[c.expected]);
-            EXPECT_TRUE(before->disposed());
+            EXPECT_TRUE(isDisposed(before));
             EXPECT_FALSE(inMain(before));
             EXPECT_TRUE(inMain(current()));
             EXPECT_EQ(root().m_mainContainer->numChildren(), 1);
@@ -123,7 +132,7 @@ TEST_F(SequencerTest, OtherMessages) {
     // NEXT_LEVEL: the step is disposed, the index stays, the root goes to frame 11.
     step = current();
     send(GameType::NEXT_LEVEL);
-    EXPECT_TRUE(step->disposed());
+    EXPECT_TRUE(isDisposed(step));
     EXPECT_FALSE(root().m_gameStep);
     EXPECT_EQ(root().m_currentStep, 5);
     EXPECT_EQ(root().currentFrame(), 11);

@@ -73,13 +73,14 @@ TEST_F(FrameOneSound, TheSwitchDoesNothingOnTheLoadingScreen) {
 TEST_F(SoundRelaysTest, FrameFifteenAndBackThroughNextbabyFunc) {
     send(game::webgame::GameType::NEXT_GAME, 1, std::string("stay"));
     auto modeSelect = root().m_gameStep;
+    const int playsBefore = root().countPlay;  // the title and mode-select steps count plays too
     ASSERT_TRUE(tapStep("stepMC.lev3"));
     runFrames(1);
     EXPECT_FALSE(root().getChildByName("main")) << "main neither shows nor takes input on frame 15";
     ASSERT_TRUE(root().mn1);
     EXPECT_EQ(root().mn1->parent(), &root());
     EXPECT_EQ(game::taskgame::Main::INS.lock(), root().mn1);
-    EXPECT_EQ(root().countPlay, 1) << "the menu was built once";
+    EXPECT_EQ(root().countPlay, playsBefore + 1) << "the menu was built once";
     EXPECT_TRUE(std::dynamic_pointer_cast<game::taskgame::Mobile>(root().mn1->getChildAt(0)))
         << "its own gesture component comes first";
     ASSERT_TRUE(driver().isShown("taskGame.menu.choseChar.btnReplay"));
