@@ -1,4 +1,5 @@
 // The game's entry point: parses the command line, builds the host and creates the root "GameMain".
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -47,8 +48,29 @@ void usage() {
                  "  --tablet            the tablet variant of the device profile\n"
                  "  --offline           start with the network unreachable\n"
                  "  --art DIR           art catalogue folder\n"
-                 "  --stats             print render counters at the end\n"
+                 "  --stats             render every frame; print per-frame averages and maxima\n"
                  "  --quiet             no debug output\n";
+}
+
+// Whole numbers only, the whole text, within the range: "--frames -1", "abc" or "1e99" are refused.
+bool wholeNumber(const std::string& text, long long lo, long long hi, long long& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+bool seedNumber(const std::string& text, std::uint64_t& out) {
+    if (text.empty() || text[0] == '-' || text[0] == '+') return false;
+    errno = 0;
+    char* end = nullptr;
+    unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0') return false;
+    out = v;
+    return true;
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -69,14 +91,38 @@ bool parse(int argc, char** argv, Options& o) {
         else if (a == "--offline") o.offline = true;
         else if (a == "--tablet") o.tablet = true;
         else if (a == "--help" || a == "-h") { usage(); std::exit(0); }
-        else if (a == "--frames") { if (!value(v)) return false; o.frames = std::atoi(v.c_str()); }
-        else if (a == "--seed") { if (!value(v)) return false; o.seed = std::strtoull(v.c_str(), nullptr, 10); }
-        else if (a == "--input") { if (!value(o.input)) return false; }
-        else if (a == "--snapshot") { if (!value(o.snapshotDir)) return false; }
-        else if (a == "--dump") { if (!value(o.dumpFile)) return false; }
-        else if (a == "--data-dir") { if (!value(o.dataDir)) return false; }
+        else if (a == "--frames") {
+            long long n = 0;
+            if (!value(v)) return false;
+            if (!wholeNumber(v, 0, 10'000'000, n)) {
+                std::cerr << "dentist: --frames takes a whole number from 0 to 10000000, not '" << v << "'\n";
+                return false;
+            }
+            o.frames = int(n);
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!seedNumber(v, o.seed)) {
+                std::cerr << "dentist: --seed takes a whole number from 0 to 18446744073709551615, not '" << v << "'\n";
+                return false;
+            }
+        }
+        else if (a == "--input" || a == "--snapshot" || a == "--dump" || a == "--art") {
+            std::string& target = a == "--input" ? o.input : a == "--snapshot" ? o.snapshotDir
+                                  : a == "--dump" ? o.dumpFile : o.artDir;
+            if (!value(target)) return false;
+            if (target.empty()) {
+                std::cerr << "dentist: " << a << " needs a non-empty value\n";
+                return false;
+            }
+        }
+        else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return false;
+            if (o.dataDir.empty()) {
+                std::cerr << "dentist: --data-dir needs a folder (an empty one would mean the default)\n";
+                return false;
+            }
+        }
         else if (a == "--lang") { if (!value(o.lang)) return false; }
-        else if (a == "--art") { if (!value(o.artDir)) return false; }
         else if (a == "--device") {
             if (!value(o.device)) return false;
             if (o.device != "android" && o.device != "ios") {
@@ -128,6 +174,15 @@ bool startRoot(rt::host::Player& player, rt::art::Library& lib) {
 int main(int argc, char** argv) {
     Options opt;
     if (!parse(argc, argv, opt)) return 2;
+    if (!opt.snapshotDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(opt.snapshotDir, ec);
+        if (ec || !std::filesystem::is_directory(opt.snapshotDir, ec)) {
+            std::cerr << "dentist: cannot make the snapshot folder " << opt.snapshotDir << ": "
+                      << (ec ? ec.message() : "not a folder") << "\n";
+            return 2;
+        }
+    }
     if (opt.quiet) rt::setLogEnabled(false);
     if (!opt.dataDir.empty()) rt::storage::setDataDir(opt.dataDir);
     rt::Random::global().seed(opt.seed);
@@ -149,18 +204,14 @@ int main(int argc, char** argv) {
         installPlatform(host.player(), nullptr, opt);
         if (!startRoot(host.player(), lib)) return 3;
         rt::host::Driver driver(host);
+        if (opt.stats) host.collectStats();
         std::string outDir = opt.snapshotDir.empty() ? "." : opt.snapshotDir;
-        if (!opt.snapshotDir.empty()) std::filesystem::create_directories(opt.snapshotDir);
         bool ok = true;
         if (!opt.input.empty()) {
-            std::ifstream in(opt.input, std::ios::binary);
-            std::stringstream ss;
-            ss << in.rdbuf();
             rt::Value steps;
-            try {
-                steps = rt::Value::parse(ss.str());
-            } catch (const std::exception& e) {
-                std::cerr << "dentist: cannot read the input file " << opt.input << ": " << e.what() << "\n";
+            std::string error;
+            if (!rt::host::Driver::readScript(opt.input, steps, error)) {
+                std::cerr << "dentist: cannot read the input file " << opt.input << ": " << error << "\n";
                 return 2;
             }
             ok = driver.runScript(steps, outDir);
@@ -172,14 +223,19 @@ int main(int argc, char** argv) {
             std::snprintf(name, sizeof name, "frame-%04llu.png", static_cast<unsigned long long>(host.player().framesRun()));
             driver.snapshot((std::filesystem::path(opt.snapshotDir) / name).string());
         }
+        int exitCode = ok ? 0 : 1;
         if (!opt.dumpFile.empty()) {
             std::ofstream f(opt.dumpFile, std::ios::binary);
             f << driver.dump();
+            f.close();
+            if (!f) {
+                std::cerr << "dentist: cannot write the dump to " << opt.dumpFile << "\n";
+                exitCode = 2;
+            }
         }
-        if (opt.stats) std::cerr << "[Stats] frames=" << host.player().framesRun() << " "
-                                 << host.renderer().stats().toString() << "\n";
+        if (opt.stats) std::cerr << "[Stats] " << host.frameStats().report() << "\n";
         rt::media::Audio::shutdown();
-        return ok ? 0 : 1;
+        return exitCode;
     }
 
     rt::host::WindowHost::Options wo;

@@ -20,7 +20,7 @@ using webgame::GameType;
 
 namespace {
 const char* const kLog = "[HomeGameStep] ";
-const rt::ListenerKey kPlayNow(const void* owner) { return rt::ListenerKey{owner, "playNow"}; }
+rt::ListenerKey kPlayNow(const rt::EventDispatcher* owner) { return rt::ListenerKey{owner, "playNow"}; }
 }  // namespace
 
 HomeGameStep::HomeGameStep() {

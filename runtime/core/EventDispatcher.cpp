@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "runtime/core/Guard.h"
+
 namespace rt {
 namespace {
 
@@ -24,7 +26,24 @@ std::unordered_map<std::string, BroadcastList>& broadcastLists() {
 
 }  // namespace
 
+ListenerKey::ListenerKey(const EventDispatcher* ownerObject, std::string handlerName) : name(std::move(handlerName)) {
+    if (!ownerObject) return;
+    owner = ownerObject->dispatcherSerial();
+    life = ownerObject->lifeToken();
+}
+
+ListenerKey::ListenerKey(const ListenerOwner& ownerObject, std::string handlerName)
+    : owner(ownerObject.serial()), life(ownerObject.lifeToken()), name(std::move(handlerName)) {}
+
+ListenerOwner::ListenerOwner() : serial_(g_nextSerial++), life_(std::make_shared<const int>(0)) {}
+
 EventDispatcher::EventDispatcher() : serial_(g_nextSerial++) {}
+
+std::weak_ptr<const void> EventDispatcher::lifeToken() const {
+    if (!life_) life_ = std::make_shared<const int>(0);
+    return life_;
+}
+
 
 EventDispatcher::~EventDispatcher() {
     for (auto& [type, list] : broadcastLists()) {
@@ -57,30 +76,36 @@ void EventDispatcher::insert(const std::string& type, Entry entry) {
 }
 
 ListenerId EventDispatcher::addEventListener(const std::string& type, Listener fn, int priority, bool useCapture) {
-    ListenerId id = g_nextListenerId++;
-    Entry e;
-    e.id = id;
-    e.priority = priority;
-    e.useCapture = useCapture;
-    e.fn = std::make_shared<Listener>(std::move(fn));
-    insert(type, std::move(e));
-    return id;
+    return add(type, ListenerKey{}, std::move(fn), priority, useCapture);
 }
 
 ListenerId EventDispatcher::addEventListener(const std::string& type, const ListenerKey& key, Listener fn,
                                              int priority, bool useCapture) {
     auto it = listeners_.find(type);
-    if (it != listeners_.end()) {
-        for (const auto& e : it->second)
-            if (e.useCapture == useCapture && e.key.owner && e.key == key) return e.id;
+    if (it != listeners_.end() && key.owner) {
+        auto& vec = it->second;
+        // A listener whose owner is gone is dropped, never matched.
+        std::erase_if(vec, [](const Entry& e) {
+            if (!e.key.expired()) return false;
+            e.cell->removed = true;
+            return true;
+        });
+        for (const auto& e : vec)
+            if (e.useCapture == useCapture && e.key == key) return e.id;
     }
-    ListenerId id = g_nextListenerId++;
+    return add(type, key, std::move(fn), priority, useCapture);
+}
+
+ListenerId EventDispatcher::add(const std::string& type, const ListenerKey& key, Listener fn, int priority,
+                                bool useCapture) {
     Entry e;
-    e.id = id;
+    e.id = g_nextListenerId++;
     e.priority = priority;
     e.useCapture = useCapture;
     e.key = key;
-    e.fn = std::make_shared<Listener>(std::move(fn));
+    e.cell = std::make_shared<Cell>();
+    e.cell->fn = std::move(fn);
+    ListenerId id = e.id;
     insert(type, std::move(e));
     return id;
 }
@@ -104,6 +129,7 @@ bool EventDispatcher::removeEventListener(ListenerId id) {
     for (auto& [type, vec] : listeners_) {
         auto it = std::find_if(vec.begin(), vec.end(), [&](const Entry& e) { return e.id == id; });
         if (it != vec.end()) {
+            it->cell->removed = true;
             vec.erase(it);
             std::string t = type;
             afterRemoval(t);
@@ -120,6 +146,7 @@ bool EventDispatcher::removeEventListener(const std::string& type, const Listene
     auto e = std::find_if(vec.begin(), vec.end(),
                           [&](const Entry& x) { return x.useCapture == useCapture && x.key.owner && x.key == key; });
     if (e == vec.end()) return false;
+    e->cell->removed = true;
     vec.erase(e);
     afterRemoval(type);
     return true;
@@ -129,6 +156,7 @@ void EventDispatcher::removeAllEventListeners() {
     std::vector<std::string> types;
     for (auto& [type, vec] : listeners_) types.push_back(type);
     for (auto& t : types) {
+        for (auto& e : listeners_[t]) e.cell->removed = true;
         listeners_[t].clear();
         afterRemoval(t);
     }
@@ -161,29 +189,36 @@ void EventDispatcher::collectAncestors(std::vector<std::shared_ptr<EventDispatch
 void EventDispatcher::deliver(Event& event, EventPhase phase) {
     auto it = listeners_.find(event.type());
     if (it == listeners_.end()) return;
-    // Copy at the start of this target's turn.
-    std::vector<std::pair<bool, std::shared_ptr<Listener>>> copy;
+    // Copy at the start of this target's turn: added listeners wait, removed ones are skipped.
+    std::vector<std::shared_ptr<Cell>> copy;
     copy.reserve(it->second.size());
-    for (const auto& e : it->second) {
-        bool wanted = phase == EventPhase::AtTarget || (phase == EventPhase::Capturing) == e.useCapture;
-        if (wanted) copy.emplace_back(true, e.fn);
-    }
-    event.currentTarget_ = this;
-    event.phase_ = phase;
-    for (auto& [wanted, fn] : copy) {
-        (*fn)(event);
+    const bool capturing = phase == EventPhase::Capturing;
+    for (const auto& e : it->second)
+        if (e.useCapture == capturing && !e.key.expired()) copy.push_back(e.cell);
+    for (auto& cell : copy) {
+        if (cell->removed) continue;
+        // Set for each listener: a nested dispatch of a clone leaves the event as it was.
+        event.currentTarget_ = this;
+        event.phase_ = phase;
+        guarded("[Events] ", [&] { return "a listener of '" + event.type() + "'"; }, [&] { cell->fn(event); });
         if (event.stoppedImmediate_) break;
     }
 }
 
 bool EventDispatcher::dispatchEvent(Event& event) {
+    if (event.target_) {
+        // Already dispatched (or being dispatched): send a fresh copy so the other dispatch keeps its state.
+        std::unique_ptr<Event> copy = event.clone();
+        copy->target_ = copy->currentTarget_ = nullptr;
+        copy->phase_ = EventPhase::None;
+        copy->stopped_ = copy->stoppedImmediate_ = copy->prevented_ = false;
+        return dispatchEvent(*copy);
+    }
     // Keep the target alive for the whole dispatch if it is shared-owned.
     auto self = weak_from_this().lock();
     std::vector<std::shared_ptr<EventDispatcher>> chain;
     collectAncestors(chain);
 
-    // Save the state of an event that is being dispatched again from inside a handler.
-    EventDispatcher* prevTarget = event.target_;
     event.target_ = this;
     event.stopped_ = event.stoppedImmediate_ = false;
 
@@ -196,7 +231,6 @@ bool EventDispatcher::dispatchEvent(Event& event) {
 
     event.phase_ = EventPhase::None;
     event.currentTarget_ = nullptr;
-    (void)prevTarget;
     return !event.prevented_;
 }
 

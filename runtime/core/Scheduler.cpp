@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/core/Clock.h"
+#include "runtime/core/Guard.h"
 
 namespace rt {
 
@@ -41,13 +42,8 @@ void Scheduler::runDue(double nowMs) {
         auto fn = std::move(it->second.second);
         byId_.erase(it->second.first);
         queue_.erase(it);
-        fn();
+        guarded("[Timer] ", "a timer or delayed call", fn);
     }
-}
-
-void Scheduler::clear() {
-    queue_.clear();
-    byId_.clear();
 }
 
 namespace {
@@ -56,6 +52,15 @@ std::unordered_map<TaskId, TaskId>& intervals() {
     static std::unordered_map<TaskId, TaskId> m;
     return m;
 }
+}  // namespace
+
+void Scheduler::clear() {
+    queue_.clear();
+    byId_.clear();
+    if (this == &instance()) intervals().clear();
+}
+
+namespace {
 TaskId g_nextIntervalId = 1ull << 62;
 
 void armInterval(TaskId publicId, std::shared_ptr<std::function<void()>> fn, double delayMs, double due) {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "runtime/core/Guard.h"
 #include "runtime/core/Log.h"
+#include "runtime/display/FramePhase.h"
 
 namespace rt {
 namespace {
@@ -14,10 +16,6 @@ std::shared_ptr<const Timeline> emptyTimeline() {
     static auto tl = std::make_shared<const Timeline>();
     return tl;
 }
-std::uint64_t g_tick = 0;
-bool g_inTick = false;
-int g_gotoDepth = 0;
-constexpr int kMaxGotoDepth = 32;
 }  // namespace
 
 int Timeline::frameOfLabel(const std::string& label) const {
@@ -31,15 +29,10 @@ void MovieClip::popPending() {
     if (!pendingStack().empty()) pendingStack().pop_back();
 }
 
-void MovieClip::beginTick() {
-    ++g_tick;
-    g_inTick = true;
-}
+void MovieClip::beginTick() { FramePhase::current().beginTick(); }
+void MovieClip::endTick() { FramePhase::current().endTick(); }
 
-void MovieClip::endTick() { g_inTick = false; }
-
-// A clip made between frames (before the first one, say) counts as made in the next frame.
-MovieClip::MovieClip() : timeline_(emptyTimeline()), birthTick_(g_inTick ? g_tick : g_tick + 1) {
+MovieClip::MovieClip() : timeline_(emptyTimeline()), serial_(FramePhase::current().registerClip(this)) {
     auto& st = pendingStack();
     if (!st.empty() && st.back().timeline) {
         Pending p = std::move(st.back());
@@ -47,11 +40,18 @@ MovieClip::MovieClip() : timeline_(emptyTimeline()), birthTick_(g_inTick ? g_tic
         setClassName(p.className);
         setTimeline(std::move(p.timeline));
     } else {
-        scriptPending_ = true;
+        markNew();
     }
 }
 
-MovieClip::~MovieClip() = default;
+MovieClip::~MovieClip() { FramePhase::current().unregisterClip(serial_); }
+
+// On frame 1 as a new clip: its frame-1 script phase is to come, and it does not move on before.
+void MovieClip::markNew() {
+    birthTick_ = FramePhase::current().birthTick();
+    scriptPending_ = true;
+    firstPhaseDone_ = false;
+}
 
 void MovieClip::setTimeline(std::shared_ptr<const Timeline> tl) {
     for (auto& s : slots_)
@@ -61,7 +61,7 @@ void MovieClip::setTimeline(std::shared_ptr<const Timeline> tl) {
     currentFrame_ = 1;
     buildCurrent();
     applyTweens();
-    scriptPending_ = true;
+    markNew();
 }
 
 std::string MovieClip::currentLabel() const {
@@ -173,20 +173,20 @@ void MovieClip::goTo(int frame, bool playAfter) {
     playing_ = playAfter;
     frame = std::clamp(frame, 1, totalFrames());
     if (frame == currentFrame_) return;
-    if (g_gotoDepth >= kMaxGotoDepth) {
+    FramePhase::GotoScope scope(FramePhase::current());
+    if (!scope.entered()) {
         log("[MovieClip] ", "goto nested too deeply in '" + name() + "'; ignored");
         return;
     }
-    ++g_gotoDepth;
     auto keep = weak_from_this().lock();
     setFrame(frame);
     auto built = buildCurrent();
     applyTweens();
     constructPending_ = false;
+    firstPhaseDone_ = true;
     runScriptOfCurrentFrame();
     for (auto& kid : built)
         if (kid->parent() == this) runPendingScripts(*kid);
-    --g_gotoDepth;
 }
 
 void MovieClip::gotoAndStop(int frame) { goTo(frame, false); }
@@ -232,11 +232,20 @@ void MovieClip::runScriptOfCurrentFrame() {
     if (it == scripts_.end()) return;
     auto actions = it->second;  // a script may add or clear scripts
     auto keep = weak_from_this().lock();
-    for (auto& a : actions) (*a)();
+    for (auto& a : actions) {
+        auto where = [&] {
+            return "frame " + std::to_string(currentFrame_) + " script of '" +
+                   (className().empty() ? name() : className()) + "'";
+        };
+        guarded("[MovieClip] ", where, [&] { (*a)(); });
+    }
 }
 
 void MovieClip::advancePlayhead() {
-    if (!playing_ || birthTick_ >= g_tick || totalFrames() <= 1) return;
+    const std::uint64_t tick = FramePhase::current().tick();
+    if (!playing_ || !firstPhaseDone_ || birthTick_ >= tick || advancedTick_ == tick || totalFrames() <= 1)
+        return;
+    advancedTick_ = tick;
     int next = currentFrame_ + 1;
     if (next > totalFrames()) next = 1;
     setFrame(next);
@@ -251,16 +260,23 @@ void MovieClip::constructFrame() {
     applyTweens();
 }
 
-void MovieClip::runPendingScripts(DisplayObject& subtree) {
+bool MovieClip::runOwnPendingScript() {
+    if (!scriptPending_) return false;
+    firstPhaseDone_ = true;
+    runScriptOfCurrentFrame();
+    return true;
+}
+
+bool MovieClip::runPendingScripts(DisplayObject& subtree) {
     auto keep = subtree.weak_from_this().lock();
-    if (auto* mc = dynamic_cast<MovieClip*>(&subtree)) {
-        if (mc->scriptPending_) mc->runScriptOfCurrentFrame();
-    }
+    bool ran = false;
+    if (auto* mc = dynamic_cast<MovieClip*>(&subtree)) ran = mc->runOwnPendingScript();
     if (auto* c = subtree.asContainer()) {
         auto kids = c->children();
         for (auto& k : kids)
-            if (k->parent() == c) runPendingScripts(*k);
+            if (k->parent() == c) ran |= runPendingScripts(*k);
     }
+    return ran;
 }
 
 }  // namespace rt

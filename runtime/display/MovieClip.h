@@ -15,6 +15,16 @@
 // script runs takes effect at once in the same way; when it returns, the rest of the outer script
 // still runs. A goto to the frame the clip is already on changes nothing and runs no script.
 // Nesting deeper than 32 gotos is refused with a debug line.
+//
+// Frame 1: every clip shows its frame 1 and runs frame 1's script exactly once, in the first
+// frame-script phase that comes after it is made (or given a timeline), wherever it is then: on
+// the stage, off it, added by another clip's frame script (the phase runs again for clips that
+// arrive while it runs). It does not move on before that phase, so a clip made late in a frame
+// (in exitFrame, say) is not skipped past frame 1. A goto from code before that phase replaces it.
+//
+// Clips off the display tree (made and not added, or removed while something holds them) still
+// play: the player advances them, builds their frames and runs their scripts after the tree's,
+// in creation order.
 #include <climits>
 #include <functional>
 #include <map>
@@ -87,15 +97,20 @@ public:
     bool hasFrameScript(int frame) const;
 
     // --- driven by the player ---
-    // Frame counter of the player; clips made during a frame start advancing on the next one.
+    // Tick boundaries (the frame state lives in FramePhase; these are shorthands for it).
     static void beginTick();
     static void endTick();
-    // Moves a playing clip one frame on (looping past the last) and removes children whose span ended.
+    // Moves a playing clip one frame on (looping past the last) and removes children whose span
+    // ended. At most once a tick; not before the clip's frame 1 had its script phase, nor in the
+    // tick it was born in.
     void advancePlayhead();
     // Builds the children of the current frame that do not exist yet.
     void constructFrame();
     // Runs the pending frame script of this clip, then those of its descendants (parent first).
-    static void runPendingScripts(DisplayObject& subtree);
+    // Returns whether any clip of the subtree had a script phase pending.
+    static bool runPendingScripts(DisplayObject& subtree);
+    // Runs this clip's pending frame script only (clips off the tree are visited one by one).
+    bool runOwnPendingScript();
     bool scriptPending() const { return scriptPending_; }
 
     // Art library hook: the timeline and class name for the clip under construction.
@@ -120,12 +135,17 @@ private:
     void runScriptOfCurrentFrame();
     int insertIndexFor(size_t item) const;
 
+    void markNew();
+
     std::shared_ptr<const Timeline> timeline_;
     int currentFrame_ = 1;
     bool playing_ = true;
-    bool scriptPending_ = false;
+    bool scriptPending_ = false;     // the current frame's script phase is still to come
+    bool firstPhaseDone_ = false;    // frame 1 (or a goto) has had its script phase
     bool constructPending_ = false;
-    std::uint64_t birthTick_;
+    std::uint64_t birthTick_ = 0;
+    std::uint64_t advancedTick_ = 0;
+    std::uint64_t serial_;
     std::vector<Slot> slots_;
     std::map<int, std::vector<std::shared_ptr<std::function<void()>>>> scripts_;
 };

@@ -1,8 +1,12 @@
 #include "runtime/host/Driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <vector>
 
 #include "runtime/core/Log.h"
 #include "runtime/core/Strings.h"
@@ -38,6 +42,19 @@ unsigned keyByName(const std::string& name) {
     if (name == "menu") return Keyboard::MENU;
     if (name == "search") return Keyboard::SEARCH;
     return 0;
+}
+
+// The topmost visible object drawn at a local point of obj, whether it takes the pointer or not.
+const DisplayObject* topDrawnAt(const DisplayObject& obj, Point local) {
+    if (!obj.visible()) return nullptr;
+    if (auto* c = const_cast<DisplayObject&>(obj).asContainer()) {
+        const auto& kids = c->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
+            if (!(*it)->visible()) continue;
+            if (auto* hit = topDrawnAt(**it, (*it)->matrix().inverted().apply(local))) return hit;
+        }
+    }
+    return obj.hitTestContent(local, true) ? &obj : nullptr;
 }
 
 }  // namespace
@@ -97,13 +114,84 @@ void Driver::tapAt(double x, double y) {
     host_.runFrame();
 }
 
-bool Driver::tap(const std::string& path) {
+std::string Driver::pathOf(const DisplayObject& obj) const {
+    Stage& stage = host_.player().stage();
+    DisplayObject* rootDoc = stage.rootDocument().get();
+    std::vector<std::string> parts;
+    const DisplayObject* cur = &obj;
+    for (; cur && cur != rootDoc && cur != &stage; cur = cur->parent()) {
+        const DisplayObjectContainer* parent = cur->parent();
+        std::string seg = cur->name();
+        if (parent) {
+            // Unnamed, or a name that an earlier sibling also has: pick it by position.
+            int index = parent->getChildIndex(cur), sameName = 0;
+            for (int i = 0; i < index; ++i)
+                if (parent->getChildAt(i)->name() == seg) ++sameName;
+            if (seg.empty()) seg = "#" + std::to_string(index);
+            else if (sameName > 0) seg += "#" + std::to_string(sameName);
+        }
+        parts.push_back(seg);
+    }
+    std::string out = cur == &stage ? "stage" : "";
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) out += (out.empty() ? "" : ".") + *it;
+    if (cur == nullptr) out = "(off the stage) " + out;
+    return out;
+}
+
+std::string Driver::describe(const DisplayObject& obj) const {
+    std::string p = pathOf(obj);
+    if (!p.empty()) return p;
+    return &obj == host_.player().stage().rootDocument().get() ? "the root document" : "the stage";
+}
+
+bool Driver::tappable(const std::string& path, std::string* why) const {
+    auto fail = [&](std::string reason) {
+        if (why) *why = std::move(reason);
+        return false;
+    };
     auto o = find(path);
-    if (!o) {
-        log("[Driver] ", "tap: no object at '" + path + "'");
+    if (!o) return fail("no object at '" + path + "'");
+    if (!isShown(path)) return fail("'" + path + "' is not shown");
+    Point c = centreOf(*o);
+    auto hit = host_.player().hitTarget(c);
+    const DisplayObject* top = topDrawnAt(host_.player().stage(), c);
+    const bool drawnOnIt = top && (top == o.get() || (o->asContainer() && o->asContainer()->contains(top)));
+    // Who takes a press on the object: an ancestor whose children do not take the pointer, else
+    // the object itself when it can, else its nearest ancestor that can.
+    std::vector<DisplayObject*> chain;
+    for (DisplayObject* a = o->parent(); a; a = a->parent()) chain.push_back(a);
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        auto* cont = (*it)->asContainer();
+        if (cont && !cont->mouseChildren()) {
+            if (hit.get() == *it && drawnOnIt) return true;
+            const DisplayObject& by = hit.get() == *it && top ? *top : *hit;
+            return fail("'" + path + "' is covered by " + describe(by));
+        }
+    }
+    if (o->isInteractive() && o->mouseEnabled()) {
+        if (hit.get() == o.get()) return true;
+        if (auto* oc = o->asContainer(); oc && oc->contains(hit.get())) return true;
+    } else {
+        DisplayObject* taker = nullptr;
+        for (DisplayObject* a : chain)
+            if (a->isInteractive() && a->mouseEnabled()) {
+                taker = a;
+                break;
+            }
+        if (taker && hit.get() == taker && drawnOnIt) return true;
+    }
+    std::string by = describe(*hit);
+    if (top && top != hit.get()) by += " (drawn on top: " + describe(*top) + ")";
+    return fail("'" + path + "' is covered by " + by);
+}
+
+bool Driver::tap(const std::string& path) {
+    std::string why;
+    if (!tappable(path, &why)) {
+        log("[Driver] ", "tap: " + why);
         return false;
     }
-    Point c = centreOf(*o);
+    Point c = centreOf(*find(path));
     tapAt(c.x, c.y);
     return true;
 }
@@ -123,12 +211,12 @@ void Driver::dragFromTo(Point from, Point to, int frames) {
 }
 
 bool Driver::drag(const std::string& path, Point to, int frames) {
-    auto o = find(path);
-    if (!o) {
-        log("[Driver] ", "drag: no object at '" + path + "'");
+    std::string why;
+    if (!tappable(path, &why)) {
+        log("[Driver] ", "drag: " + why);
         return false;
     }
-    dragFromTo(centreOf(*o), to, frames);
+    dragFromTo(centreOf(*find(path)), to, frames);
     return true;
 }
 
@@ -154,14 +242,51 @@ std::string Driver::dump() const {
     return dumpTree(host_.player().stage(), host_.clock().nowMs(), host_.player().framesRun());
 }
 
+bool Driver::readScript(const std::string& path, Value& steps, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        error = std::filesystem::exists(path, ec) ? "not a regular file" : "no such file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (!in && !in.eof()) {
+        error = "cannot be read";
+        return false;
+    }
+    // A script is a list of flat objects: anything nested deeper is refused while reading, before
+    // a deep value can exhaust the stack of whatever walks it later.
+    bool tooDeep = false;
+    auto limit = [&](int depth, Value::parse_event_t, Value&) {
+        if (depth > kMaxScriptDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    try {
+        steps = Value::parse(ss.str(), limit);
+    } catch (const std::exception& e) {
+        error = tooDeep ? "nested deeper than " + std::to_string(kMaxScriptDepth) + " levels" : e.what();
+        return false;
+    }
+    if (tooDeep) {
+        error = "nested deeper than " + std::to_string(kMaxScriptDepth) + " levels";
+        return false;
+    }
+    return true;
+}
+
 bool Driver::runScript(const Value& steps, const std::string& outputDir) {
     if (!steps.is_array()) {
         log("[Driver] ", "an input file must be a JSON list of steps");
         return false;
     }
     for (size_t i = 0; i < steps.size(); ++i) {
-        if (!runStep(steps[i], outputDir)) {
-            log("[Driver] ", "input step " + std::to_string(i + 1) + " failed: " + steps[i].dump());
+        std::string error;
+        if (!runStep(steps[i], outputDir, error)) {
+            std::string text = steps[i].dump();
+            if (text.size() > 200) text = text.substr(0, 200) + "...";
+            log("[Driver] ", "input step " + std::to_string(i + 1) + " failed: " + text +
+                                 (error.empty() ? "" : " (" + error + ")"));
             return false;
         }
         if (player().exitRequested()) return true;
@@ -169,65 +294,180 @@ bool Driver::runScript(const Value& steps, const std::string& outputDir) {
     return true;
 }
 
-bool Driver::runStep(const Value& step, const std::string& outputDir) {
-    if (!step.is_object() || step.empty()) return false;
-    auto num = [](const Value& v, double fallback) { return v.is_number() ? v.get<double>() : fallback; };
+namespace {
+
+// The steps the Driver knows itself, each with the keys that may come with it.
+const std::map<std::string, std::vector<std::string>>& ownSteps() {
+    static const std::map<std::string, std::vector<std::string>> m = {
+        {"wait", {}}, {"waitUntil", {"frames", "tappable"}}, {"tap", {}}, {"tapAt", {}},
+        {"drag", {"to", "frames"}}, {"key", {}}, {"pinch", {}}, {"pan", {}}, {"snapshot", {}}, {"dump", {}}};
+    return m;
+}
+
+// A whole number of frames within reach of a run.
+bool frameCount(const Value& v, int& out, std::string& error) {
+    constexpr double kMaxFrames = 10'000'000;
+    if (!v.is_number() || v.get<double>() < 0 || v.get<double>() > kMaxFrames ||
+        v.get<double>() != std::floor(v.get<double>())) {
+        error = "a frame count must be a whole number from 0 to 10000000, not " + v.dump();
+        return false;
+    }
+    out = int(v.get<double>());
+    return true;
+}
+
+// An output name stays inside the output folder: relative, and never climbing out of it.
+bool outputPath(const Value& v, const std::string& outputDir, std::string& out, std::string& error) {
+    if (!v.is_string() || v.get<std::string>().empty()) {
+        error = "an output name must be a non-empty text";
+        return false;
+    }
+    std::filesystem::path name(v.get<std::string>());
+    bool climbs = false;
+    for (const auto& part : name)
+        if (part == "..") climbs = true;
+    if (name.has_root_path() || climbs) {
+        error = "an output name must stay inside the output folder: " + v.get<std::string>();
+        return false;
+    }
+    out = (std::filesystem::path(outputDir) / name).string();
+    return true;
+}
+
+}  // namespace
+
+bool Driver::runStep(const Value& step, const std::string& outputDir, std::string& error) {
+    if (!step.is_object() || step.empty()) {
+        error = "a step must be an object with one action";
+        return false;
+    }
+    // Exactly one action; the other keys must belong to it.
+    std::string action;
+    for (auto it = step.begin(); it != step.end(); ++it) {
+        bool isAction = ownSteps().count(it.key()) || extraSteps().count(it.key());
+        if (!isAction) continue;
+        if (!action.empty()) {
+            error = "more than one action: " + action + " and " + it.key();
+            return false;
+        }
+        action = it.key();
+    }
+    if (action.empty()) {
+        error = "unknown step";
+        return false;
+    }
+    auto own = ownSteps().find(action);
+    for (auto it = step.begin(); it != step.end(); ++it) {
+        if (it.key() == action) continue;
+        bool allowed = own != ownSteps().end() &&
+                       std::find(own->second.begin(), own->second.end(), it.key()) != own->second.end();
+        if (!allowed) {
+            error = "'" + it.key() + "' does not go with " + action;
+            return false;
+        }
+    }
+    const Value& arg = step[action];
     auto point = [&](const Value& v, Point& p) {
-        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
+        if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number() ||
+            !std::isfinite(v[0].get<double>()) || !std::isfinite(v[1].get<double>())) {
+            error = "a point must be a list of two numbers";
+            return false;
+        }
         p = {v[0].get<double>(), v[1].get<double>()};
         return true;
     };
-    auto out = [&](const Value& v) { return outputDir + "/" + v.get<std::string>(); };
-    if (step.contains("wait")) {
-        runFrames(int(num(step["wait"], 0)));
+    auto text = [&](const Value& v, std::string& out) {
+        if (!v.is_string()) {
+            error = action + " takes a text";
+            return false;
+        }
+        out = v.get<std::string>();
+        return true;
+    };
+    std::string path;
+    if (action == "wait") {
+        int n = 0;
+        if (!frameCount(arg, n, error)) return false;
+        runFrames(n);
         return true;
     }
-    if (step.contains("waitUntil")) {
-        if (!step["waitUntil"].is_string()) return false;
-        std::string path = step["waitUntil"].get<std::string>();
-        return runUntil([&] { return isShown(path); }, int(num(step.value("frames", Value(300)), 300)));
+    if (action == "waitUntil") {
+        int frames = 300;
+        if (!text(arg, path) || (step.contains("frames") && !frameCount(step["frames"], frames, error))) return false;
+        if (step.contains("tappable") && !step["tappable"].is_boolean()) {
+            error = "tappable must be true or false";
+            return false;
+        }
+        bool needTap = step.value("tappable", false);
+        bool ok = runUntil([&] { return needTap ? tappable(path) : isShown(path); }, frames);
+        if (!ok) {
+            std::string why;
+            if (needTap && !tappable(path, &why)) error = why;
+            else error = "'" + path + "' not shown after " + std::to_string(frames) + " frames";
+        }
+        return ok;
     }
-    if (step.contains("tap")) return step["tap"].is_string() && tap(step["tap"].get<std::string>());
-    if (step.contains("tapAt")) {
+    if (action == "tap") return text(arg, path) && tap(path);
+    if (action == "tapAt") {
         Point p;
-        if (!point(step["tapAt"], p)) return false;
+        if (!point(arg, p)) return false;
         tapAt(p.x, p.y);
         return true;
     }
-    if (step.contains("drag")) {
+    if (action == "drag") {
         Point to;
-        if (!step["drag"].is_string() || !point(step.value("to", Value()), to)) return false;
-        return drag(step["drag"].get<std::string>(), to, int(num(step.value("frames", Value(10)), 10)));
+        int frames = 10;
+        if (!text(arg, path) || !step.contains("to") || !point(step["to"], to)) {
+            if (error.empty()) error = "drag needs a path and \"to\": [x, y]";
+            return false;
+        }
+        if (step.contains("frames") && !frameCount(step["frames"], frames, error)) return false;
+        return drag(path, to, frames);
     }
-    if (step.contains("key")) {
-        unsigned code = step["key"].is_string() ? keyByName(step["key"].get<std::string>()) : 0;
-        if (!code) return false;
+    if (action == "key") {
+        unsigned code = arg.is_string() ? keyByName(arg.get<std::string>()) : 0;
+        if (!code) {
+            error = "key takes back, menu or search";
+            return false;
+        }
         key(code);
         return true;
     }
-    if (step.contains("pinch")) {
-        if (!step["pinch"].is_number()) return false;
-        pinch(step["pinch"].get<double>());
+    if (action == "pinch") {
+        if (!arg.is_number() || !std::isfinite(arg.get<double>()) || arg.get<double>() <= 0) {
+            error = "pinch takes a positive scale";
+            return false;
+        }
+        pinch(arg.get<double>());
         return true;
     }
-    if (step.contains("pan")) {
+    if (action == "pan") {
         Point d;
-        if (!point(step["pan"], d)) return false;
+        if (!point(arg, d)) return false;
         pan(d.x, d.y);
         return true;
     }
-    if (step.contains("snapshot")) return step["snapshot"].is_string() && snapshot(out(step["snapshot"]));
-    if (step.contains("dump")) {
-        if (!step["dump"].is_string()) return false;
-        std::ofstream f(out(step["dump"]), std::ios::binary);
+    if (action == "snapshot") {
+        std::string out;
+        if (!outputPath(arg, outputDir, out, error)) return false;
+        if (!snapshot(out)) {
+            error = "cannot write " + out;
+            return false;
+        }
+        return true;
+    }
+    if (action == "dump") {
+        std::string out;
+        if (!outputPath(arg, outputDir, out, error)) return false;
+        std::ofstream f(out, std::ios::binary);
         f << dump();
-        return bool(f);
+        if (!f) {
+            error = "cannot write " + out;
+            return false;
+        }
+        return true;
     }
-    for (auto& [key, handler] : extraSteps()) {
-        if (step.contains(key)) return handler(*this, step[key]);
-    }
-    log("[Driver] ", "unknown input step " + step.dump());
-    return false;
+    return extraSteps()[action](*this, arg);
 }
 
 }  // namespace rt::host

@@ -27,10 +27,19 @@ public:
     // The object exists, is on the stage and it and its ancestors are visible.
     bool isShown(const std::string& path) const;
 
-    // Pointer down on the object's stage centre, a frame, pointer up, a frame. False when not found.
+    // Pointer down on the object's stage centre, a frame, pointer up, a frame. False (with a debug
+    // line) when it is not found or not shown, or when something else would take the press there
+    // ("covered by <path>"): then nothing is pressed.
     bool tap(const std::string& path);
+    // Whether a press at the object's centre would reach it; when not, why (for the debug line).
+    bool tappable(const std::string& path, std::string* why = nullptr) const;
+    // The instance path of an object as find() reads it ("stage." first when not under the root).
+    std::string pathOf(const DisplayObject& obj) const;
+    // pathOf, or what it is when it has no path (the root document, the stage).
+    std::string describe(const DisplayObject& obj) const;
     void tapAt(double x, double y);
     // Pointer down on the object, moves to the stage point over frames, up; a frame after each step.
+    // Fails as tap does when the object cannot be pressed.
     bool drag(const std::string& path, Point to, int frames = 10);
     void dragFromTo(Point from, Point to, int frames = 10);
     // Key down and up in one frame.
@@ -45,6 +54,10 @@ public:
     // debug line at the first step that fails. Paths of snapshot and dump steps are relative to
     // outputDir.
     bool runScript(const Value& steps, const std::string& outputDir = ".");
+    // Reads an input file; false with the reason when it is missing, not a file, not JSON or
+    // nested deeper than a script can be.
+    static bool readScript(const std::string& path, Value& steps, std::string& error);
+    static constexpr int kMaxScriptDepth = 16;
     // Steps provided by other facilities (tilt, focus, network), by key.
     using StepHandler = std::function<bool(Driver&, const Value& arg)>;
     static void registerStep(const std::string& key, StepHandler handler);
@@ -53,7 +66,7 @@ public:
     static Point centreOf(const DisplayObject& obj);
 
 private:
-    bool runStep(const Value& step, const std::string& outputDir);
+    bool runStep(const Value& step, const std::string& outputDir, std::string& error);
     HeadlessHost& host_;
 };
 

@@ -70,6 +70,9 @@ std::string dumpLine(const DisplayObject& o) {
     line += " x=" + num(o.x()) + " y=" + num(o.y());
     if (auto* tf = dynamic_cast<const TextField*>(&o)) line += " text=" + quote(tf->text());
     if (!o.visible()) line += " hidden";
+    // Where it is on the stage (after every ancestor's scale and rotation), for aiming taps.
+    Rect b = o.getBounds(nullptr);
+    line += " bounds=" + num(b.x) + "," + num(b.y) + "," + num(b.x + b.width) + "," + num(b.y + b.height);
     return line;
 }
 

@@ -1,5 +1,7 @@
 #include "runtime/host/HeadlessHost.h"
 
+#include <chrono>
+
 #include "runtime/core/Log.h"
 #include "runtime/render/Renderer.h"
 
@@ -21,8 +23,17 @@ render::Renderer& HeadlessHost::renderer() {
 }
 
 void HeadlessHost::runFrame() {
-    player_->tick();
-    if (renderEveryFrame_) renderer().render(player_->stage());
+    if (collectStats_) {
+        auto before = renderer().stats();
+        auto start = std::chrono::steady_clock::now();
+        player_->tick();
+        renderer().render(player_->stage());
+        std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
+        frameStats_.add(before, renderer().stats(), ms.count());
+    } else {
+        player_->tick();
+        if (renderEveryFrame_) renderer().render(player_->stage());
+    }
     clock_.advance(player_->frameMs());
 }
 

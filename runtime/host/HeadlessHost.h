@@ -6,6 +6,7 @@
 #include <string>
 
 #include "runtime/core/Clock.h"
+#include "runtime/host/FrameStats.h"
 #include "runtime/host/Player.h"
 
 namespace rt::render {
@@ -24,6 +25,9 @@ public:
     // One frame: tick, then the clock moves on by one frame's time.
     void runFrame();
     void setRenderEveryFrame(bool on) { renderEveryFrame_ = on; }
+    // Renders every frame and keeps its figures (for --stats).
+    void collectStats() { renderEveryFrame_ = collectStats_ = true; }
+    const FrameStats& frameStats() const { return frameStats_; }
     // Renders the current frame at the design size (times scale) and writes a PNG.
     bool snapshot(const std::string& path, double scale = 1.0);
     render::Renderer& renderer();
@@ -33,6 +37,8 @@ private:
     std::unique_ptr<Player> player_;
     std::unique_ptr<render::Renderer> renderer_;
     bool renderEveryFrame_ = false;
+    bool collectStats_ = false;
+    FrameStats frameStats_;
 };
 
 }  // namespace rt::host

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "runtime/core/Guard.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Scheduler.h"
+#include "runtime/display/FramePhase.h"
 #include "runtime/display/InputEvents.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Sprite.h"
@@ -59,11 +61,15 @@ void collectClips(DisplayObject& o, std::vector<std::shared_ptr<MovieClip>>& out
 
 }  // namespace
 
-Player::Player(Clock& clock) : clock_(clock), stage_(std::make_shared<Stage>()), previous_(g_current) {
+Player::Player(Clock& clock) : clock_(clock), previous_(g_current) {
     g_current = this;
     setClock(&clock_);
-    // A new run: nothing scheduled by an earlier player survives.
+    // A new run: nothing scheduled by an earlier player survives, and no frame is half run. Objects
+    // still alive keep their listeners and clips their place in the creation order (the runtime's
+    // own statics, such as the tween driver, listen for the whole process).
     Scheduler::instance().clear();
+    FramePhase::current().reset();
+    stage_ = std::make_shared<Stage>();
 }
 
 Player::~Player() {
@@ -206,11 +212,43 @@ void Player::handleGesture(const GestureInput& g) {
     target->dispatchEvent(e);
 }
 
+// Phase 4, 6 and 7 visit the clips on the stage in tree order, then the clips that are alive off
+// the tree in creation order (a tool dropped mid-animation still reaches its labelled frame).
+namespace {
+
+void forEachClip(Stage& stage, const std::function<void(MovieClip&)>& fn) {
+    std::vector<std::shared_ptr<MovieClip>> clips;
+    collectClips(stage, clips);
+    for (auto& mc : clips)
+        if (mc->stage()) fn(*mc);
+    for (auto& mc : FramePhase::current().clipsOffTree()) fn(*mc);
+}
+
+// Frame scripts, parent before children; clips that arrive meanwhile (added by a script, made by
+// one off the tree) have theirs in another pass of the same phase.
+void runFrameScripts(Stage& stage) {
+    constexpr int kMaxPasses = 16;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        bool ran = MovieClip::runPendingScripts(stage);
+        for (auto& mc : FramePhase::current().clipsOffTree()) ran |= mc->runOwnPendingScript();
+        if (!ran) return;
+    }
+    log("[Player] ", "frame scripts kept making new clips; the rest wait for the next frame");
+}
+
+}  // namespace
+
 void Player::tick() {
-    MovieClip::beginTick();
+    FramePhase& phase = FramePhase::current();
+    phase.beginTick();
+    // The tick's state is put back however the frame ends.
+    struct EndTick {
+        FramePhase& f;
+        ~EndTick() { f.endTick(); }
+    } endTick{phase};
     ++frames_;
     // 1. input
-    for (auto& pump : inputPumps_) pump();
+    for (auto& pump : inputPumps_) guarded("[Player] ", "an input pump", pump);
     std::deque<std::variant<PointerInput, KeyInput, GestureInput>> events;
     events.swap(queue_);
     for (auto& ev : events) {
@@ -222,30 +260,33 @@ void Player::tick() {
         else if (auto* g = std::get_if<GestureInput>(&ev)) handleGesture(*g);
     }
     // 2. timers and delayed calls
+    phase.enter(Phase::Timers);
     Scheduler::instance().runDue(clock_.nowMs());
     // 3. answers
-    for (auto& pump : pumps_) pump();
+    phase.enter(Phase::Answers);
+    for (auto& pump : pumps_) guarded("[Player] ", "an answer pump", pump);
     // 4. playheads
-    std::vector<std::shared_ptr<MovieClip>> clips;
-    collectClips(*stage_, clips);
-    for (auto& mc : clips)
-        if (mc->stage()) mc->advancePlayhead();
+    phase.enter(Phase::Advance);
+    forEachClip(*stage_, [](MovieClip& mc) { mc.advancePlayhead(); });
     // 5. enterFrame
+    phase.enter(Phase::EnterFrame);
     Event enter(Event::ENTER_FRAME);
     EventDispatcher::broadcast(enter);
-    // 6. construct the new frames' children
-    clips.clear();
-    collectClips(*stage_, clips);
-    for (auto& mc : clips)
-        if (mc->stage()) mc->constructFrame();
+    // 6. construct the new frames' children, then frameConstructed
+    phase.enter(Phase::Construct);
+    forEachClip(*stage_, [](MovieClip& mc) { mc.constructFrame(); });
+    Event constructed(Event::FRAME_CONSTRUCTED);
+    EventDispatcher::broadcast(constructed);
     // 7. frame scripts
-    MovieClip::runPendingScripts(*stage_);
+    phase.enter(Phase::Scripts);
+    runFrameScripts(*stage_);
     // 8. exitFrame
+    phase.enter(Phase::ExitFrame);
     Event exitEv(Event::EXIT_FRAME);
     EventDispatcher::broadcast(exitEv);
-    // 9. render
-    MovieClip::endTick();
-    if (render_) render_(*stage_);
+    // 9. render; objects made from here on count as made in the next frame
+    phase.endTick();
+    if (render_) guarded("[Player] ", "the render phase", [&] { render_(*stage_); });
 }
 
 }  // namespace rt::host

@@ -7,16 +7,22 @@
 //   2. due timers and delayed calls, in due-time order — a timer due at the frame time fires
 //      before the frame's own work, as it would have between two frames;
 //   3. finished HTTP answers and decoded pictures — answers arrive between frames, like timers;
-//   4. the playhead of every playing clip on the stage moves one frame on (looping past the last),
-//      and children whose span ended are removed — so enterFrame handlers see the new frame number;
+//   4. the playhead of every playing clip moves one frame on (looping past the last), and children
+//      whose span ended are removed — so enterFrame handlers see the new frame number;
 //   5. enterFrame to every object with a listener, on the display tree or not, in registration order
 //      (tweens run here);
-//   6. the children of the frames reached in phase 4 are constructed;
+//   6. the children of the frames reached in phase 4 are constructed, then frameConstructed is sent;
 //   7. frame scripts of clips that reached a new frame (parent before children) — their children
-//      exist and carry their names when the script runs;
+//      exist and carry their names when the script runs; clips that arrive while the phase runs
+//      (added by a script) have theirs in the same phase;
 //   8. exitFrame;
 //   9. render (when a renderer is attached).
-// Objects created during a frame start on frame 1 and first move on in the next frame's phase 4.
+// Phases 4, 6 and 7 visit the clips on the stage in tree order, then the clips alive off the tree in
+// creation order, as the original player plays clips that are held but not shown. Objects created
+// during a frame start on frame 1, run frame 1's script in the next frame-script phase and move on
+// only after it. An error thrown by a handler, script, timer or answer callback is reported with a
+// debug line ("uncaught error in ...") and the rest of the frame runs. The frame's state (tick,
+// phase, goto depth) is kept in FramePhase.
 #include <cstdint>
 #include <deque>
 #include <functional>

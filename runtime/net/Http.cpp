@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 
+#include "runtime/core/Guard.h"
 #include "runtime/core/Log.h"
 
 namespace rt::net {
@@ -320,7 +321,7 @@ void Http::poll() {
     while (!ready_.empty()) {
         Finished f = std::move(ready_.front());
         ready_.pop_front();
-        if (f.callback) f.callback(f.response);
+        if (f.callback) guarded("[Http] ", "an answer callback", [&] { f.callback(f.response); });
     }
 }
 

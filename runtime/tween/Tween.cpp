@@ -6,6 +6,7 @@
 #include "runtime/core/Clock.h"
 #include "runtime/core/Event.h"
 #include "runtime/core/EventDispatcher.h"
+#include "runtime/core/Guard.h"
 #include "runtime/core/Log.h"
 
 namespace rt::tween {
@@ -87,14 +88,14 @@ public:
             if (elapsed + kEpsilonMs >= t->durationMs_) {
                 t->writeEnd(*obj);
                 retire(*t);
-                if (t->options_.onUpdate) t->options_.onUpdate();
+                if (t->options_.onUpdate) guarded("[Tween] ", "onUpdate", t->options_.onUpdate);
                 if (t->options_.onComplete) {
                     auto fn = t->options_.onComplete;  // the callback may drop the last reference
-                    fn();
+                    guarded("[Tween] ", "onComplete", fn);
                 }
             } else {
                 t->render(*obj, elapsed);
-                if (t->options_.onUpdate) t->options_.onUpdate();
+                if (t->options_.onUpdate) guarded("[Tween] ", "onUpdate", t->options_.onUpdate);
             }
         }
     }

@@ -5,6 +5,7 @@
 
 #include "runtime/core/EventDispatcher.h"
 #include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
 
 using namespace rt;
 
@@ -27,12 +28,12 @@ TEST(EventDispatcher, ListCopiedAtDispatchStart) {
     ListenerId second = 0;
     d.addEventListener("x", [&](Event&) {
         order += "1";
-        d.removeEventListener(second);                                  // still called this time
+        d.removeEventListener(second);                                  // skipped from now on
         d.addEventListener("x", [&](Event&) { order += "N"; });         // waits for the next dispatch
     });
     second = d.addEventListener("x", [&](Event&) { order += "2"; });
     d.dispatchEvent(Event("x"));
-    EXPECT_EQ(order, "12");
+    EXPECT_EQ(order, "1");
     order.clear();
     d.dispatchEvent(Event("x"));
     EXPECT_EQ(order, "1N");
@@ -92,6 +93,11 @@ TEST(EventDispatcher, PhasesAlongTheParentChain) {
     EXPECT_EQ(log, "top1 mid1 leaf2 mid3 top3 ");
 
     log.clear();
+    leaf->addEventListener("x", rec("leafCapture"), 0, true);  // the target's own capture listener: never
+    leaf->dispatchEvent(Event("x", true));
+    EXPECT_EQ(log, "top1 mid1 leaf2 mid3 top3 ");
+
+    log.clear();
     leaf->dispatchEvent(Event("x", false));  // no bubbling: capture and target only
     EXPECT_EQ(log, "top1 mid1 leaf2 ");
 
@@ -132,4 +138,87 @@ TEST(EventDispatcher, BroadcastReachesObjectsOffTheTreeInRegistrationOrder) {
     Event e(Event::ENTER_FRAME);
     EventDispatcher::broadcast(e);
     EXPECT_EQ(order, "ba");
+}
+
+// A handler that destroys the owner of a later listener: that listener (capturing the dead owner)
+// is skipped, not run once more. Under AddressSanitizer the old rule was a use-after-free.
+TEST(EventDispatcher, ListenerOfAnOwnerDestroyedMidDispatchIsSkipped) {
+    struct Owner {
+        EventDispatcher& d;
+        ListenerId id;
+        int calls = 0;
+        explicit Owner(EventDispatcher& src) : d(src) { id = d.addEventListener("x", [this](Event&) { ++calls; }); }
+        ~Owner() { d.removeEventListener(id); }
+    };
+    EventDispatcher d;
+    auto later = std::make_unique<Owner>(d);
+    d.addEventListener("x", [&](Event&) { later.reset(); }, 1);  // runs first (higher priority)
+    d.dispatchEvent(Event("x"));
+    EXPECT_FALSE(later);
+    d.dispatchEvent(Event("x"));
+}
+
+// A keyed listener lives as long as its owner: once the owner is gone without removing it, it never
+// runs, and a new owner (even at the same address) registers under the same key afresh.
+TEST(EventDispatcher, KeyedListenersExpireWithTheirOwner) {
+    EventDispatcher source;
+    int stale = 0, fresh = 0;
+    const void* firstAddress = nullptr;
+    {
+        auto owner = std::make_shared<Sprite>();
+        firstAddress = owner.get();
+        source.addEventListener("x", ListenerKey{owner.get(), "onX"}, [&](Event&) { ++stale; });
+    }
+    auto next = std::make_shared<Sprite>();
+    SCOPED_TRACE(next.get() == firstAddress ? "same address" : "other address");
+    ListenerKey key{next.get(), "onX"};
+    EXPECT_FALSE(source.hasListenerKey("x", key));
+    source.addEventListener("x", key, [&](Event&) { ++fresh; });
+    source.dispatchEvent(Event("x"));
+    EXPECT_EQ(stale, 0);
+    EXPECT_EQ(fresh, 1);
+    EXPECT_TRUE(source.removeEventListener("x", key));
+}
+
+// Re-dispatching the event being handled sends a copy: the outer dispatch keeps its target,
+// current target and phase for the listeners after it.
+TEST(EventDispatcher, RedispatchingTheHandledEventLeavesTheOuterDispatchIntact) {
+    auto parent = std::make_shared<Sprite>();
+    auto leaf = std::make_shared<Sprite>();
+    auto relay = std::make_shared<Sprite>();
+    parent->addChild(leaf);
+    std::vector<std::string> seen;
+    EventDispatcher* relayTarget = nullptr;
+    relay->addEventListener("x", [&](Event& e) { relayTarget = e.target(); });
+    leaf->addEventListener("x", [&](Event& e) { relay->dispatchEvent(e); });
+    leaf->addEventListener("x", [&](Event& e) {
+        seen.push_back(std::string(e.target() == leaf.get() ? "leaf" : "other") + "/" +
+                       (e.currentTarget() == leaf.get() ? "leaf" : "other") + "/" + std::to_string(int(e.eventPhase())));
+    });
+    parent->addEventListener("x", [&](Event& e) {
+        seen.push_back(std::string(e.target() == leaf.get() ? "leaf" : "other") + "/" +
+                       (e.currentTarget() == parent.get() ? "parent" : "other") + "/" + std::to_string(int(e.eventPhase())));
+    });
+    Event e("x", true);
+    leaf->dispatchEvent(e);
+    EXPECT_EQ(relayTarget, relay.get());
+    EXPECT_EQ(seen, (std::vector<std::string>{"leaf/leaf/2", "leaf/parent/3"}));
+}
+
+// Objects that outlive their stage no longer point at it.
+TEST(EventDispatcher, ObjectsOutlivingTheStageForgetIt) {
+    auto held = std::make_shared<Sprite>();
+    auto inner = std::make_shared<Sprite>();
+    held->addChild(inner);
+    int removedEvents = 0;
+    inner->addEventListener(Event::REMOVED_FROM_STAGE, [&](Event&) { ++removedEvents; });
+    {
+        auto stage = std::make_shared<Stage>();
+        stage->addChild(held);
+        EXPECT_EQ(inner->stage(), stage.get());
+    }
+    EXPECT_EQ(held->stage(), nullptr);
+    EXPECT_EQ(inner->stage(), nullptr);
+    EXPECT_EQ(held->parent(), nullptr);
+    EXPECT_EQ(removedEvents, 0) << "no events from a stage that is going";
 }

@@ -110,6 +110,12 @@ TEST_F(Fixture, ClipsMadeDuringAFrameStartOnFrameOne) {
     fresh->advancePlayhead();  // same frame as it was made: stays
     EXPECT_EQ(fresh->currentFrame(), 1);
     MovieClip::endTick();
+    // Made after that frame's script phase: frame 1 waits for the next one, not skipped.
+    MovieClip::beginTick();
+    fresh->advancePlayhead();
+    EXPECT_EQ(fresh->currentFrame(), 1);
+    EXPECT_TRUE(fresh->runOwnPendingScript());
+    MovieClip::endTick();
     MovieClip::beginTick();
     fresh->advancePlayhead();
     EXPECT_EQ(fresh->currentFrame(), 2);

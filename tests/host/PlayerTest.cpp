@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "runtime/art/Library.h"
+#include "runtime/core/Log.h"
 #include "runtime/core/Scheduler.h"
 #include "runtime/display/InputEvents.h"
 #include "runtime/display/MovieClip.h"
@@ -168,11 +172,11 @@ TEST_F(HostTest, PathsAndDumpFormat) {
     EXPECT_EQ(driver.find("stage.dialog"), dialog);
     EXPECT_EQ(driver.find("panel.nothing"), nullptr);
     EXPECT_FALSE(driver.isShown("panel.#1"));
-    EXPECT_EQ(dumpLine(*panel), "panel:McPanel frame=3/4 label=open x=0 y=0");
-    EXPECT_EQ(dumpLine(*tf), "label:TextField x=10.5 y=-3 text=\"LOADING \\\"now\\\"\"");
-    EXPECT_EQ(dumpLine(*anon), ":Sprite x=0 y=0 hidden");
+    EXPECT_EQ(dumpLine(*panel), "panel:McPanel frame=3/4 label=open x=0 y=0 bounds=10.5,-3,110.5,97");
+    EXPECT_EQ(dumpLine(*tf), "label:TextField x=10.5 y=-3 text=\"LOADING \\\"now\\\"\" bounds=10.5,-3,110.5,97");
+    EXPECT_EQ(dumpLine(*anon), ":Sprite x=0 y=0 hidden bounds=0,0,0,0");
     std::string d = driver.dump();
-    EXPECT_EQ(d.rfind("time=0 frame=0\n:Stage x=0 y=0\n  root1:MovieClip frame=1/1 x=0 y=0\n    panel:McPanel", 0), 0u) << d;
+    EXPECT_EQ(d.rfind("time=0 frame=0\n:Stage x=0 y=0 bounds=0,0,1365,768\n  root1:MovieClip frame=1/1 x=0 y=0 bounds=", 0), 0u) << d;
 }
 
 TEST_F(HostTest, JsonInputSteps) {
@@ -187,4 +191,107 @@ TEST_F(HostTest, JsonInputSteps) {
     EXPECT_EQ(host.player().framesRun(), 3u + 2 + 2 + 1);
     EXPECT_FALSE(driver.runScript(Value::parse(R"([{"tap": "missing"}])")));
     EXPECT_FALSE(driver.runScript(Value::parse(R"([{"fly": 1}])")));
+}
+
+// A tap reports what it did: a cover over the button takes the press, so the tap fails, names the
+// cover, and the button never sees it; waitUntil with "tappable" waits for the cover to go.
+TEST_F(HostTest, TapsFailWhenSomethingCoversTheTarget) {
+    auto b = button("go", 100, 100);
+    root->addChild(b);
+    int clicks = 0;
+    b->addEventListener(MouseEvent::CLICK, [&](Event&) { ++clicks; });
+    auto cover = std::make_shared<Shape>();
+    cover->setName("fadeCover");
+    cover->graphics().beginFill(0xffffff, 0.5);
+    cover->graphics().drawRect(0, 0, 1365, 768);
+    cover->graphics().endFill();
+    root->addChild(cover);
+    LogCapture log;
+    EXPECT_FALSE(driver.tap("go"));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(log.contains("[Driver] tap: 'go' is covered by the root document (drawn on top: fadeCover)"))
+        << (log.lines().empty() ? "" : log.lines().back());
+    EXPECT_FALSE(driver.drag("go", {300, 300}, 2));
+
+    // A covering dialog that takes the pointer itself is named as the cover.
+    root->removeChild(cover.get());
+    auto dialog = button("dialog", 0, 0, 1365, 768);
+    host.player().stage().addChild(dialog);
+    std::string why;
+    EXPECT_FALSE(driver.tappable("go", &why));
+    EXPECT_EQ(why, "'go' is covered by stage.dialog");
+
+    // Gone a few frames later: the step waits for it, then the tap lands.
+    setTimeout([&] { host.player().stage().removeChild(dialog.get()); }, 100);
+    EXPECT_TRUE(driver.runScript(Value::parse(R"([{"waitUntil": "go", "tappable": true, "frames": 10}, {"tap": "go"}])")));
+    EXPECT_EQ(clicks, 1);
+
+    // A child of a button that takes presses for it is tappable through its parent.
+    auto label = button("label", 10, 10, 20, 20);
+    b->addChild(label);
+    b->setMouseChildren(false);
+    EXPECT_TRUE(driver.tap("go.label"));
+    EXPECT_EQ(clicks, 2);
+}
+
+// Bad steps fail with a clear reason and run nothing; output names stay in the output folder.
+TEST_F(HostTest, InputStepsAreCheckedBeforeTheyRun) {
+    root->addChild(button("go", 100, 100));
+    struct Case {
+        const char* step;
+        const char* reason;
+    } cases[] = {
+        {R"({"wait": "10"})", "a frame count must be a whole number"},
+        {R"({"wait": 1e10})", "a frame count must be a whole number"},
+        {R"({"wait": -1})", "a frame count must be a whole number"},
+        {R"({"wait": 2.5})", "a frame count must be a whole number"},
+        {R"({"wait": 1, "tap": "go"})", "more than one action: tap and wait"},
+        {R"({"tap": "go", "frames": 3})", "'frames' does not go with tap"},
+        {R"({"waitUntil": "go", "frames": "x"})", "a frame count must be a whole number"},
+        {R"({"drag": "go"})", "drag needs a path"},
+        {R"({"pinch": -2})", "pinch takes a positive scale"},
+        {R"({"snapshot": "../escape.png"})", "must stay inside the output folder"},
+        {R"({"dump": "/tmp/escape.txt"})", "must stay inside the output folder"},
+        {R"({"dump": "a/../../b.txt"})", "must stay inside the output folder"},
+        {R"({"fly": 1})", "unknown step"},
+        {R"(7)", "a step must be an object"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        LogCapture log;
+        auto before = host.player().framesRun();
+        EXPECT_FALSE(driver.runScript(Value::parse(std::string("[") + c.step + "]"), "/tmp"));
+        EXPECT_EQ(host.player().framesRun(), before);
+        ASSERT_FALSE(log.lines().empty());
+        EXPECT_NE(log.lines().back().find("input step 1 failed"), std::string::npos) << log.lines().back();
+        EXPECT_NE(log.lines().back().find(c.reason), std::string::npos) << log.lines().back();
+    }
+}
+
+TEST_F(HostTest, InputFilesAreReadWithClearErrors) {
+    auto dir = std::filesystem::temp_directory_path() / ("dentist-input-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto write = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name, std::ios::binary) << text;
+        return (dir / name).string();
+    };
+    std::string deep(100000, '[');
+    struct Case {
+        std::string path;
+        const char* error;  // "" when it reads
+    } cases[] = {
+        {write("ok.json", R"([{"wait": 1}])"), ""},
+        {(dir / "missing.json").string(), "no such file"},
+        {dir.string(), "not a regular file"},
+        {write("deep.json", "[{\"wait\": " + deep + "}]"), "nested deeper than 16 levels"},
+        {write("bad.json", "[{"), "parse error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Value steps;
+        std::string error;
+        EXPECT_EQ(Driver::readScript(c.path, steps, error), std::string(c.error).empty());
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -27,6 +27,7 @@
 #include "game/webgame/common/BusEventListener.h"
 #include "game/webgame/common/MusicController.h"
 #include "runtime/art/Library.h"
+#include "runtime/core/Guard.h"
 #include "runtime/core/Log.h"
 #include "runtime/device/NativeApplication.h"
 #include "runtime/device/OpenUrl.h"
@@ -93,6 +94,9 @@ protected:
     }
 
     void TearDown() override {
+        // The game's code must never throw out of a handler, script or timer.
+        for (const auto& line : log_.lines())
+            EXPECT_EQ(line.find(rt::UNCAUGHT_ERROR), std::string::npos) << line;
         stop();
         rt::services::resetForTests();
         rt::storage::resetForTests();

@@ -66,7 +66,8 @@ TEST_F(BusFixture, RelayedMessageArrivesExactlyOnceWithNullValues) {
 // unregisters), and the new step's start sends FRESH_GOLD inside the same NEXT_GAME handling.
 TEST_F(BusFixture, NestedSendAddAndRemoveStayConsistent) {
     int oldCounter = 0, newCounter = 0;
-    rt::ListenerKey oldKey{&oldCounter, "__freshGold"}, newKey{&newCounter, "__freshGold"};
+    rt::ListenerOwner oldOwner, newOwner;
+    rt::ListenerKey oldKey{oldOwner, "__freshGold"}, newKey{newOwner, "__freshGold"};
     bus.add(GameType::FRESH_GOLD, oldKey, [&](const BusEvent&) { ++oldCounter; });
     bus.add(GameType::NEXT_GAME, [&](const BusEvent&) {
         bus.add(GameType::FRESH_GOLD, newKey, [&](const BusEvent&) { ++newCounter; });
@@ -98,7 +99,8 @@ TEST_F(BusFixture, ChangesDuringASendTakeEffectFromTheNextSend) {
 
 TEST_F(BusFixture, KeyedAddIsANoOpTwiceAndRemoveTakesOnlyThatHandler) {
     int a = 0, b = 0;
-    rt::ListenerKey key{&a, "h"};
+    rt::ListenerOwner owner;
+    rt::ListenerKey key{owner, "h"};
     EXPECT_EQ(bus.add(GameType::MENU, key, [&](const BusEvent&) { ++a; }),
               bus.add(GameType::MENU, key, [&](const BusEvent&) { ++a; }));
     BusHandlerId idB = bus.add(GameType::MENU, [&](const BusEvent&) { ++b; });

@@ -45,6 +45,11 @@ struct EffectFixture : WebgameTest {
         return vo;
     }
     void send(const std::shared_ptr<EffectParamVo>& vo) { API::eventListener().send(GameType::EFFECT, vo); }
+    // A press and release on the button's centre, whatever lies over it (two frames).
+    void pressOnButton() {
+        rt::Point c = rt::host::Driver::centreOf(*driver.find("btnPlay"));
+        driver.tapAt(c.x, c.y);
+    }
     bool blockerUp() const { return EffectManager::m_moduleSp->parent() == root.get(); }
     std::shared_ptr<rt::MovieClip> topClip() const {
         for (int i = root->numChildren() - 1; i >= 0; --i)
@@ -76,7 +81,9 @@ TEST_F(EffectFixture, GoldEffectPlaysToItsEndWhileTheBlockerEatsTaps) {
     EXPECT_EQ(rt::media::Audio::log().back().sound, "addGoldSound");
     EXPECT_EQ(rt::media::Audio::log().back().loops, 1);
 
-    ASSERT_TRUE(driver.tap("btnPlay"));  // covered: the tap goes to the blocker
+    // Covered: a press there goes to the blocker.
+    EXPECT_FALSE(driver.tappable("btnPlay"));
+    pressOnButton();
     EXPECT_EQ(clicks, 0);
     const int total = inner->totalFrames();
     // Two frames went by in the tap; the inner clip plays on while the outer stays on frame 2.
@@ -245,7 +252,9 @@ TEST_F(EffectFixture, FadeCoverLastsOneAndAHalfSecondsAndEachRemovesItself) {
     rt::Rect box = first->getBounds(root.get());
     EXPECT_LE(box.x, -5000);
     EXPECT_GE(box.right(), 5000);
-    ASSERT_TRUE(driver.tap("btnPlay"));  // the cover lies over the screen meanwhile
+    // The cover lies over the screen meanwhile and takes a press.
+    EXPECT_FALSE(driver.tappable("btnPlay"));
+    pressOnButton();
     EXPECT_EQ(clicks, 0);
     auto second = FadeScreenHelp().start();
     const double started = nowMs();

@@ -21,7 +21,8 @@ TEST(EventMapTest, RecordsOncePerListenerAndRemovesThemTogether) {
     int calls = 0;
     auto count = [&](rt::Event&) { ++calls; };
     EventMap map;
-    rt::ListenerKey click{&map, "onClick"};
+    rt::ListenerOwner owner;
+    rt::ListenerKey click{owner, "onClick"};
     map.addListener(a, "click", click, count);
     map.addListener(a, "click", click, count);  // same dispatcher, type, listener and phase
     map.addListener(a, "click", click, count, true);
@@ -32,7 +33,7 @@ TEST(EventMapTest, RecordsOncePerListenerAndRemovesThemTogether) {
     EXPECT_TRUE(b->hasListenerKey("click", click, false));
 
     // A listener never recorded is still taken off its dispatcher; the records stay.
-    rt::ListenerKey other{&map, "other"};
+    rt::ListenerKey other{owner, "other"};
     b->addEventListener("other", other, count);
     map.removeListener(b, "other", other);
     EXPECT_FALSE(b->hasEventListener("other"));

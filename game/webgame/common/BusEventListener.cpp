@@ -71,7 +71,7 @@ void BusEventListener::send(const std::string& type, std::any data, std::optiona
     std::vector<Entry> snapshot = it->second;
     BusEvent ev{type, std::move(data), std::move(dataType), std::move(copyEvent)};
     for (const Entry& e : snapshot) {
-        if (!*e.alive) continue;
+        if (!*e.alive || e.key.expired()) continue;
         (*e.fn)(ev);  // the snapshot keeps the function alive if it removes itself
     }
 }

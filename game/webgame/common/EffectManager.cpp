@@ -22,7 +22,7 @@ namespace game::webgame {
 namespace {
 constexpr const char* kLog = "[EffectManager] ";
 // Owner of the two bus registrations.
-const int kBusOwner = 0;
+const rt::ListenerOwner kBusOwner;
 
 // What the end of one effect needs.
 struct EffectRun {
@@ -51,8 +51,8 @@ void endEffect(const std::shared_ptr<EffectRun>& run) {
 void EffectManager::init(const std::shared_ptr<rt::DisplayObjectContainer>& container) {
     m_container = container;
     auto& bus = API::eventListener();
-    bus.add(GameType::EFFECT, rt::ListenerKey{&kBusOwner, "__effectHandler"}, &EffectManager::__effectHandler);
-    bus.add(GameType::MENU, rt::ListenerKey{&kBusOwner, "__menuHandler"}, &EffectManager::__menuHandler);
+    bus.add(GameType::EFFECT, rt::ListenerKey{kBusOwner, "__effectHandler"}, &EffectManager::__effectHandler);
+    bus.add(GameType::MENU, rt::ListenerKey{kBusOwner, "__menuHandler"}, &EffectManager::__menuHandler);
     if (container && container->stage()) {
         s_stageWidth = container->stage()->stageWidth();
         s_stageHeight = container->stage()->stageHeight();
