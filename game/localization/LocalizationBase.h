@@ -99,6 +99,9 @@ public:
     static std::string changeCase(const std::string& text, const std::string& caseMode,
                                   const std::string& languageCode = "");
 
+    // The language tag texts are laid out in for an entry's flag label ("ja", "zh-CN", "pt-BR").
+    static std::string languageTag(const std::string& iconLabel);
+
     // Called after every language change when set.
     std::function<void()> changeLangEvent;
 

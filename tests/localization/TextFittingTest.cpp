@@ -47,12 +47,13 @@ std::string unbroken(std::string s) {
     return ::testing::AssertionSuccess();
 }
 
-// What every fitted field must satisfy: bold, within its line limit and its box less 5 units.
+// What every fitted field must satisfy: bold, within its line limit and its box less 5 units. (The
+// box's sizes come back through the field's transform, which may leave them a rounding error short.)
 void expectFits(const rt::TextField& f, int lineLimit, double k = 1) {
     EXPECT_TRUE(f.getTextFormat().bold);
     EXPECT_LE(f.numLines(), lineLimit) << f.text();
-    EXPECT_LE(f.textWidth() * k + 5, std::floor(f.width())) << f.text();
-    EXPECT_LE(f.textHeight() + 5, std::floor(f.height())) << f.text();
+    EXPECT_LE(f.textWidth() * k + 5, std::floor(f.width() + 1e-9)) << f.text();
+    EXPECT_LE(f.textHeight() + 5, std::floor(f.height() + 1e-9)) << f.text();
 }
 
 TEST_F(LocTest, TextThatFitsIsBoldOnePointUpAndCentred) {
