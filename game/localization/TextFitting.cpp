@@ -288,10 +288,15 @@ int LocalizationBase::claclLen(rt::TextField& field, const rt::TextFormat& forma
         field.setText(shown);
         field.setTextFormat(format);
     };
+    // Where each character's paragraph ends: at the next break the text holds.
+    std::vector<std::size_t> paragraphEnd(chars.size());
+    for (std::size_t i = chars.size(), next = chars.size(); i-- > 0;) {
+        if (isHardBreak(i)) next = i;
+        paragraphEnd[i] = next;
+    }
     std::size_t start = 0;
     while (start < chars.size()) {
-        std::size_t end = start;  // the paragraph: up to the next break the text holds
-        while (end < chars.size() && !isHardBreak(end)) ++end;
+        const std::size_t end = paragraphEnd[start];
         // The line [start, over] is the shortest that is too wide; found by doubling, then halving.
         std::size_t fits = start, over = end + 1;  // [start, fits) fits; [start, over) does not
         for (std::size_t len = 1; start + len <= end; len *= 2) {
