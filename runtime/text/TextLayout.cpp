@@ -2,8 +2,6 @@
 
 #include <pango/pangocairo.h>
 
-#include "runtime/core/Log.h"
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -14,6 +12,8 @@
 #include <tuple>
 #include <unordered_map>
 #include <utility>
+
+#include "runtime/core/Log.h"
 
 namespace rt::text {
 namespace {
@@ -401,8 +401,7 @@ private:
     // fallback face draws them: Noto Sans Arabic's line spacing is half as tall again as Noto Sans's,
     // and a field would otherwise fit Arabic, Thai or Devanagari texts much smaller than Latin ones.
     // Every line's baseline stands at the main face's ascent below its top, where a Latin line's
-    // does: Thai, Devanagari and CJK glyphs then sit centred in the line, Arabic ones on the same
-    // baseline with their deep descenders below it.
+    // does, so scripts mixed on one line share it; Arabic's deep descenders reach below the line.
     void placeLines(Layout& entry, double baseSize, double spacing) {
         const TextContent& c = entry.key;
         const auto ranges = clampedRanges(c, entry.count());
