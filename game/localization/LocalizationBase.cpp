@@ -9,6 +9,7 @@
 #include "runtime/device/Capabilities.h"
 #include "runtime/display/InputEvents.h"
 #include "runtime/storage/SharedObject.h"
+#include "runtime/text/TextLayout.h"
 
 namespace game {
 
@@ -78,6 +79,15 @@ void LocalizationBase::loadCookiesOrUseOSlangOrSetDefault() {
     changeLang(chosen);
 }
 
+std::string LocalizationBase::languageTag(const std::string& iconLabel) {
+    static const std::map<std::string, std::string> regional = {
+        {"en_us", "en-US"}, {"en_uk", "en-GB"}, {"es_ar", "es-AR"}, {"es_mx", "es-MX"},
+        {"br", "pt-BR"},    {"pt", "pt-PT"},    {"zh", "zh-CN"},
+    };
+    auto it = regional.find(iconLabel);
+    return it != regional.end() ? it->second : iconLabel;
+}
+
 void LocalizationBase::changeLang(const LocLanguagePtr& lang) {
     if (!lang) return;
     _langNow = lang;
@@ -88,6 +98,9 @@ void LocalizationBase::changeLang(const LocLanguagePtr& lang) {
     data[STORE_ENTRY_FIELD] = lang->iconLabel;
     store->flush();
 
+    // Texts are laid out in the entry's language: Japanese in Japanese glyph forms, Chinese in
+    // Chinese ones, and each script with the fallback font meant for it.
+    rt::text::setLanguage(languageTag(lang->iconLabel));
     parseAndFillDic(lang->strFile, "language '" + lang->iconLabel + "'");
     if (const auto* keys = catalogueKeys()) {
         const std::unordered_set<std::string> known(keys->begin(), keys->end());

@@ -99,6 +99,9 @@ public:
     static std::string changeCase(const std::string& text, const std::string& caseMode,
                                   const std::string& languageCode = "");
 
+    // The language tag texts are laid out in for an entry's flag label ("ja", "zh-CN", "pt-BR").
+    static std::string languageTag(const std::string& iconLabel);
+
     // Called after every language change when set.
     std::function<void()> changeLangEvent;
 
@@ -156,8 +159,9 @@ private:
     ListedText* findText(const rt::TextField& field);
     ListedArea* findArea(const rt::TextField& field);
     std::shared_ptr<rt::TextField> owned(rt::TextField& field) const;
-    // Line count of the field's text at the format, breaking lines at spaces (see the .cpp).
-    int claclLen(rt::TextField& field, const rt::TextFormat& format, double k);
+    // Line count of the field's text at the format, breaking lines at spaces (see the .cpp); stops
+    // breaking once the count passes lineLimit.
+    int claclLen(rt::TextField& field, const rt::TextFormat& format, double k, int lineLimit);
 
     std::vector<ListedText> _redrawList;
     std::vector<ListedArea> _redrawListAreas;

@@ -8,6 +8,22 @@
 #include "runtime/text/TextLayout.h"
 
 namespace game {
+namespace {
+
+// The first n code points of a UTF-8 text (an invalid byte counts as one).
+std::string firstCodePoints(const std::string& text, int n) {
+    std::size_t i = 0;
+    for (int count = 0; count < n && i < text.size(); ++count) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 1;
+        for (std::size_t k = 1; k < len; ++k)
+            if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) len = k;
+        i += len;
+    }
+    return text.substr(0, i);
+}
+
+}  // namespace
 
 void LocalizationDictionary::parseAndFillDic(const std::string& text, const std::string& source) {
     _dic.clear();
@@ -37,6 +53,12 @@ void LocalizationDictionary::parseAndFillDic(const std::string& text, const std:
         }
         std::string key = line.substr(0, eq);
         std::string value = line.substr(eq + 1);
+        const int length = rt::text::codePointCount(value);
+        if (length > MAX_TEXT_LENGTH) {
+            value = firstCodePoints(value, MAX_TEXT_LENGTH);
+            rt::debugLine(std::string(errMsg) + where + "the text of " + key + " is " + std::to_string(length) +
+                          " characters long; cut to " + std::to_string(MAX_TEXT_LENGTH));
+        }
         std::replace(value.begin(), value.end(), '\\', '\n');
         if (_generateConstByTrace)
             rt::debugLine("static constexpr const char* " + key + " = \"" + key + "\";");

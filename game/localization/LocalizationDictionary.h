@@ -18,6 +18,10 @@ class LocalizationDictionary {
 public:
     // Prefix of the dictionary's error lines.
     static constexpr const char* errMsg = "[!!!LOCALISATION ERROR!!!] ";
+    // Longest text a key may hold, in characters; a longer one is cut (and reported), so that a
+    // broken or hostile data file cannot stall the fitting of its field. The longest game text has
+    // a few hundred.
+    static constexpr int MAX_TEXT_LENGTH = 1000;
     static constexpr const char* CLOSING_LINE = "// end of document DO NOT REMOVE THAT LINE";
 
     LocalizationDictionary() = default;

@@ -13,7 +13,8 @@ int LocalizationGAMETITLE::announce(int flagColumnNum) {
     return flagColumnNum;
 }
 
-LocalizationGAMETITLE::LocalizationGAMETITLE() : Localization(announce(2), MENU_ALIGNMENT_LEFT) {
+// Five columns of finger-sized buttons: the 27 entries take six rows below the picker.
+LocalizationGAMETITLE::LocalizationGAMETITLE() : Localization(announce(PICKER_COLUMNS), MENU_ALIGNMENT_LEFT) {
     rt::debugLine("Localization embed source");
     for (const LanguageEntry& e : kLanguageEntries)
         addLanguage(std::string(DATA_PREFIX) + e.suffix, e.iconLabel, e.shortCode, e.longName);
@@ -32,6 +33,14 @@ const std::shared_ptr<LocalizationGAMETITLE>& LocalizationGAMETITLE::instance() 
     auto& ins = shared();
     if (!ins) ins = std::make_shared<LocalizationGAMETITLE>();
     return ins;
+}
+
+void LocalizationGAMETITLE::onLanguageShown(const LocLanguagePtr& lang) {
+    Localization::onLanguageShown(lang);
+    const auto& ins = shared();
+    if (!lang || !ins || ins.get() == this) return;
+    if (ins->langNow() && ins->langNow()->iconLabel == lang->iconLabel) return;
+    if (auto same = ins->languageByIcon(lang->iconLabel)) ins->changeLang(same);
 }
 
 void LocalizationGAMETITLE::resetInstanceForTests() { shared().reset(); }

@@ -22,6 +22,8 @@ public:
 #undef X
 
     static constexpr const char* DATA_PREFIX = "LocalizationGAMETITLE_";
+    // Columns of the picker's grid.
+    static constexpr int PICKER_COLUMNS = 5;
 
     LocalizationGAMETITLE();
 
@@ -38,6 +40,9 @@ public:
 
 protected:
     const std::vector<std::string>* catalogueKeys() const override { return &keys(); }
+    // A switch of any other catalogue object (the root's, in the picker) switches the shared instance
+    // too, so the dialogs and the ads' overlay speak the language the player just picked.
+    void onLanguageShown(const LocLanguagePtr& lang) override;
 
 private:
     static int announce(int flagColumnNum);

@@ -2,16 +2,21 @@
 
 #include <glib.h>
 
+#include <algorithm>
+
 #include "game/localization/LocalizationBase.h"
 #include "runtime/art/Library.h"
 #include "runtime/core/Log.h"
 #include "runtime/display/InputEvents.h"
+#include "runtime/display/Shape.h"
 #include "runtime/display/TextField.h"
 
 namespace game {
 namespace {
 
 constexpr std::string_view kPrefix = "[Localization] ";
+constexpr double kPopupGap = 8;       // between the closed picker and the grid's first row
+constexpr double kPanelMargin = 10;   // of the panel behind the grid
 
 bool hasLabel(const rt::MovieClip& clip, const std::string& label) {
     for (const auto& [name, frame] : clip.currentLabels())
@@ -35,6 +40,7 @@ McComboBox::McComboBox(LocalizationBase* loc, ChangeCallback eventChangeLang, in
       _alignment(std::move(alignment)) {
     stop();  // frame 1 closed, frame 2 open: never played
     if (auto flag = child<rt::MovieClip>("flag")) flag->stop();
+    _closedHeight = height();
     _selectPopUp = std::make_shared<rt::Sprite>();
     _selectPopUp->setName("selectPopUp");
     _selectPopUp->setAlpha(0);
@@ -43,8 +49,20 @@ McComboBox::McComboBox(LocalizationBase* loc, ChangeCallback eventChangeLang, in
     addChild(_selectPopUp);
 
     // The listeners live on the picker itself, so capturing `this` is safe.
-    addEventListener(rt::MouseEvent::MOUSE_OVER, [this](rt::Event&) { _selectPopUpShow = true; });
-    addEventListener(rt::MouseEvent::MOUSE_OUT, [this](rt::Event&) { _selectPopUpShow = false; });
+    // A press on the closed picker opens the grid; it stays open while the pointer is over the
+    // picker or the grid and closes once the pointer leaves. A touch screen's pointer stays where the
+    // last finger was, so the pointer merely resting over the picker (the picker shown again under
+    // it) must not open a grid that would catch the child's next tap anywhere on the screen.
+    // Over and out reach the picker from every child: moving between two of them gives an out and
+    // an over in the same frame, and the frame's update sees where the pointer ended.
+    addEventListener(rt::MouseEvent::MOUSE_OVER, [this](rt::Event&) { _pointerOver = true; });
+    addEventListener(rt::MouseEvent::MOUSE_OUT, [this](rt::Event&) { _pointerOver = false; });
+    addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event& e) {
+        if (isPopupPart(e.target())) return;  // the buttons answer their own taps
+        // A second press on the open picker closes it again.
+        if (_selectPopUp->visible() && _selectPopUpShow) closeAtOnce();
+        else _selectPopUpShow = _pointerOver = true;
+    });
     addEventListener(rt::Event::ADDED, [this](rt::Event& e) {
         // The engine refits its areas whenever the picker is added to the display.
         if (e.target() == this && _loc) _loc->redrawAreas();
@@ -53,7 +71,9 @@ McComboBox::McComboBox(LocalizationBase* loc, ChangeCallback eventChangeLang, in
         if (e.target() == this) startUpdates();
     });
     addEventListener(rt::Event::REMOVED_FROM_STAGE, [this](rt::Event& e) {
-        if (e.target() == this) stopUpdates();
+        if (e.target() != this) return;
+        stopUpdates();
+        closeAtOnce();
     });
     if (stage()) startUpdates();
 }
@@ -91,7 +111,9 @@ void McComboBox::stopUpdates() {
 
 void McComboBox::update() {
     if (!visible() || !parent()) return;
+    if (!_pointerOver) _selectPopUpShow = false;
     if (_selectPopUpShow) {
+        if (!_selectPopUp->visible()) fitButtonNames();
         _selectPopUp->setVisible(true);
         if (_selectPopUp->alpha() < 1) _selectPopUp->setAlpha(_selectPopUp->alpha() + 0.5);
     } else if (_selectPopUp->alpha() > 0) {
@@ -111,7 +133,9 @@ void McComboBox::addLang(const LocLanguagePtr& lang) {
     }
     btn->stop();
     btn->setName(lang->iconLabel);
-    if (auto txt = btn->child<rt::TextField>("txt"); txt && _loc) _loc->writeInArea(*txt, lang->longName, 1, 12);
+    // The name is fitted when the grid is first shown (fitButtonNames): 27 fittings at start-up
+    // would cost a hundred milliseconds for a grid most players never open.
+    if (auto txt = btn->child<rt::TextField>("txt")) txt->setText(lang->longName);
 
     if (auto msk = btn->getChildByName("msk")) {
         std::weak_ptr<McComboBox> self = std::static_pointer_cast<McComboBox>(shared_from_this());
@@ -143,12 +167,45 @@ void McComboBox::addLang(const LocLanguagePtr& lang) {
     _arrBtn.push_back({btn, lang});
     const int c = _flagColumnNum;
     const int w = static_cast<int>(btn->width());
+    const int h = static_cast<int>(btn->height());
     const int row = n / c, column = n - c * row;
     double x = column * w;
     if (_alignment == "menuAlignmentCenter") x = (150.0 - c * w) / 2 + column * w;
     btn->setX(x);
-    btn->setY(-26 - row * 23);
+    btn->setY(gridTop() + row * h);
     _selectPopUp->addChildAt(btn, 0);
+    drawPanel();
+}
+
+double McComboBox::gridTop() const { return _closedHeight + kPopupGap; }
+
+void McComboBox::drawPanel() {
+    if (!_panel) {
+        _panel = std::make_shared<rt::Shape>();
+        _panel->setName("panel");
+        _selectPopUp->addChildAt(_panel, 0);
+    }
+    double left = 0, right = 0, bottom = gridTop();
+    for (const auto& b : _arrBtn) {
+        left = std::min(left, b.clip->x());
+        right = std::max(right, b.clip->x() + b.clip->width());
+        bottom = std::max(bottom, b.clip->y() + b.clip->height());
+    }
+    auto& g = _panel->graphics();
+    g.clear();
+    g.lineStyle(4, 0x2B2B3A);
+    g.beginFill(0xEAF6FF, 0.96);
+    g.drawRoundRect(left - kPanelMargin, gridTop() - kPanelMargin, right - left + 2 * kPanelMargin,
+                    bottom - gridTop() + 2 * kPanelMargin, 36);
+    g.endFill();
+    _selectPopUp->setChildIndex(_panel.get(), 0);
+}
+
+void McComboBox::fitButtonNames() {
+    if (_namesFitted || !_loc) return;
+    _namesFitted = true;
+    for (const auto& b : _arrBtn)
+        if (auto txt = b.clip->child<rt::TextField>("txt")) _loc->writeInArea(*txt, b.lang->longName, 1, -1);
 }
 
 void McComboBox::choose(const LocLanguagePtr& lang) {
@@ -156,9 +213,21 @@ void McComboBox::choose(const LocLanguagePtr& lang) {
         auto cb = _eventChangeLang;  // the switch may redraw the picker; keep the callback alive
         cb(lang);
     }
+    closeAtOnce();
+}
+
+void McComboBox::closeAtOnce() {
     _selectPopUp->setAlpha(0);
     _selectPopUp->setVisible(false);
     _selectPopUpShow = false;
+    if (!stage()) _pointerOver = false;
+    gotoAndStop(1);
+}
+
+bool McComboBox::isPopupPart(const rt::EventDispatcher* target) const {
+    for (auto* o = dynamic_cast<const rt::DisplayObject*>(target); o; o = o->parent())
+        if (o == _selectPopUp.get()) return true;
+    return false;
 }
 
 void McComboBox::redrawChosenLang(const LocLanguagePtr& lang) {
@@ -167,7 +236,7 @@ void McComboBox::redrawChosenLang(const LocLanguagePtr& lang) {
         flag->gotoAndStop(lang->iconLabel);
     if (auto txt = child<rt::TextField>("txt"); txt && _loc) {
         txt->setY(0);
-        _loc->writeInArea(*txt, upper(lang->longName), 1, 20);
+        _loc->writeInArea(*txt, upper(lang->longName), 1, -1);
     }
 }
 

@@ -200,7 +200,7 @@ void LocalizationBase::writeInArea(rt::TextField& field, const std::string& text
         field.setText(text);
         format.size = trySize;
         field.setTextFormat(format);
-        const int lines = claclLen(field, format, k);
+        const int lines = claclLen(field, format, k, limit);
         const bool overflow = lines > limit || field.textHeight() + 5 > h || field.textWidth() * k + 5 > w;
         if (!overflow) break;
         if (pass >= MAX_FIT_PASSES || trySize <= MIN_FONT_SIZE) {
@@ -229,14 +229,16 @@ void LocalizationBase::writeInArea(rt::TextField& field, const std::string& text
 }
 
 // The line count of the field's text at the format. A text that fits the field's width stays as it
-// is (1). Otherwise it is built again character by character; whenever the line being built grows
-// wider than the field, it is broken at its last space (the space becomes the line break) or, in
-// scripts written without spaces (Chinese, Japanese, Thai, ...), at its last break opportunity
-// between two characters, whichever is later. A line with nowhere to break holds a word wider than
-// the field: 1000 is added to the count, which no line limit allows, so the caller shrinks the text
-// further and a word is never split. Breaks the text already holds stay and are not counted. The
-// field is left showing the text with the breaks made.
-int LocalizationBase::claclLen(rt::TextField& field, const rt::TextFormat& format, double k) {
+// is (1). Otherwise each line is made as long as fits: the first character at which the line grows
+// wider than the field is found by doubling and then halving the line's length (a few measurements
+// per line, not one per character), and the line is broken at its last space before it (the space
+// becomes the line break) or, in scripts written without spaces (Chinese, Japanese, Thai, ...), at
+// its last break opportunity between two characters, whichever is later. A line with nowhere to
+// break holds a word wider than the field: 1000 is added to the count, which no line limit allows,
+// so the caller shrinks the text further and a word is never split. Breaks the text already holds
+// stay and are not counted. The breaking stops once the count passes lineLimit, since the caller
+// then shrinks the text anyway. The field is left showing the text with the breaks made.
+int LocalizationBase::claclLen(rt::TextField& field, const rt::TextFormat& format, double k, int lineLimit) {
     const std::string text = field.text();
     field.setText("");
     const int W = static_cast<int>(field.width());
@@ -266,51 +268,83 @@ int LocalizationBase::claclLen(rt::TextField& field, const rt::TextFormat& forma
             chars[i].cjkBreakBefore = attrs[i].is_line_break && (withoutSpaces(cps[i]) || withoutSpaces(cps[i - 1]));
     }
 
-    int lines = 1;
-    std::string done;         // the lines finished so far, each with its line break
-    std::vector<Char> line;   // the line being built
     rt::text::TextContent probe = field.content();  // the field's box and flags, one line at a time
-    auto joined = [](const std::vector<Char>& cs, std::size_t from, std::size_t to) {
+    auto joined = [&chars](std::size_t from, std::size_t to) {
         std::string s;
-        for (std::size_t i = from; i < to; ++i) s += cs[i].bytes;
+        for (std::size_t i = from; i < to; ++i) s += chars[i].bytes;
         return s;
     };
-    auto show = [&] {
-        field.setText(done + joined(line, 0, line.size()));
+    // Whether the characters [from, to) on one line are wider than the field.
+    auto tooWide = [&](std::size_t from, std::size_t to) {
+        probe.text = joined(from, to);
+        probe.runs.assign(1, rt::text::TextRun{0, rt::text::codePointCount(probe.text), format});
+        return static_cast<int>(rt::text::measure(probe).textWidth * k) + WIDTH_MARGIN > W;
+    };
+    auto isHardBreak = [&chars](std::size_t i) { return chars[i].bytes == "\n" || chars[i].bytes == "\r"; };
+
+    int lines = 1;
+    std::string done;  // the lines finished so far, each with its line break
+    auto show = [&](const std::string& shown) {
+        field.setText(shown);
         field.setTextFormat(format);
     };
-    for (const Char& ch : chars) {
-        if (ch.bytes == "\n" || ch.bytes == "\r") {
-            done += joined(line, 0, line.size()) + ch.bytes;
-            line.clear();
+    // Where each character's paragraph ends: at the next break the text holds.
+    std::vector<std::size_t> paragraphEnd(chars.size());
+    for (std::size_t i = chars.size(), next = chars.size(); i-- > 0;) {
+        if (isHardBreak(i)) next = i;
+        paragraphEnd[i] = next;
+    }
+    std::size_t start = 0;
+    while (start < chars.size()) {
+        const std::size_t end = paragraphEnd[start];
+        // The line [start, over] is the shortest that is too wide; found by doubling, then halving.
+        std::size_t fits = start, over = end + 1;  // [start, fits) fits; [start, over) does not
+        for (std::size_t len = 1; start + len <= end; len *= 2) {
+            if (tooWide(start, start + len)) {
+                over = start + len;
+                break;
+            }
+            fits = start + len;
+        }
+        if (over > end && fits < end) {
+            if (tooWide(start, end)) over = end;
+            else fits = end;
+        }
+        if (fits == end) {  // the rest of the paragraph fits its line
+            done += joined(start, end);
+            if (end < chars.size()) done += chars[end].bytes;
+            start = end + 1;
             continue;
         }
-        line.push_back(ch);
-        // Earlier lines were already made to fit, so the current line decides the text's width.
-        probe.text = joined(line, 0, line.size());
-        probe.runs.assign(1, rt::text::TextRun{0, rt::text::codePointCount(probe.text), format});
-        const int width = static_cast<int>(rt::text::measure(probe).textWidth * k) + WIDTH_MARGIN;
-        if (width <= W) continue;
+        while (over - fits > 1) {
+            const std::size_t mid = fits + (over - fits) / 2;
+            (tooWide(start, mid) ? over : fits) = mid;
+        }
+        // The line grew too wide with the character at over - 1: break it before that.
         ++lines;
         std::size_t space = 0, cjk = 0;  // 0: none (a break before the first character helps nothing)
-        for (std::size_t j = line.size(); j-- > 1;) {
-            if (!space && line[j].bytes == " ") space = j;
-            if (!cjk && line[j].cjkBreakBefore) cjk = j;
+        for (std::size_t j = over; j-- > start + 1;) {
+            if (!space && chars[j].bytes == " ") space = j;
+            if (!cjk && chars[j].cjkBreakBefore) cjk = j;
             if (space && cjk) break;
         }
         if (!space && !cjk) {
-            show();
+            show(done + joined(start, over));
             return lines + 1000;
         }
         if (space >= cjk) {
-            done += joined(line, 0, space) + "\n";
-            line.erase(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(space) + 1);
+            done += joined(start, space) + "\n";
+            start = space + 1;
         } else {
-            done += joined(line, 0, cjk) + "\n";
-            line.erase(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(cjk));
+            done += joined(start, cjk) + "\n";
+            start = cjk;
+        }
+        if (lines > lineLimit) {
+            show(done + joined(start, chars.size()));
+            return lines;
         }
     }
-    show();
+    show(done);
     return lines;
 }
 

@@ -48,6 +48,10 @@ void GameMain::writeLoadingTexts() {
         rt::log(kLog, "the loading screen has no bar_content; its texts are skipped");
         return;
     }
+    // The title clip writes itself on its first frame; that frame may have run before the catalogue
+    // was made.
+    if (auto title = child<rt::MovieClip>("title"))
+        if (auto f = title->child<rt::TextField>("txt")) locTx(*f, LocalizationGAMETITLE::IDS_TR_GAMENAME, 1, true, "caseNo");
     if (auto f = bar->child<rt::TextField>("loading")) locTx(*f, LocalizationGAMETITLE::IDS_TR_LOADING, 1, true, "caseUp");
     if (auto f = bar->child<rt::TextField>("wait")) locTx(*f, LocalizationGAMETITLE::IDS_TR_PLEASE_WAIT, 1);
     bar->gotoAndStop(2);

@@ -4,6 +4,7 @@
 #include "game/shell/GameMain.h"
 #include "game/taskgame/Main.h"
 #include "runtime/core/Log.h"
+#include "runtime/display/Filters.h"
 #include "runtime/display/TextField.h"
 
 namespace game::shell {
@@ -11,7 +12,11 @@ namespace {
 constexpr const char* kLog = "[GameMain] ";
 }
 
-LabelClip::LabelClip(int writeFrame, int maxLines, RootFrom rootFrom) : maxLines_(maxLines), rootFrom_(rootFrom) {
+LabelClip::LabelClip(int writeFrame, int maxLines, RootFrom rootFrom)
+    : LabelClip(writeFrame, maxLines, rootFrom, "", "caseUp") {}
+
+LabelClip::LabelClip(int writeFrame, int maxLines, RootFrom rootFrom, std::string key, std::string caseMode)
+    : maxLines_(maxLines), rootFrom_(rootFrom), key_(std::move(key)), caseMode_(std::move(caseMode)) {
     // A clip that writes on a later frame plays its first frames before it stops there.
     addFrameScript(writeFrame, [this] {
         stop();
@@ -31,12 +36,18 @@ void LabelClip::write() {
         rt::log(kLog, "label clip '" + name() + "': no root catalogue or no field txt; skipped");
         return;
     }
-    const std::string key = LocalizationGAMETITLE::constantByName(name());
+    const std::string key = key_.empty() ? LocalizationGAMETITLE::constantByName(name()) : key_;
     if (key.empty()) {
         rt::log(kLog, "label clip '" + name() + "' is not a key of the catalogue; skipped");
         return;
     }
-    root->locTx(*field, key, maxLines_, true, "caseUp");
+    root->locTx(*field, key, maxLines_, true, caseMode_);
+}
+
+TitleClip::TitleClip() : LabelClip(1, 1, RootFrom::DisplayRoot, LocalizationGAMETITLE::IDS_TR_GAMENAME, "caseNo") {
+    // A thick, barely blurred glow reads as an outline around the bold letters.
+    if (auto field = child<rt::TextField>("txt"))
+        field->setFilters({std::make_shared<rt::GlowFilter>(0x2B2B3A, 1.0, 7, 7, 12, 2)});
 }
 
 CatalogueTextClip::CatalogueTextClip(std::vector<FieldText> texts) : texts_(std::move(texts)) {

@@ -20,10 +20,22 @@ public:
     enum class RootFrom { DisplayRoot, TaskGame };
     LabelClip(int writeFrame, int maxLines, RootFrom rootFrom);
 
+protected:
+    // A label with a fixed key and case mode instead of its instance name's (the game's title).
+    LabelClip(int writeFrame, int maxLines, RootFrom rootFrom, std::string key, std::string caseMode);
+
 private:
     void write();
     int maxLines_;
     RootFrom rootFrom_;
+    std::string key_;  // empty: the instance name
+    std::string caseMode_ = "caseUp";
+};
+
+// The game's title (IDS_TR_GAMENAME) on the loading and title screens: one text with a dark outline.
+class TitleClip : public LabelClip {
+public:
+    TitleClip();
 };
 
 class CatalogueTextClip : public rt::MovieClip {

@@ -31,6 +31,8 @@ void registerRootSymbols(rt::art::Library& lib) {
     label(lib, "tyiyguujip_1473", 1, 2, Root::TaskGame);
     label(lib, "utiyhuo_1575", 1, 2, Root::TaskGame);
 
+    lib.bindFactory("TitleName", [] { return std::make_shared<TitleClip>(); });
+
     texts(lib, "ok_button_1565", {{"ok", L::IDS_TR_OK, 1, "caseUp"}});
     lib.bindFactory("Adsxa_1062", [] { return std::make_shared<MoreGamesClip>(); });
     for (const auto& name : decorativeSymbols())

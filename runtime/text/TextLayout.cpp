@@ -6,9 +6,14 @@
 #include <cmath>
 #include <functional>
 #include <list>
+#include <map>
 #include <mutex>
+#include <set>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
+
+#include "runtime/core/Log.h"
 
 namespace rt::text {
 namespace {
@@ -223,6 +228,10 @@ struct Layout {
     std::vector<int> offsets;  // byte offset of each code point, then the text length
     Metrics metrics;
     double originX = kGutter;  // field x of the layout's origin (gutter plus alignment shift)
+    // Per line: where the line's box starts in the field's text block, and how far its baseline
+    // moves from where Pango put it (lines are spaced by the main face, see placeLines).
+    std::vector<double> lineTop;
+    std::vector<double> lineShift;
 
     Layout() = default;
     Layout(const Layout&) = delete;
@@ -325,14 +334,25 @@ public:
 
     const cairo_font_options_t* options() const { return options_; }
 
+    void setLanguage(const std::string& tag) {
+        const std::string t = tag.empty() ? "en" : tag;
+        if (t == language_) return;
+        language_ = t;
+        PangoLanguage* lang = pango_language_from_string(language_.c_str());
+        pango_context_set_language(ltr_, lang);
+        pango_context_set_language(rtl_, lang);
+        clear();  // glyph forms and fallback fonts depend on the language
+    }
+    const std::string& language() const { return language_; }
+
 private:
     PangoContext* makeContext(PangoDirection direction) {
         PangoContext* context = pango_font_map_create_context(fontMap_);
         pango_cairo_context_set_font_options(context, options_);
         pango_cairo_context_set_resolution(context, 72);
         pango_context_set_round_glyph_positions(context, FALSE);
-        // A fixed language: font fallback and CJK glyph forms must not follow the user's locale.
-        pango_context_set_language(context, pango_language_from_string("en"));
+        // The game's language, never the user's locale: font fallback and CJK glyph forms follow it.
+        pango_context_set_language(context, pango_language_from_string(language_.c_str()));
         pango_context_set_base_dir(context, direction);
         return context;
     }
@@ -347,6 +367,84 @@ private:
             }
         }
         lru_.pop_back();
+    }
+
+    // Ascent and descent per unit of size of a format's main face: the face its family list opens
+    // with (Noto Sans for "_sans"), not the fallback a script is drawn with.
+    std::pair<double, double> mainFace(const TextFormat& f) {
+        const auto key = std::make_tuple(f.font, f.bold, f.italic);
+        if (auto it = faces_.find(key); it != faces_.end()) return it->second;
+        constexpr double kProbe = 1000;
+        std::pair<double, double> ratio{1.069, 0.293};  // Noto Sans, should no font open at all
+        PangoFontDescription* desc = fontDescription(f, kProbe);
+        if (PangoFont* font = pango_font_map_load_font(fontMap_, ltr_, desc)) {
+            PangoFontMetrics* m = pango_font_get_metrics(font, nullptr);
+            const double asc = fromPango(pango_font_metrics_get_ascent(m)) / kProbe;
+            const double dsc = fromPango(pango_font_metrics_get_descent(m)) / kProbe;
+            if (asc > 0 && dsc >= 0) ratio = {asc, dsc};
+            pango_font_metrics_unref(m);
+            g_object_unref(font);
+        }
+        pango_font_description_free(desc);
+        faces_.emplace(key, ratio);
+        return ratio;
+    }
+
+    // The format of the character at a code point index.
+    static const TextFormat& formatAt(const TextContent& c, const std::vector<std::pair<int, int>>& ranges, int index) {
+        for (std::size_t i = 0; i < ranges.size(); ++i)
+            if (index >= ranges[i].first && index < ranges[i].second) return c.runs[i].format;
+        return c.defaultFormat;
+    }
+
+    // Lines are as tall as the main face's ascent plus descent at their largest size, whatever
+    // fallback face draws them: Noto Sans Arabic's line spacing is half as tall again as Noto Sans's,
+    // and a field would otherwise fit Arabic, Thai or Devanagari texts much smaller than Latin ones.
+    // Every line's baseline stands at the main face's ascent below its top, where a Latin line's
+    // does, so scripts mixed on one line share it; Arabic's deep descenders reach below the line.
+    void placeLines(Layout& entry, double baseSize, double spacing) {
+        const TextContent& c = entry.key;
+        const auto ranges = clampedRanges(c, entry.count());
+        entry.lineTop.clear();
+        entry.lineShift.clear();
+        double top = 0;
+        PangoLayoutIter* it = pango_layout_get_iter(entry.layout);
+        do {
+            PangoLayoutLine* line = pango_layout_iter_get_line_readonly(it);
+            double asc = 0, dsc = 0;
+            auto take = [&](const TextFormat& f, double size) {
+                const auto [a, d] = mainFace(f);
+                asc = std::max(asc, a * size);
+                dsc = std::max(dsc, d * size);
+            };
+            for (GSList* l = line->runs; l; l = l->next) {
+                const PangoItem* item = static_cast<PangoGlyphItem*>(l->data)->item;
+                const TextFormat& f = formatAt(c, ranges, entry.indexOfByte(item->offset));
+                if (validSize(f.size)) take(f, usableSize(f.size));
+            }
+            if (asc + dsc <= 0) {
+                const int start = entry.indexOfByte(line->start_index);
+                const TextFormat& f = formatAt(c, ranges, std::min(start, std::max(0, entry.count() - 1)));
+                take(f, usableSize(validSize(f.size) ? f.size : baseSize));
+            }
+            const double pangoBaseline = fromPango(pango_layout_iter_get_baseline(it));
+            const double baseline = top + asc;
+            entry.lineTop.push_back(top);
+            entry.lineShift.push_back(baseline - pangoBaseline);
+            top += asc + dsc + spacing;
+        } while (pango_layout_iter_next_line(it));
+        pango_layout_iter_free(it);
+        entry.metrics.textHeight = std::max(0.0, top - spacing);
+    }
+
+    // One debug line per font and language whose text shows boxes for want of an installed font.
+    void reportMissingGlyphs(const Layout& entry) {
+        if (pango_layout_get_unknown_glyphs_count(entry.layout) == 0) return;
+        const std::string font = entry.key.defaultFormat.font;
+        if (!missingReported_.insert({font, language_}).second) return;
+        rt::log("[Text] ", "no installed font has glyphs for some characters of font '" + font + "' (" +
+                               familyList(font) + ") in language '" + language_ +
+                               "'; they show as boxes (install the Noto fonts: scripts/setup)");
     }
 
     void build(Layout& entry) {
@@ -411,6 +509,8 @@ private:
         entry.metrics.textWidth = fromPango(logical.width);
         entry.metrics.textHeight = fromPango(logical.height);
         entry.metrics.numLines = pango_layout_get_line_count(layout);
+        placeLines(entry, baseSize, fromPango(pango_layout_get_spacing(layout)));
+        reportMissingGlyphs(entry);
         entry.originX = kGutter;
         if (!c.wordWrap) {
             // Without a wrap width Pango aligns lines against the widest one; the whole block is then
@@ -425,6 +525,9 @@ private:
     cairo_font_options_t* options_ = nullptr;
     PangoContext* ltr_ = nullptr;
     PangoContext* rtl_ = nullptr;
+    std::string language_ = "en";
+    std::map<std::tuple<std::string, bool, bool>, std::pair<double, double>> faces_;
+    std::set<std::pair<std::string, std::string>> missingReported_;
     std::list<Layout> lru_;  // most recently used first
     std::unordered_multimap<std::size_t, std::list<Layout>::iterator> index_;
 };
@@ -451,6 +554,9 @@ Box charBoundaries(const TextContent& content, int index) {
     if (!layout || index < 0 || index >= layout->count() || isLineBreak(layout->charAt(index))) return {};
     PangoRectangle r;
     pango_layout_index_to_pos(layout->layout, layout->offsets[index], &r);
+    int line = 0, x = 0;
+    pango_layout_index_to_line_x(layout->layout, layout->offsets[index], FALSE, &line, &x);
+    if (line >= 0 && line < static_cast<int>(layout->lineShift.size())) r.y += toPango(layout->lineShift[line]);
     if (r.width < 0) {  // right-to-left characters come with a negative width
         r.x += r.width;
         r.width = -r.width;
@@ -467,9 +573,14 @@ int charIndexAtPoint(const TextContent& content, double x, double y) {
     if (!layout) return -1;
     int byte = 0;
     int trailing = 0;
-    // False when the point is beside or below the text (Pango then reports the nearest position).
-    if (!pango_layout_xy_to_index(layout->layout, toPango(x - layout->originX), toPango(y - kGutter), &byte,
-                                  &trailing))
+    // Above or below the lines: no character. Otherwise the point moves into Pango's place of its
+    // line (lines stand where placeLines put them).
+    double ly = y - kGutter;
+    if (ly < 0 || ly >= layout->metrics.textHeight) return -1;
+    const auto line = std::upper_bound(layout->lineTop.begin(), layout->lineTop.end(), ly) - layout->lineTop.begin();
+    if (line > 0) ly -= layout->lineShift[static_cast<std::size_t>(line - 1)];
+    // False when the point is beside the text (Pango then reports the nearest position).
+    if (!pango_layout_xy_to_index(layout->layout, toPango(x - layout->originX), toPango(ly), &byte, &trailing))
         return -1;
     const int index = layout->indexOfByte(byte);
     if (index < 0 || index >= layout->count() || isLineBreak(layout->charAt(index))) return -1;
@@ -489,12 +600,35 @@ void draw(cairo_t* cr, const TextContent& content) {
     // drawn glyphs are the measured ones. Cairo renders the unhinted outlines at the target's own
     // transform, so the context needs no update per target and the cached layout stays valid.
     cairo_set_font_options(cr, e.options());
-    cairo_move_to(cr, layout->originX, kGutter);
-    pango_cairo_show_layout(cr, layout->layout);
+    // Line by line, each at the baseline placeLines gave it.
+    PangoLayoutIter* it = pango_layout_get_iter(layout->layout);
+    std::size_t index = 0;
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(it, nullptr, &logical);
+        const double shift = index < layout->lineShift.size() ? layout->lineShift[index] : 0;
+        cairo_move_to(cr, layout->originX + fromPango(logical.x),
+                      kGutter + fromPango(pango_layout_iter_get_baseline(it)) + shift);
+        pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(it));
+        ++index;
+    } while (pango_layout_iter_next_line(it));
+    pango_layout_iter_free(it);
     cairo_restore(cr);
 }
 
 Stats& stats() { return engine().stats; }
+
+void setLanguage(const std::string& tag) {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    e.setLanguage(tag);
+}
+
+std::string language() {
+    Engine& e = engine();
+    std::lock_guard lock(e.mutex);
+    return e.language();
+}
 
 void clearLayoutCache() {
     Engine& e = engine();

@@ -1,6 +1,10 @@
 #pragma once
 // Text layout and measurement behind TextField, done by Pango (PangoCairo for drawing).
 //
+// Lines are spaced by the main face of their format (the first family of its list: Noto Sans for
+// "_sans"): its ascent plus descent at the line's largest size, whichever fallback face draws the
+// script, so a field fits Arabic, Thai, Devanagari or CJK texts at the size it fits Latin ones.
+//
 // Metrics follow the original runtime's text fields: the field box has a gutter of 2 units on each
 // side; textWidth/textHeight are the laid-out text's extent without the gutter; lines are laid out
 // in the box width minus 4 when wordWrap is on; alignment is inside the box minus the gutters.
@@ -70,6 +74,12 @@ int charIndexAtPoint(const TextContent& content, double x, double y);
 // width x height; grey antialiasing, hint metrics off.
 void draw(cairo_t* cr, const TextContent& content);
 
+// Language of the texts laid out from now on, a BCP 47 tag ("en", "ja", "zh-CN", "ar"): it picks the
+// glyph forms (Japanese or Chinese forms of the same characters) and the fallback fonts. "en" at
+// first; the game sets its current language. Laid-out texts are dropped from the cache on a change.
+void setLanguage(const std::string& tag);
+std::string language();
+
 // Counters for --stats and the benchmarks.
 struct Stats {
     std::uint64_t layoutsBuilt = 0;
@@ -82,7 +92,8 @@ void clearLayoutCache();
 int codePointCount(const std::string& utf8);
 
 // Number of glyphs in the field's layout for which no installed font has a glyph (0: every
-// character found a font). For diagnostics and the tests of the font set-up.
+// character found a font). For diagnostics and the tests of the font set-up. Laying out such a text
+// also writes one "[Text] " debug line per font and language, once per run.
 int missingGlyphCount(const TextContent& content);
 
 }  // namespace rt::text

@@ -83,9 +83,8 @@ TEST_F(LocTest, ConstructionOrderAndEntries) {
     EXPECT_EQ(LocalizationGAMETITLE::keys().back(), "IDS_TR_NETWORK_CONNECTION_FAILED");
 }
 
-// The root's catalogue switches in the picker; the shared instance keeps the language it chose when
-// it was made, until the next start.
-TEST_F(LocTest, SharedInstanceKeepsItsLanguage) {
+// The root's catalogue switches in the picker, and the shared instance (the dialogs') follows it.
+TEST_F(LocTest, SharedInstanceFollowsTheRootCatalogue) {
     auto root = std::make_shared<TestCatalogue>();
     const auto& shared = LocalizationGAMETITLE::instance();
     EXPECT_EQ(shared.get(), LocalizationGAMETITLE::INS().get());
@@ -99,13 +98,13 @@ TEST_F(LocTest, SharedInstanceKeepsItsLanguage) {
                     game::LocalizationBase::CASE_UP_FIRST);
     EXPECT_EQ(loading->text(), "LOADING...");
 
+    const std::string englishExit = exitText->text();
     root->choose("fr");
     EXPECT_EQ(loading->text(), "CHARGEMENT...");
-    EXPECT_EQ(shared->langNow()->iconLabel, "en_uk");
-    auto nextDialog = field(0, 0, 400, 50, 24);
-    shared->locText(*nextDialog, LocalizationGAMETITLE::IDS_TR_EXIT_THE_GAME, 1, true,
-                    game::LocalizationBase::CASE_UP_FIRST);
-    EXPECT_EQ(nextDialog->text(), shared->getTxt(LocalizationGAMETITLE::IDS_TR_EXIT_THE_GAME));
+    EXPECT_EQ(shared->langNow()->iconLabel, "fr");
+    EXPECT_NE(exitText->text(), englishExit);
+    EXPECT_EQ(exitText->text(), game::LocalizationBase::changeCase(shared->getTxt(LocalizationGAMETITLE::IDS_TR_EXIT_THE_GAME),
+                                                                    game::LocalizationBase::CASE_UP_FIRST, "FR"));
     EXPECT_EQ(LocalizationGAMETITLE::instance().get(), shared.get());
 
     // Next start: the shared instance starts in the saved French.

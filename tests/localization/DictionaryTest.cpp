@@ -22,6 +22,15 @@ struct Dic : game::LocalizationDictionary {
 
 const std::string kClose = "// end of document DO NOT REMOVE THAT LINE\r\n";
 
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    out.reserve(s.size() * static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+// n words of five characters with their spaces.
+std::string words(int n) { return repeat("word ", n); }
+
 TEST(LocalizationParser, Cases) {
     struct Case {
         const char* name;
@@ -59,6 +68,14 @@ TEST(LocalizationParser, Cases) {
          {{"IDS_TR_PLAY", "Play"}, {"NO_SIGN_HERE", std::nullopt}}, 1, "sign '=' not exist in line:2"},
         {"an unknown key is kept", "IDS_TR_NOT_A_KEY=x y\r\n" + kClose, {{"IDS_TR_NOT_A_KEY", "x y"}}, 1},
         {"an empty file gives an empty table", "", {{"IDS_TR_PLAY", std::nullopt}}, 0},
+        {"a text of 10,000 characters is cut to 1000", "LONG=" + words(2000) + "\r\n" + kClose,
+         {{"LONG", words(200)}}, 1, "the text of LONG is 10000 characters long; cut to 1000"},
+        {"a text of a million characters is cut to 1000", "HUGE=" + words(200000) + "\r\n" + kClose,
+         {{"HUGE", words(200)}}, 1, "the text of HUGE is 1000000 characters long; cut to 1000"},
+        {"the cut counts characters, not bytes", "RU=" + repeat("\xD0\x96", 1500) + "\r\n" + kClose,
+         {{"RU", repeat("\xD0\x96", 1000)}}, 1, "the text of RU is 1500 characters long; cut to 1000"},
+        {"a text of 1000 characters is kept whole", "FULL=" + words(200) + "\r\n" + kClose,
+         {{"FULL", words(200)}}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -75,8 +92,12 @@ TEST(LocalizationParser, Cases) {
                 EXPECT_EQ(*got, *text) << key;
             }
         }
-        if (c.logged) EXPECT_TRUE(log.contains(c.logged)) << c.logged;
-        else EXPECT_FALSE(log.contains("closing line")) << "a well-formed file is not reported";
+        if (c.logged) {
+            EXPECT_TRUE(log.contains(c.logged)) << c.logged;
+        } else {
+            EXPECT_FALSE(log.contains("closing line")) << "a well-formed file is not reported";
+            EXPECT_FALSE(log.contains("cut to")) << "a text within the cap is not reported";
+        }
     }
 }
 

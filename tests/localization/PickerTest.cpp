@@ -41,6 +41,12 @@ struct PickerStage : LocTest {
         host.player().queuePointer({rt::host::PointerInput::Kind::Move, x, y});
     }
     void pointerOverPicker() { pointerAt(400 + 20, 500 + 17); }
+    // A finger's tap on the closed picker.
+    void pressPicker() {
+        pointerOverPicker();
+        host.player().queuePointer({rt::host::PointerInput::Kind::Down, 400 + 20, 500 + 17});
+        host.player().queuePointer({rt::host::PointerInput::Kind::Up, 400 + 20, 500 + 17});
+    }
 
     rt::host::HeadlessHost host;
     rt::host::Driver driver{host};
@@ -49,23 +55,41 @@ struct PickerStage : LocTest {
     std::shared_ptr<McComboBox> picker;
 };
 
+// Five columns of finger-sized buttons below the picker; on the root's art (the picker at the top
+// left of the 1365 x 768 stage) the whole grid stays on the stage.
 TEST_F(LocTest, GridOfTheGameCatalogue) {
     TestCatalogue loc;
-    const auto& btns = loc.picker()->buttons();
+    const auto picker = loc.picker();
+    const auto& btns = picker->buttons();
     ASSERT_EQ(btns.size(), 27u);
     const int w = static_cast<int>(btns[0].clip->width());
+    const int h = static_cast<int>(btns[0].clip->height());
+    const double closed = picker->closedHeight();
+    EXPECT_GE(closed, 90) << "the closed picker is big enough for a finger";
+    EXPECT_GE(h, 90) << "so is every button";
+    const double top = closed + 8;
+    const rt::Point placed{24, 22};  // where the root's art puts the placeholder
     for (int n = 0; n < 27; ++n) {
         SCOPED_TRACE(n);
-        EXPECT_DOUBLE_EQ(btns[n].clip->x(), (n % 2) * w);
-        EXPECT_DOUBLE_EQ(btns[n].clip->y(), -26 - (n / 2) * 23);
+        const auto& b = *btns[n].clip;
+        EXPECT_DOUBLE_EQ(b.x(), (n % 5) * w);
+        EXPECT_DOUBLE_EQ(b.y(), top + (n / 5) * h);
         EXPECT_EQ(btns[n].lang, loc.languages()[n]);
-        // Each new button lies beneath the earlier ones.
-        EXPECT_EQ(loc.picker()->selectPopUp()->getChildIndex(btns[n].clip.get()), 26 - n);
+        // Each new button lies beneath the earlier ones, and the panel beneath them all.
+        EXPECT_EQ(picker->selectPopUp()->getChildIndex(btns[n].clip.get()), 27 - n);
+        EXPECT_GE(placed.x + b.x(), 0);
+        EXPECT_LE(placed.x + b.x() + b.width(), 1365);
+        EXPECT_LE(placed.y + b.y() + b.height(), 768);
     }
+    EXPECT_EQ(picker->selectPopUp()->getChildAt(0)->name(), "panel");
+    const rt::Rect grid = picker->selectPopUp()->getBounds(picker.get());
+    EXPECT_GE(placed.x + grid.x, 0);
+    EXPECT_LE(placed.x + grid.x + grid.width, 1365);
+    EXPECT_LE(placed.y + grid.y + grid.height, 768);
     EXPECT_EQ(btns[26].lang->iconLabel, "cs");
-    EXPECT_DOUBLE_EQ(btns[26].clip->y(), -325);
-    EXPECT_DOUBLE_EQ(btns[26].clip->x(), 0);
-    EXPECT_EQ(loc.picker()->INS(), loc.picker());
+    EXPECT_DOUBLE_EQ(btns[26].clip->y(), top + 5 * h);
+    EXPECT_DOUBLE_EQ(btns[26].clip->x(), w);
+    EXPECT_EQ(picker->INS(), picker);
 }
 
 TEST_F(LocTest, CentredGridAndMissingFlags) {
@@ -79,7 +103,7 @@ TEST_F(LocTest, CentredGridAndMissingFlags) {
     const auto& btns = e.picker()->buttons();
     const int w = static_cast<int>(btns[0].clip->width());
     for (int n = 0; n < 4; ++n) EXPECT_DOUBLE_EQ(btns[n].clip->x(), (150.0 - 3 * w) / 2 + (n % 3) * w);
-    EXPECT_DOUBLE_EQ(btns[3].clip->y(), -49);
+    EXPECT_DOUBLE_EQ(btns[3].clip->y(), e.picker()->closedHeight() + 8 + btns[0].clip->height());
     // The entry without a flag shows "gg" on its button and leaves the picker's flag as it was.
     auto flagOf = [](const rt::MovieClip& clip) { return clip.child<rt::MovieClip>("flag")->currentFrameLabel(); };
     EXPECT_EQ(flagOf(*btns[2].clip), "gg");
@@ -97,18 +121,26 @@ TEST_F(PickerStage, PopupFadesInAndOut) {
     EXPECT_FALSE(popup->visible());
     EXPECT_EQ(picker->currentFrame(), 1);
 
+    // The pointer resting over the picker opens nothing; a press does.
     pointerOverPicker();
+    driver.runFrames(2);
+    EXPECT_FALSE(popup->visible());
+    const auto& firstName = *picker->buttons()[0].clip->child<rt::TextField>("txt");
+    EXPECT_EQ(loc->areaRecord(firstName), nullptr) << "names are fitted when the grid is first shown";
+    pressPicker();
     driver.runFrames(1);
     EXPECT_DOUBLE_EQ(popup->alpha(), 0.5);
     EXPECT_TRUE(popup->visible());
     EXPECT_EQ(picker->currentFrame(), 2);
+    EXPECT_NE(loc->areaRecord(firstName), nullptr);
     driver.runFrames(1);
     EXPECT_DOUBLE_EQ(popup->alpha(), 1);
     driver.runFrames(3);
     EXPECT_DOUBLE_EQ(popup->alpha(), 1);
 
     // Over the grid the popup stays open.
-    pointerAt(400 + 60, 500 - 26 - 10 * 23 + 11);
+    const rt::Point overGrid = rt::host::Driver::centreOf(*picker->buttons()[12].clip);
+    pointerAt(overGrid.x, overGrid.y);
     driver.runFrames(2);
     EXPECT_TRUE(picker->selectPopUpShow());
     EXPECT_DOUBLE_EQ(popup->alpha(), 1);
@@ -124,8 +156,19 @@ TEST_F(PickerStage, PopupFadesInAndOut) {
     EXPECT_FALSE(popup->visible());
     EXPECT_EQ(picker->currentFrame(), 1);
 
-    // Off the stage the update stops.
+    // A second press closes it at once.
+    pressPicker();
+    driver.runFrames(2);
+    EXPECT_TRUE(popup->visible());
+    pressPicker();
+    driver.runFrames(1);
+    EXPECT_FALSE(popup->visible());
+
+    // Off the stage the popup closes and the update stops.
+    pressPicker();
+    driver.runFrames(2);
     root->removeChild(picker);
+    EXPECT_FALSE(picker->selectPopUp()->visible());
     picker->selectPopUp()->setAlpha(0.5);
     driver.runFrames(2);
     EXPECT_DOUBLE_EQ(picker->selectPopUp()->alpha(), 0.5);
@@ -135,7 +178,7 @@ TEST_F(PickerStage, TapOnAButtonSwitchesAndCloses) {
     auto label = field(600, 100, 300, 50, 20, root.get());
     loc->locText(*label, game::LocalizationGAMETITLE::IDS_TR_PLAY, 1, true, game::LocalizationBase::CASE_UP);
     EXPECT_EQ(label->text(), "PLAY");
-    pointerOverPicker();
+    pressPicker();
     driver.runFrames(2);
     auto es = driver.find("picker.selectPopUp.es_ar.msk");
     ASSERT_NE(es, nullptr);
@@ -151,7 +194,7 @@ TEST_F(PickerStage, TapOnAButtonSwitchesAndCloses) {
 }
 
 TEST_F(PickerStage, ButtonHighlightsUnderThePointer) {
-    pointerOverPicker();
+    pressPicker();
     driver.runFrames(2);
     auto btn = std::static_pointer_cast<rt::MovieClip>(driver.find("picker.selectPopUp.de"));
     ASSERT_NE(btn, nullptr);
@@ -189,15 +232,17 @@ TEST_F(LocTest, PlaceholderShowsTheRootPicker) {
     game::Symbol5_796::setCatalogueSource(nullptr);
 }
 
-// The open picker with every flag; the picture is the reference for the flags' drawings.
+// The open picker with every flag where the root's art puts it; the picture is the reference for
+// the flags' drawings and shows that the grid fits the stage.
 TEST_F(LocTest, OpenPickerPicture) {
     TestCatalogue loc;
     auto picker = loc.picker();
+    picker->fitButtonNames();
     picker->selectPopUp()->setVisible(true);
     picker->selectPopUp()->setAlpha(1);
     picker->gotoAndStop(2);
-    rt::render::Renderer r(250, 380);
-    renderTo(r, *picker, -5, -336);
+    rt::render::Renderer r(1365, 768);
+    renderTo(r, *picker, -24, -22);
     EXPECT_TRUE(matchesReference(r, "picker_open"));
 }
 

@@ -85,7 +85,9 @@ TEST_F(LocTest, AreasAreRefittedWithTheirRecord) {
     loc.writeInArea(*f, "ANOTHER ONE", 3, 40, true, true);
     EXPECT_EQ(static_cast<int>(f->getTextFormat().size), 13);
     EXPECT_EQ(loc.areaRecord(*f)->lineLimit, 1);
-    EXPECT_EQ(loc.redrawAreasSize(), loc.picker()->buttons().size() + 2);  // buttons, picker name, this
+    EXPECT_EQ(loc.redrawAreasSize(), 2u);  // the picker's name and this; the buttons wait for the grid
+    loc.picker()->fitButtonNames();
+    EXPECT_EQ(loc.redrawAreasSize(), loc.picker()->buttons().size() + 2);
 }
 
 TEST_F(LocTest, PublisherBannerTitleInSwedish) {

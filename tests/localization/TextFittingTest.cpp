@@ -47,12 +47,13 @@ std::string unbroken(std::string s) {
     return ::testing::AssertionSuccess();
 }
 
-// What every fitted field must satisfy: bold, within its line limit and its box less 5 units.
+// What every fitted field must satisfy: bold, within its line limit and its box less 5 units. (The
+// box's sizes come back through the field's transform, which may leave them a rounding error short.)
 void expectFits(const rt::TextField& f, int lineLimit, double k = 1) {
     EXPECT_TRUE(f.getTextFormat().bold);
     EXPECT_LE(f.numLines(), lineLimit) << f.text();
-    EXPECT_LE(f.textWidth() * k + 5, std::floor(f.width())) << f.text();
-    EXPECT_LE(f.textHeight() + 5, std::floor(f.height())) << f.text();
+    EXPECT_LE(f.textWidth() * k + 5, std::floor(f.width() + 1e-9)) << f.text();
+    EXPECT_LE(f.textHeight() + 5, std::floor(f.height() + 1e-9)) << f.text();
 }
 
 TEST_F(LocTest, TextThatFitsIsBoldOnePointUpAndCentred) {
@@ -289,6 +290,58 @@ TEST_F(LocTest, LongTextsOfSeveralScriptsFitASmallField) {
     rt::render::Renderer r(780, 190);
     renderTo(r, *board);
     EXPECT_TRUE(matchesReference(r, "fit_scripts"));
+}
+
+// Where the width allows, every script fits a field's height at the size Latin does: the height
+// test takes the main face's line height, not that of the fallback face a script is drawn with
+// (Noto Sans Arabic's would make Arabic a third smaller).
+TEST_F(LocTest, EveryScriptFitsTheHeightAtTheLatinSize) {
+    TestCatalogue loc;
+    auto fitted = [&](const std::string& icon) {
+        loc.choose(icon);
+        auto f = field(0, 0, 500, 66, 38);
+        loc.locText(*f, game::LocalizationGAMETITLE::IDS_TR_LOADING, 1, false, LocalizationBase::CASE_UP);
+        expectFits(*f, 1);
+        return sizeOf(*f);
+    };
+    const int latin = fitted("en_uk");
+    EXPECT_EQ(latin, 39);
+    for (const char* icon : {"ar", "th", "hi", "ja", "zh", "ko", "ru"}) {
+        SCOPED_TRACE(icon);
+        EXPECT_EQ(fitted(icon), latin);
+    }
+}
+
+// Texts far longer than any game text still fit in a bounded number of measurements: each line is
+// found by doubling and halving its length, and the breaking stops once the line limit is passed.
+TEST_F(LocTest, LongTextsFitInFewMeasurements) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int lineLimit;
+        std::uint64_t maxLayouts;
+    };
+    std::string words, noSpaces, manyBreaks;
+    for (int i = 0; i < 200; ++i) words += "word ";  // 1000 characters
+    for (int i = 0; i < 1000; ++i) noSpaces += "x";
+    for (int i = 0; i < 500; ++i) manyBreaks += "a\n";
+    const std::vector<Case> cases = {
+        {"1000 characters of words, 3 lines", words, 3, 3000},
+        {"1000 characters of words, 999 lines", words, 999, 10000},
+        {"one word of 1000 characters", noSpaces, 3, 3000},
+        {"500 lines of the text's own breaks", manyBreaks, 3, 3000},
+    };
+    BareEngine e;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = field(0, 0, 300, 80, 24);
+        rt::text::clearLayoutCache();
+        const auto before = rt::text::stats().layoutsBuilt + rt::text::stats().layoutCacheHits;
+        e.writeInArea(*f, c.text, c.lineLimit, 24);
+        const auto measured = rt::text::stats().layoutsBuilt + rt::text::stats().layoutCacheHits - before;
+        EXPECT_LE(measured, c.maxLayouts);
+        EXPECT_GE(sizeOf(*f), 1);
+    }
 }
 
 }  // namespace

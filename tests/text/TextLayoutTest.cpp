@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/Log.h"
 #include "runtime/text/TextLayout.h"
 
 namespace rt::text {
@@ -216,6 +217,70 @@ TEST(TextLayout, EveryScriptFindsAFont) {
         const Box last = charBoundaries(content, codePointCount(c.text) - 1);
         EXPECT_EQ(first.x > last.x, c.rightToLeft);
     }
+}
+
+// Lines are spaced by the main face (Noto Sans), whichever fallback face draws the script, and
+// character boxes and hit tests follow the lines where they are drawn.
+TEST(TextLayout, LinesTakeTheMainFaceHeightInEveryScript) {
+    const double latin = measure(field("Happy teeth", 40)).textHeight;
+    EXPECT_NEAR(latin, 40 * 1.362, 0.5);
+    for (const char* text : {"Счастливые зубы", "أسنان سعيدة", "ฟันที่มีความสุข", "खुश दांत", "快乐的牙齿", "행복한 치아"}) {
+        SCOPED_TRACE(text);
+        const TextContent one = field(text, 40);
+        EXPECT_NEAR(measure(one).textHeight, latin, 0.01);
+        const TextContent two = field(std::string(text) + "\n" + text, 40);
+        EXPECT_NEAR(measure(two).textHeight, 2 * latin, 0.01);
+        // The first character of the second line: its box lies in the second line, and a point in
+        // it finds it again.
+        const int index = codePointCount(text) + 1;
+        const Box b = charBoundaries(two, index);
+        EXPECT_GE(b.y + b.height / 2, 2 + latin) << "in the second line";
+        EXPECT_LE(b.y + b.height / 2, 2 + 2 * latin);
+        EXPECT_EQ(charIndexAtPoint(two, b.x + b.width / 2, b.y + b.height / 2), index);
+    }
+}
+
+// Glyphs no installed font has show as boxes and write one debug line per font and language.
+TEST(TextLayout, MissingGlyphsAreReportedOncePerFontAndLanguage) {
+    setLanguage("en");
+    rt::LogCapture log;
+    TextContent c = field("tooth \xCD\xB8", 20);  // U+0378 is no character at all
+    c.defaultFormat.font = "Face Of This Test";
+    EXPECT_GT(missingGlyphCount(c), 0);
+    auto reports = [&log] {
+        int n = 0;
+        for (const auto& line : log.lines()) n += line.find("[Text] ") == 0 ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(reports(), 1);
+    EXPECT_TRUE(log.contains("font 'Face Of This Test'"));
+    EXPECT_TRUE(log.contains("in language 'en'"));
+    c.text = "other \xCD\xB8";
+    EXPECT_GT(missingGlyphCount(c), 0);
+    EXPECT_EQ(reports(), 1) << "once per font and language";
+    setLanguage("ja");
+    EXPECT_GT(missingGlyphCount(c), 0);
+    EXPECT_EQ(reports(), 2);
+    EXPECT_TRUE(log.contains("in language 'ja'"));
+    EXPECT_EQ(missingGlyphCount(field("tooth", 20)), 0);
+    EXPECT_EQ(reports(), 2) << "texts every font has write nothing";
+    setLanguage("en");
+}
+
+// The layout's language picks the glyph forms: the same Han character is drawn in its Japanese
+// form for Japanese and its Chinese form for Simplified Chinese.
+TEST(TextLayout, LanguagePicksTheGlyphForms) {
+    const TextContent c = field("\xE7\x9B\xB4\xE9\xAA\xA8", 30);  // 直骨
+    setLanguage("ja");
+    EXPECT_EQ(language(), "ja");
+    const Ink japanese = render(c, 120, 50);
+    setLanguage("zh-CN");
+    const Ink chinese = render(c, 120, 50);
+    setLanguage("ja");
+    EXPECT_EQ(render(c, 120, 50).bytes, japanese.bytes) << "the same language draws the same";
+    EXPECT_NE(japanese.bytes, chinese.bytes);
+    setLanguage("");
+    EXPECT_EQ(language(), "en") << "no tag means English";
 }
 
 TEST(TextLayout, InvalidSizesGiveNothing) {
