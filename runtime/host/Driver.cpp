@@ -101,8 +101,22 @@ bool Driver::isShown(const std::string& path) const {
     return true;
 }
 
+namespace {
+// The stage box of what is drawn of obj and its visible descendants (hidden parts, such as a closed
+// menu's panel, do not move the aim).
+Rect shownBounds(const DisplayObject& obj, const Matrix& toStage) {
+    Rect r = toStage.transformRect(obj.contentBounds());
+    if (obj.contentBounds().isEmpty()) r = {};
+    if (auto* c = const_cast<DisplayObject&>(obj).asContainer())
+        for (auto& k : c->children())
+            if (k->visible()) r = r.united(shownBounds(*k, k->matrix().then(toStage)));
+    return r;
+}
+}  // namespace
+
 Point Driver::centreOf(const DisplayObject& obj) {
-    Rect b = obj.getBounds(nullptr);
+    Rect b = shownBounds(obj, obj.concatenatedMatrix());
+    if (b.isEmpty()) b = obj.getBounds(nullptr);
     return {b.x + b.width / 2, b.y + b.height / 2};
 }
 

@@ -62,7 +62,8 @@ public:
     using StepHandler = std::function<bool(Driver&, const Value& arg)>;
     static void registerStep(const std::string& key, StepHandler handler);
 
-    // The stage centre of an object's bounds.
+    // The stage centre of what is shown of an object (its visible parts; all of its bounds when
+    // nothing of it is drawn).
     static Point centreOf(const DisplayObject& obj);
 
 private:

@@ -226,12 +226,20 @@ TEST_F(HostTest, TapsFailWhenSomethingCoversTheTarget) {
     EXPECT_TRUE(driver.runScript(Value::parse(R"([{"waitUntil": "go", "tappable": true, "frames": 10}, {"tap": "go"}])")));
     EXPECT_EQ(clicks, 1);
 
+    // A hidden part (a closed menu's panel) does not move the aim off what is shown.
+    auto panel = button("panel", 0, 300, 1200, 400);
+    panel->setVisible(false);
+    b->addChild(panel);
+    EXPECT_TRUE(driver.tap("go"));
+    EXPECT_EQ(clicks, 2);
+    b->removeChild(panel.get());
+
     // A child of a button that takes presses for it is tappable through its parent.
     auto label = button("label", 10, 10, 20, 20);
     b->addChild(label);
     b->setMouseChildren(false);
     EXPECT_TRUE(driver.tap("go.label"));
-    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(clicks, 3);
 }
 
 // Bad steps fail with a clear reason and run nothing; output names stay in the output folder.
