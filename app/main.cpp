@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "game/AppIdentity.h"
 #include "game/GameRegistry.h"
 #include "runtime/art/Library.h"
 #include "runtime/core/Log.h"
@@ -174,6 +175,7 @@ bool startRoot(rt::host::Player& player, rt::art::Library& lib) {
 int main(int argc, char** argv) {
     Options opt;
     if (!parse(argc, argv, opt)) return 2;
+    game::installAppIdentity();  // the data folder, dialogs and window title are the game's
     if (!opt.snapshotDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(opt.snapshotDir, ec);

@@ -1,6 +1,8 @@
 // Binds the game's classes to their art symbols.
 #include "game/GameRegistry.h"
 
+#include "game/AppIdentity.h"
+
 #include "game/ads/Loading.h"
 #include "game/ads/NNetwork.h"
 #include "game/ads/RateUsBtn.h"
@@ -19,6 +21,8 @@
 
 namespace game {
 void registerClasses(rt::art::Library& lib) {
+    // Whatever runs the game's classes runs them as this app (stores, dialogs, store addresses).
+    installAppIdentity();
     webgame::registerClasses(lib);
 
     lib.bind<GameMain>("GameMain");

@@ -1,16 +1,21 @@
 #pragma once
-// The application's identity as the platform reports it: one place for the id and the version that
-// the rating store name, the store addresses and the consent service's requests are built from.
+// The application's identity as the platform reports it: the id and version that the rating store
+// name, the store addresses and the consent service's requests are built from, the name shown in
+// system dialogs and the window title, and the data folder's name. The app passes its own at start
+// (before the window, the stores or the services are made); the runtime itself names no app.
+#include <string>
 
 namespace rt::device {
 
-// The application id that the runtime's application object reports (AIR ids begin with "air.").
-inline constexpr const char* APPLICATION_ID = "air.com.orvandi.toothclinic";
-// The version number as the application descriptor declares it.
-inline constexpr const char* APPLICATION_VERSION = "1.0.0";
-// The name shown in system dialogs ("Tooth Clinic would like to send you notifications").
-inline constexpr const char* APPLICATION_NAME = "Tooth Clinic";
-// The numeric App Store id used in store addresses on the ios profile.
-inline constexpr const char* APP_STORE_ID = "1000000001";
+struct AppInfo {
+    std::string id = "air.app";    // as the runtime's application object reports it ("air." ids)
+    std::string version = "1.0.0";  // as the application descriptor declares it
+    std::string name = "App";       // "<name> would like to send you notifications"
+    std::string appStoreId;         // the numeric App Store id used in store addresses (ios profile)
+    std::string dataFolder = "rt-app";  // under $XDG_DATA_HOME (or ~/.local/share)
+};
+
+const AppInfo& appInfo();
+void setAppInfo(AppInfo info);
 
 }  // namespace rt::device

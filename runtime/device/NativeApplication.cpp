@@ -15,8 +15,8 @@ NativeApplication& NativeApplication::instance() {
     return *app;
 }
 
-std::string NativeApplication::applicationId() const { return APPLICATION_ID; }
-std::string NativeApplication::applicationVersion() const { return APPLICATION_VERSION; }
+std::string NativeApplication::applicationId() const { return appInfo().id; }
+std::string NativeApplication::applicationVersion() const { return appInfo().version; }
 std::string NativeApplication::runtimeVersion() const { return device::runtimeVersion(); }
 
 void NativeApplication::queueFocus(bool active) { queue_.push_back(active); }

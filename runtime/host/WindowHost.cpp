@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "runtime/core/Log.h"
+#include "runtime/device/AppInfo.h"
 #include "runtime/display/InputEvents.h"
 #include "runtime/render/Renderer.h"
 
@@ -30,7 +31,8 @@ bool WindowHost::open() {
     }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    SDL_Window* w = SDL_CreateWindow(opt_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt_.width,
+    const std::string title = opt_.title.empty() ? device::appInfo().name : opt_.title;
+    SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt_.width,
                                      opt_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w) {
         log("[Window] ", std::string("cannot open a window: ") + SDL_GetError());

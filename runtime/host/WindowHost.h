@@ -22,7 +22,7 @@ namespace rt::host {
 class WindowHost {
 public:
     struct Options {
-        std::string title = "Tooth Clinic";
+        std::string title;  // empty: the app's name
         int width = 1365, height = 768;
         bool stats = false;
         int maxFrames = 0;  // 0: until the window closes or the app ends

@@ -115,7 +115,7 @@ void SimAdvertisingId::requestAuthorisation() {
     ++prompts_;
     auto dialog = std::make_shared<SystemDialog>();
     dialog->kind = "tracking";
-    dialog->title = std::string("Allow \u201c") + device::APPLICATION_NAME +
+    dialog->title = std::string("Allow \u201c") + device::appInfo().name +
                     "\u201d to track your activity across other companies\u2019 apps and websites?";
     dialog->message = "Your data will be used to deliver personalised ads to you. (Simulated system question.)";
     dialog->buttons = {{"deny", "Ask App Not to Track", false, 0}, {"allow", "Allow", true, 0}};

@@ -145,7 +145,7 @@ bool SimConsentForm::showForm() {
     auto dialog = std::make_shared<SystemDialog>();
     dialog->kind = "consent";
     dialog->style = SystemDialog::Style::Alert;
-    dialog->title = std::string(device::APPLICATION_NAME) + " asks for your consent";
+    dialog->title = device::appInfo().name + " asks for your consent";
     dialog->message =
         "We and our partners would use data for personalised ads and ad measurement. "
         "This is a simulated consent form: nothing is sent anywhere.";

@@ -120,7 +120,7 @@ void SimPushNotifications::requestAuthorisation() {
     if (promptShowing()) return;
     auto dialog = std::make_shared<SystemDialog>();
     dialog->kind = "push";
-    dialog->title = std::string("\u201c") + device::APPLICATION_NAME + "\u201d would like to send you notifications";
+    dialog->title = std::string("\u201c") + device::appInfo().name + "\u201d would like to send you notifications";
     dialog->message = "Notifications may include alerts, sounds and icon badges. (Simulated system question.)";
     dialog->buttons = {{"deny", "Don\u2019t Allow", false, 0}, {"allow", "Allow", true, 0}};
     std::uint64_t gen = generation_;

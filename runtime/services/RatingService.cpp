@@ -62,7 +62,7 @@ void SimRatingService::setApplicationId(const std::string& id, RatingImplementat
 }
 
 void SimRatingService::retrieveApplicationId() {
-    appId_ = impl_ == RatingImplementation::Ios ? device::APP_STORE_ID : device::APPLICATION_ID;
+    appId_ = impl_ == RatingImplementation::Ios ? device::appInfo().appStoreId : device::appInfo().id;
 }
 
 double SimRatingService::today() const {
@@ -96,7 +96,7 @@ bool SimRatingService::areConditionsMet() const {
     if (!supported_) return false;
     Value& d = store();
     if (rt::truthy(d.value("never", Value(false)))) return false;
-    if (d.value("ratedVersion", Value("")) == Value(device::APPLICATION_VERSION)) return false;
+    if (d.value("ratedVersion", Value("")) == Value(device::appInfo().version)) return false;
     if (launches() < launchesUntil_ || significantEvents() < eventsUntil_) return false;
     double now = today();
     if (daysUntil_ >= 0 && now - number("firstDay").value_or(now) < daysUntil_) return false;
@@ -139,7 +139,7 @@ void SimRatingService::onAnswer(const std::string& id) {
     const char* type = RatingEvent::SELECTED_LATER;
     if (id == "rate") {
         type = RatingEvent::SELECTED_RATE;
-        d["ratedVersion"] = device::APPLICATION_VERSION;
+        d["ratedVersion"] = device::appInfo().version;
     } else if (id == "never") {
         type = RatingEvent::SELECTED_NEVER;
         d["never"] = true;
@@ -158,7 +158,7 @@ void SimRatingService::onAnswer(const std::string& id) {
 
 std::string SimRatingService::storeAddress() const {
     bool ios = impl_ == RatingImplementation::Ios;
-    std::string id = appId_.empty() ? (ios ? device::APP_STORE_ID : device::APPLICATION_ID) : appId_;
+    std::string id = appId_.empty() ? (ios ? device::appInfo().appStoreId : device::appInfo().id) : appId_;
     if (ios) return "itms-apps://itunes.apple.com/app/id" + id + "?action=write-review";
     return "market://details?id=" + id;
 }
@@ -193,7 +193,7 @@ void SimRatingService::requestInAppReview() {
     auto sheet = std::make_shared<SystemDialog>();
     sheet->kind = "review";
     sheet->style = SystemDialog::Style::Sheet;
-    sheet->title = std::string("Enjoying ") + device::APPLICATION_NAME + "?";
+    sheet->title = std::string("Enjoying ") + device::appInfo().name + "?";
     sheet->message = std::string("Tap a star to rate it on the ") +
                      (installerStore() == device::InstallerStore::AppStore ? "App Store" : "store") +
                      ". (Simulated review sheet: nothing is sent.)";

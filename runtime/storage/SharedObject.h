@@ -1,7 +1,7 @@
 #pragma once
 // Named local stores: a JSON object per name, kept in <data-dir>/stores/<safe-name>.json.
 //
-//   auto so = rt::SharedObject::getLocal("dentist");
+//   auto so = rt::SharedObject::getLocal("settings");
 //   so->data()["level"] = 3;
 //   so->flush();   // only flushed data survives a restart
 //

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "runtime/core/Log.h"
+#include "runtime/device/AppInfo.h"
 
 namespace fs = std::filesystem;
 
@@ -20,11 +21,12 @@ namespace {
 fs::path defaultDataDir() {
     // XDG says relative values of XDG_DATA_HOME are invalid and must be ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / "dentist";
+    const std::string& folder = device::appInfo().dataFolder;
+    if (xdg && *xdg && fs::path(xdg).is_absolute()) return fs::path(xdg) / folder;
     const char* home = std::getenv("HOME");
-    if (home && *home) return fs::path(home) / ".local" / "share" / "dentist";
+    if (home && *home) return fs::path(home) / ".local" / "share" / folder;
     // No home at all (a bare service account): keep the data next to where we were started.
-    return fs::path("dentist-data");
+    return fs::path(folder + "-data");
 }
 
 std::optional<fs::path>& dataDirSetting() {

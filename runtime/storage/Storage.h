@@ -10,8 +10,9 @@
 
 namespace rt::storage {
 
-// The folder all local stores and folders live under. Until set, it is $XDG_DATA_HOME/dentist, or
-// $HOME/.local/share/dentist when XDG_DATA_HOME is unset or not absolute. The app (--data-dir) and
+// The folder all local stores and folders live under. Until set, it is $XDG_DATA_HOME/<folder>, or
+// $HOME/.local/share/<folder> when XDG_DATA_HOME is unset or not absolute, <folder> being the app's
+// data folder name (device::appInfo()). The app (--data-dir) and
 // the tests set it before anything is read.
 void setDataDir(const std::filesystem::path& dir);
 const std::filesystem::path& dataDir();

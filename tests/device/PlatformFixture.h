@@ -14,6 +14,7 @@
 
 #include "runtime/core/EventDispatcher.h"
 #include "runtime/core/Log.h"
+#include "runtime/device/AppInfo.h"
 #include "runtime/device/Device.h"
 #include "runtime/host/Driver.h"
 #include "runtime/host/HeadlessHost.h"
@@ -28,6 +29,8 @@ namespace fs = std::filesystem;
 class PlatformTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The runtime names no app: the tests run it as this one.
+        device::setAppInfo({"air.com.orvandi.toothclinic", "1.0.0", "Tooth Clinic", "1000000001", "dentist"});
         std::string pattern = (fs::temp_directory_path() / "dentist-platform-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         base_ = pattern;
