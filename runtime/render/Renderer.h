@@ -96,6 +96,17 @@ public:
     Stats stats() const;
     void resetStats();
 
+    // The last frame's draw list as pre-drawn images, bottom first: what a plain blit of the same
+    // content would composite (benchmarks compare the renderer with it). Entries drawn as paths are
+    // rasterised on the spot.
+    struct Leaf {
+        std::shared_ptr<cairo_surface_t> image;  // premultiplied ARGB32
+        Matrix toPixels;                         // image pixels -> surface pixels
+        double alpha = 1;
+        bool nearest = false;  // sampled without filtering
+    };
+    std::vector<Leaf> frameLeaves() const;
+
     // Makes BitmapData::draw(obj, matrix) render obj's subtree (without obj's own placement) through
     // the matrix into the image, source-over its pixels. Uses a renderer of its own.
     static void installBitmapDrawHook();

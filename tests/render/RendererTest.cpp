@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -491,14 +492,118 @@ TEST(Renderer, DirectDrawing) {
     EXPECT_TRUE(bytesOf(cached.r) == bytesOf(direct.r));
     EXPECT_EQ(direct.frame().pixelsComposited, 0u);  // unchanged paths are not drawn again either
 
-    Scene huge;  // 5000 x 4000 units: drawn as a path, clipped to the surface
+    Scene huge;  // 5000 x 4000 units: rasterised clipped to the surface
     auto big = rect(0, 0, 5000, 4000, 0x00FF00);
     big->setX(-2000);
     huge.stage->addChild(big);
     st = huge.frame();
-    EXPECT_EQ(st.rasterisations, 0u);
+    EXPECT_EQ(st.rasterisations, 1u);
     EXPECT_EQ(pixelAt(huge.r, 0, 0), kGreen);
     EXPECT_EQ(pixelAt(huge.r, 99, 79), kGreen);
+}
+
+// Channel by channel within tol, with no more than `outliers` pixels off; on failure both pictures
+// are written to the temporary folder for a look.
+::testing::AssertionResult samePicture(const Renderer& actual, const Renderer& expected, const std::string& name,
+                                       int tol = 2, int outliers = 0) {
+    int off = 0, worst = 0;
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+            const std::uint32_t a = pixelAt(actual, x, y), e = pixelAt(expected, x, y);
+            int most = 0;
+            for (int sh = 0; sh < 32; sh += 8) most = std::max(most, std::abs(int((a >> sh) & 0xFF) - int((e >> sh) & 0xFF)));
+            worst = std::max(worst, most);
+            off += most > tol;
+        }
+    if (off <= outliers) return ::testing::AssertionSuccess();
+    const std::string dir = ::testing::TempDir();
+    actual.writePNG(dir + name + ".actual.png");
+    expected.writePNG(dir + name + ".expected.png");
+    return ::testing::AssertionFailure() << name << ": " << off << " pixels differ by more than " << tol << " (worst "
+                                         << worst << "); pictures in " << dir;
+}
+
+// A cover of 10000 x 10000 units (a fading screen change) and a long thin ellipse turned across the
+// stage are too large for rasters of their own: the ellipse is rasterised clipped to the surface, and
+// the cover, one colour with its outline far off the surface, is filled directly when it is large
+// on the surface (scale 4) or rasterised clipped like the ellipse (scale 1). Either way the frame
+// looks as drawn as paths, and nothing is rasterised again while only the cover's alpha changes.
+TEST(Renderer, OversizedContentIsClippedToTheSurfaceAndCached) {
+    auto build = [](Stage& st) {
+        st.addChild(rect(10, 10, 50, 40, 0xFF0000));
+        auto band = std::make_shared<Shape>();
+        band->graphics().beginFill(0x0000FF, 0.8);
+        band->graphics().drawEllipse(-4500, -20, 9000, 40);
+        band->graphics().endFill();
+        band->setX(50);
+        band->setY(40);
+        band->setRotation(12);
+        st.addChild(band);
+        auto cover = std::make_shared<Shape>();
+        cover->setName("cover");
+        cover->graphics().lineStyle(1, 0x000000);
+        cover->graphics().beginFill(0x33CC66);
+        cover->graphics().drawRect(-5000, -5000, 10000, 10000);
+        cover->graphics().endFill();
+        st.addChild(cover);
+    };
+    for (double scale : {1.0, 4.0}) {
+        SCOPED_TRACE(scale);
+        Scene cached(scale), paths(scale);
+        build(*cached.stage);
+        build(*paths.stage);
+        paths.r.setRasterCacheEnabled(false);
+        bool first = true;
+        for (double alpha : {1.0, 0.7, 0.35, 0.05}) {
+            SCOPED_TRACE(alpha);
+            cached.stage->getChildByName("cover")->setAlpha(alpha);
+            paths.stage->getChildByName("cover")->setAlpha(alpha);
+            const auto st = cached.frame();
+            paths.frame();
+            // Antialiased edges differ a little between a path drawn onto the clipped frame and one
+            // drawn into a raster of its own; a misplaced or missing part would differ by far more.
+            EXPECT_TRUE(samePicture(cached.r, paths.r,
+                                    "oversized-" + std::to_string(int(scale)) + "-" + std::to_string(int(alpha * 100)),
+                                    24, int(40 * scale * scale)));
+            if (first) {
+                EXPECT_EQ(st.rasterisations, scale == 1 ? 1u : 0u)
+                    << "only the cover, if anything: what it hides is not rasterised yet";
+            } else if (alpha < 0.7) {
+                EXPECT_EQ(st.rasterisations, 0u) << "nothing is rasterised again while the cover fades";
+            }
+            first = false;
+        }
+    }
+}
+
+// Entries wholly under an opaque entry are neither drawn nor rasterised; the background is not
+// cleared under it either. Once the cover goes, what it hid shows as drawn as paths.
+TEST(Renderer, WhatAnOpaqueEntryCoversIsNotDrawn) {
+    auto build = [](Stage& st) {
+        for (int i = 0; i < 5; ++i) st.addChild(rect(5 + 15 * i, 10, 12, 30, 0x102030u * std::uint32_t(i + 1)));
+        auto cover = rect(0, 0, 100, 80, 0x808080);
+        cover->setName("cover");
+        st.addChild(cover);
+        st.addChild(rect(40, 30, 10, 10, 0xFF0000));  // above the cover: drawn
+    };
+    Scene cached, paths;
+    build(*cached.stage);
+    build(*paths.stage);
+    paths.r.setRasterCacheEnabled(false);
+    auto st = cached.frame();
+    EXPECT_EQ(st.objectsDrawn, 2u);
+    EXPECT_EQ(st.rasterisations, 2u);
+    EXPECT_EQ(pixelAt(cached.r, 10, 20), 0xFF808080u);
+    EXPECT_EQ(pixelAt(cached.r, 45, 35), kRed);
+    paths.frame();
+    EXPECT_TRUE(samePicture(cached.r, paths.r, "covered"));
+
+    for (Scene* s : {&cached, &paths}) s->stage->getChildByName("cover")->setAlpha(0.5);
+    st = cached.frame();
+    paths.frame();
+    EXPECT_EQ(st.objectsDrawn, 7u);
+    EXPECT_EQ(st.rasterisations, 5u) << "the shapes it hid are rasterised when they first show";
+    EXPECT_TRUE(samePicture(cached.r, paths.r, "uncovered"));
 }
 
 TEST(Renderer, DeterministicAndResizable) {
