@@ -39,6 +39,8 @@
 #include "runtime/storage/Storage.h"
 #include "runtime/text/TextLayout.h"
 
+#include "bench/BenchMain.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -405,11 +407,4 @@ void summary() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    summary();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::runWithSummary(argc, argv, summary); }
