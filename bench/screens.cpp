@@ -55,6 +55,9 @@ struct Figures {
     double maxFrameMs = 0;        // tick + render of the slowest frame
     double maxRatio = 0;          // the worst frame's render / blit (frames that composited)
     int maxRatioFrame = -1;
+    double maxRatioNoRasters = 0;  // the same among frames that rasterised nothing
+    double rasterFrameMs = 0;      // render time of the frame that rasterised most
+    std::uint64_t rasterFrameCount = 0;
     std::uint64_t pixels = 0, rasterisations = 0, layouts = 0;
     double ratio() const { return blitMs > 0 ? renderMs / blitMs : 0; }
 };
@@ -92,8 +95,14 @@ public:
             f->maxRatio = render / blit;
             f->maxRatioFrame = f->frames;
         }
+        const std::uint64_t rasters = st1.rasterisations - st0.rasterisations;
+        if (blit > 0 && rasters == 0) f->maxRatioNoRasters = std::max(f->maxRatioNoRasters, render / blit);
+        if (rasters > f->rasterFrameCount) {
+            f->rasterFrameCount = rasters;
+            f->rasterFrameMs = render;
+        }
         f->pixels += st1.pixelsComposited - st0.pixelsComposited;
-        f->rasterisations += st1.rasterisations - st0.rasterisations;
+        f->rasterisations += rasters;
         f->layouts += rt::text::stats().layoutsBuilt - layouts0;
         if (std::getenv("DENTIST_BENCH_FRAMES"))
             std::fprintf(stderr, "frame %d: tick %.2f ms, render %.2f ms, blit %.2f ms, %llu px, %llu rasters\n",
@@ -387,14 +396,25 @@ void summary() {
         const Figures& f = it->second;
         line((std::string(fade) + ": every frame <= 1.5 x blit").c_str(), "2.3-3.1 x blit",
              fmt("%.2f x (worst frame)", f.maxRatio), f.maxRatio <= 1.5);
+        line((std::string(fade) + ":   frames drawing from cache").c_str(), "",
+             fmt("%.2f x (worst frame)", f.maxRatioNoRasters), f.maxRatioNoRasters <= 1.5);
+        std::printf("  %-44s %-26s %.2f ms for %llu rasters\n", "    the frame the new screen first shows", "",
+                    f.rasterFrameMs, static_cast<unsigned long long>(f.rasterFrameCount));
         line((std::string(fade) + ": whole fade").c_str(), "", fmt("%.2f x blit", f.ratio()), f.ratio() <= 1.5);
     }
     if (auto it = r.find("GalleryDrag"); it != r.end())
         line("GalleryDrag: about a blit", "1.0-1.15 x blit", fmt("%.2f x blit", it->second.ratio()),
              it->second.ratio() <= 1.15);
-    if (auto it = r.find("LeaveDialogOpening"); it != r.end())
+    if (auto it = r.find("LeaveDialogOpening"); it != r.end()) {
         line("LeaveDialogOpening: frame < 8 ms", "12-26 ms", fmt("%.2f ms", it->second.maxFrameMs),
              it->second.maxFrameMs < 8);
+        std::printf("  %-44s %-26s tick %.2f ms, render %.2f ms\n", "    of which", "", it->second.tickMs,
+                    it->second.renderMs);
+    }
+    if (auto it = r.find("LeaveDialogReopening"); it != r.end()) {
+        const Figures& f = it->second;
+        line("LeaveDialogReopening: frame < 8 ms", "", fmt("%.2f ms", f.maxFrameMs), f.maxFrameMs < 8);
+    }
     for (const char* idle : {"TitleIdle", "ModeSelectIdle", "LeaveDialogSteady"}) {
         auto it = r.find(idle);
         if (it == r.end()) continue;

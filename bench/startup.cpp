@@ -118,12 +118,21 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-void headless(benchmark::State& state, bool snapshot, const char* name) {
+// One headless frame: rendered (with --stats when the binary renders every frame for it, else
+// with a snapshot, which also writes a PNG), or not rendered at all.
+void headless(benchmark::State& state, bool render, const char* name) {
     const std::string data = freshDataDir();
     std::vector<double> ms;
+    bool viaSnapshot = false;
+    if (render) {
+        const Run probe = runGame({"--headless", "--frames", "1", "--data-dir", data, "--quiet", "--stats"});
+        const auto at = probe.err.find("rendered=");
+        viaSnapshot = at == std::string::npos || std::atoi(probe.err.c_str() + at + 9) < 1;
+    }
     for (auto _ : state) {
         std::vector<std::string> args{"--headless", "--frames", "1", "--data-dir", data, "--quiet"};
-        if (snapshot) args.insert(args.end(), {"--snapshot", data + "/snap"});
+        if (render && viaSnapshot) args.insert(args.end(), {"--snapshot", data + "/snap"});
+        else if (render) args.push_back("--stats");
         const Run r = runGame(args);
         if (!r.ok) return state.SkipWithError("the game binary failed");
         ms.push_back(r.wallMs);
@@ -131,6 +140,7 @@ void headless(benchmark::State& state, bool snapshot, const char* name) {
     }
     figures()[name] = median(ms);
     state.counters["median_ms"] = figures()[name];
+    if (render) state.SetLabel(viaSnapshot ? "rendered for a snapshot (PNG written too)" : "rendered for --stats");
     std::filesystem::remove_all(data);
 }
 

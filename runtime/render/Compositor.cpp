@@ -167,11 +167,12 @@ void drawEntry(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps) {
 }
 
 void composite(cairo_surface_t* target, std::vector<Entry>& list, const std::vector<IBox>& rects,
-               std::uint32_t background, DrawListBuilder& builder, Stats& stats) {
+               std::uint32_t background, DrawListBuilder& builder, Stats& stats, std::size_t onTop) {
     if (rects.empty()) return;
     // From the top down: what shows, with the opaque boxes above each entry.
     std::vector<IBox> covers;
-    for (std::size_t i = list.size(); i-- > 0;) {
+    for (std::size_t i = 0; i < onTop && i < list.size(); ++i) list[i].skipped = false;  // on the target already
+    for (std::size_t i = list.size(); i-- > onTop;) {
         Entry& e = list[i];
         e.skipped = true;
         bool shows = false;
@@ -191,7 +192,7 @@ void composite(cairo_surface_t* target, std::vector<Entry>& list, const std::vec
     cairo_clip(cr);
     bool clear = false;
     for (const IBox& r : rects)
-        if (!hidden(r, covers)) {
+        if (onTop == 0 && !hidden(r, covers)) {
             cairo_rectangle(cr, r.x0, r.y0, r.width(), r.height());
             clear = true;
         }
@@ -202,7 +203,8 @@ void composite(cairo_surface_t* target, std::vector<Entry>& list, const std::vec
         cairo_fill(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     }
-    for (const Entry& e : list) {
+    for (std::size_t i = onTop; i < list.size(); ++i) {
+        const Entry& e = list[i];
         if (e.skipped) continue;
         const long long px = overlap(rects, e.bounds);
         if (px == 0) continue;

@@ -20,8 +20,10 @@ namespace rt::render {
 void drawEntry(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps);
 
 // Clears rects to background (0xAARRGGBB) and composites what of list shows in them; counts into
-// stats. Marks the entries it skipped.
+// stats. Marks the entries it skipped. With `onTop`, the target already holds the entries before
+// list[onTop] composited (they are unchanged since the last frame and the others were added above
+// them): nothing is cleared and only the added entries are drawn, which gives the same pixels.
 void composite(cairo_surface_t* target, std::vector<Entry>& list, const std::vector<IBox>& rects,
-               std::uint32_t background, DrawListBuilder& builder, Stats& stats);
+               std::uint32_t background, DrawListBuilder& builder, Stats& stats, std::size_t onTop = 0);
 
 }  // namespace rt::render

@@ -25,9 +25,14 @@ bool same(const Entry& a, const Entry& b) {
 
 }  // namespace
 
-void diffFrames(const std::vector<Entry>& old, const std::vector<Entry>& now, cairo_region_t* region) {
+std::size_t unchangedPrefix(const std::vector<Entry>& old, const std::vector<Entry>& now) {
     std::size_t head = 0;
     while (head < old.size() && head < now.size() && same(old[head], now[head])) ++head;
+    return head;
+}
+
+void diffFrames(const std::vector<Entry>& old, const std::vector<Entry>& now, cairo_region_t* region) {
+    const std::size_t head = unchangedPrefix(old, now);
     std::size_t tailOld = old.size(), tailNow = now.size();
     while (tailOld > head && tailNow > head && same(old[tailOld - 1], now[tailNow - 1])) {
         --tailOld;

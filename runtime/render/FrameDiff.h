@@ -16,4 +16,7 @@ namespace rt::render {
 // Adds the pixels that differ between old and now to region.
 void diffFrames(const std::vector<Entry>& old, const std::vector<Entry>& now, cairo_region_t* region);
 
+// How many entries at the start of both lists are unchanged.
+std::size_t unchangedPrefix(const std::vector<Entry>& old, const std::vector<Entry>& now);
+
 }  // namespace rt::render

@@ -38,13 +38,23 @@ struct Renderer::Impl {
     }
 
     // The dirty pixels of this frame: everything, or the diff with the last frame and the forced
-    // boxes, as at most kMaxDirtyRects rectangles.
-    std::vector<IBox> dirtyBoxes() {
+    // boxes, as at most kMaxDirtyRects rectangles. When the frame only adds entries above the last
+    // frame's (a dialog opening), onTop is set to the first added one and only they are dirty.
+    std::vector<IBox> dirtyBoxes(std::size_t& onTop) {
         cairo_region_t* region = cairo_region_create();
         cairo_rectangle_int_t all{0, 0, width, height};
+        onTop = 0;
         if (fullDirty) {
             cairo_region_union_rectangle(region, &all);
             fullDirty = false;
+        } else if (forced.empty() && cur.size() > prev.size() && unchangedPrefix(prev, cur) == prev.size()) {
+            onTop = prev.size();
+            for (std::size_t i = onTop; i < cur.size(); ++i) {
+                const IBox& b = cur[i].bounds;
+                cairo_rectangle_int_t r{b.x0, b.y0, b.width(), b.height()};
+                cairo_region_union_rectangle(region, &r);
+            }
+            cairo_region_intersect_rectangle(region, &all);
         } else {
             diffFrames(prev, cur, region);
             for (const IBox& b : forced) {
@@ -79,8 +89,9 @@ struct Renderer::Impl {
         cur.clear();
         builder.build(root, toPixels, {0, 0, width, height}, cur);
         for (Entry& e : cur) e.sig = signatureAt(e, 0, 0);
-        const std::vector<IBox> rects = dirtyBoxes();
-        composite(surface, cur, rects, background, builder, stats);
+        std::size_t onTop = 0;
+        const std::vector<IBox> rects = dirtyBoxes(onTop);
+        composite(surface, cur, rects, background, builder, stats, onTop);
         dirty.clear();
         for (const IBox& r : rects) {
             dirty.push_back(toRect(r));

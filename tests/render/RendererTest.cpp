@@ -606,6 +606,36 @@ TEST(Renderer, WhatAnOpaqueEntryCoversIsNotDrawn) {
     EXPECT_TRUE(samePicture(cached.r, paths.r, "uncovered"));
 }
 
+// A frame that only adds entries above the last frame's (a dialog opening over a screen) draws just
+// them over what is there, with the same pixels as a full redraw; taking them away redraws below.
+TEST(Renderer, WhatIsAddedOnTopIsDrawnAloneOverTheLastFrame) {
+    auto build = [](Stage& st) {
+        st.addChild(rect(5, 5, 60, 40, 0x3366CC));
+        st.addChild(rect(30, 20, 50, 50, 0xCC3333, 0.6));
+    };
+    Scene s, fresh;
+    build(*s.stage);
+    build(*fresh.stage);
+    s.frame();
+    auto dialog = rect(20, 10, 40, 30, 0x202020, 0.5);
+    s.stage->addChild(dialog);
+    fresh.stage->addChild(rect(20, 10, 40, 30, 0x202020, 0.5));
+    auto st = s.frame();
+    EXPECT_EQ(st.objectsDrawn, 1u);
+    EXPECT_EQ(st.pixelsComposited, std::uint64_t(st.dirtyPixels));
+    EXPECT_LE(st.dirtyPixels, 44u * 34u);
+    fresh.frame();
+    EXPECT_TRUE(bytesOf(s.r) == bytesOf(fresh.r));
+
+    s.stage->removeChild(dialog.get());
+    fresh.stage->removeChildAt(fresh.stage->numChildren() - 1);
+    st = s.frame();
+    EXPECT_EQ(st.objectsDrawn, 2u) << "what was under it is drawn again";
+    fresh.r.invalidate();
+    fresh.frame();
+    EXPECT_TRUE(bytesOf(s.r) == bytesOf(fresh.r));
+}
+
 TEST(Renderer, DeterministicAndResizable) {
     auto build = [](Stage& st) {
         auto c = std::make_shared<Shape>();
