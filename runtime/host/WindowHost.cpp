@@ -265,10 +265,19 @@ void WindowHost::runFrame() {
 std::uint64_t WindowHost::run() {
     double next = clock_.nowMs();
     std::uint64_t frames = 0;
+    bool ahead = false;  // rasters of hidden content made ahead in this frame's idle time
     while (!quit_ && !player_->exitRequested()) {
         const double now = clock_.nowMs();
+        if (!ahead && now + 4 < next) {
+            // What the last frame kept hidden (the new screen under a fade cover) is rasterised
+            // now, so the frame that shows it draws from the cache.
+            renderer_->prepare(next - now - 4);
+            ahead = true;
+            continue;
+        }
         if (now + 0.5 >= next) {
             runFrame();
+            ahead = false;
             ++frames;
             next += player_->frameMs();
             // After a stall, do not try to catch up frame by frame.

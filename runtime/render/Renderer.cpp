@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "runtime/display/BitmapData.h"
@@ -168,6 +169,18 @@ void Renderer::render(Stage& stage) {
 }
 
 void Renderer::render(const DisplayObject& root, const Matrix& toPixels) { impl_->renderFrame(root, toPixels); }
+
+bool Renderer::prepare(double budgetMs) {
+    Impl& I = *impl_;
+    const auto start = std::chrono::steady_clock::now();
+    for (Entry& e : I.prev) {
+        if (e.raster || e.pending.source == PendingRaster::Source::None) continue;
+        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budgetMs)
+            return true;
+        I.builder.realise(e);
+    }
+    return false;
+}
 
 cairo_surface_t* Renderer::surface() const { return impl_->surface; }
 

@@ -73,6 +73,12 @@ public:
     // Draws the subtree of root with root's content coordinates mapped to pixels by toPixels.
     void render(const DisplayObject& root, const Matrix& toPixels);
 
+    // Makes, within about budgetMs, the rasters the last frame did not need because an opaque entry
+    // hid their content (the screen under a fade cover that has just appeared), so the frame that
+    // first shows them draws from the cache. For a host's idle time between frames: call it only
+    // after render() and before the display tree changes again. Returns whether some are left.
+    bool prepare(double budgetMs);
+
     // The finished frame (premultiplied ARGB32); nullptr before resize.
     cairo_surface_t* surface() const;
     // Writes the last frame as a PNG file.

@@ -606,6 +606,32 @@ TEST(Renderer, WhatAnOpaqueEntryCoversIsNotDrawn) {
     EXPECT_TRUE(samePicture(cached.r, paths.r, "uncovered"));
 }
 
+// What an opaque cover hides is rasterised ahead by prepare() (a host's idle time), so the frame in
+// which the cover starts to fade draws it from the cache, as it would have been drawn.
+TEST(Renderer, HiddenContentIsRasterisedAheadBetweenFrames) {
+    auto build = [](Stage& st) {
+        for (int i = 0; i < 4; ++i) st.addChild(rect(5 + 20 * i, 10, 15, 50, 0x204080u * std::uint32_t(i + 1)));
+        auto cover = rect(0, 0, 100, 80, 0xFFFFFF);
+        cover->setName("cover");
+        st.addChild(cover);
+    };
+    Scene s, paths;
+    build(*s.stage);
+    build(*paths.stage);
+    paths.r.setRasterCacheEnabled(false);
+    EXPECT_EQ(s.frame().rasterisations, 1u) << "only the cover";
+    s.r.resetStats();
+    EXPECT_FALSE(s.r.prepare(1000)) << "everything made within the budget";
+    EXPECT_EQ(s.r.stats().rasterisations, 4u);
+    EXPECT_FALSE(s.r.prepare(1000)) << "nothing left";
+    for (Scene* x : {&s, &paths}) x->stage->getChildByName("cover")->setAlpha(0.8);
+    const auto st = s.frame();
+    EXPECT_EQ(st.rasterisations, 0u);
+    EXPECT_EQ(st.cacheHits, 5u);
+    paths.frame();
+    EXPECT_TRUE(samePicture(s.r, paths.r, "ahead"));
+}
+
 // A frame that only adds entries above the last frame's (a dialog opening over a screen) draws just
 // them over what is there, with the same pixels as a full redraw; taking them away redraws below.
 TEST(Renderer, WhatIsAddedOnTopIsDrawnAloneOverTheLastFrame) {
