@@ -576,19 +576,22 @@ TEST(Renderer, OversizedContentIsClippedToTheSurfaceAndCached) {
     }
 }
 
+// n coloured stripes under an opaque cover of the whole stage, named "cover".
+void coveredStripes(Stage& st, int n, std::uint32_t coverColour) {
+    for (int i = 0; i < n; ++i) st.addChild(rect(5 + 15 * i, 10, 12, 30, 0x102030u * std::uint32_t(i + 1)));
+    auto cover = rect(0, 0, 100, 80, coverColour);
+    cover->setName("cover");
+    st.addChild(cover);
+}
+
 // Entries wholly under an opaque entry are neither drawn nor rasterised; the background is not
 // cleared under it either. Once the cover goes, what it hid shows as drawn as paths.
 TEST(Renderer, WhatAnOpaqueEntryCoversIsNotDrawn) {
-    auto build = [](Stage& st) {
-        for (int i = 0; i < 5; ++i) st.addChild(rect(5 + 15 * i, 10, 12, 30, 0x102030u * std::uint32_t(i + 1)));
-        auto cover = rect(0, 0, 100, 80, 0x808080);
-        cover->setName("cover");
-        st.addChild(cover);
-        st.addChild(rect(40, 30, 10, 10, 0xFF0000));  // above the cover: drawn
-    };
     Scene cached, paths;
-    build(*cached.stage);
-    build(*paths.stage);
+    for (Scene* s : {&cached, &paths}) {
+        coveredStripes(*s->stage, 5, 0x808080);
+        s->stage->addChild(rect(40, 30, 10, 10, 0xFF0000));  // above the cover: drawn
+    }
     paths.r.setRasterCacheEnabled(false);
     auto st = cached.frame();
     EXPECT_EQ(st.objectsDrawn, 2u);
@@ -609,15 +612,9 @@ TEST(Renderer, WhatAnOpaqueEntryCoversIsNotDrawn) {
 // What an opaque cover hides is rasterised ahead by prepare() (a host's idle time), so the frame in
 // which the cover starts to fade draws it from the cache, as it would have been drawn.
 TEST(Renderer, HiddenContentIsRasterisedAheadBetweenFrames) {
-    auto build = [](Stage& st) {
-        for (int i = 0; i < 4; ++i) st.addChild(rect(5 + 20 * i, 10, 15, 50, 0x204080u * std::uint32_t(i + 1)));
-        auto cover = rect(0, 0, 100, 80, 0xFFFFFF);
-        cover->setName("cover");
-        st.addChild(cover);
-    };
     Scene s, paths;
-    build(*s.stage);
-    build(*paths.stage);
+    coveredStripes(*s.stage, 4, 0xFFFFFF);
+    coveredStripes(*paths.stage, 4, 0xFFFFFF);
     paths.r.setRasterCacheEnabled(false);
     EXPECT_EQ(s.frame().rasterisations, 1u) << "only the cover";
     s.r.resetStats();
