@@ -1,13 +1,18 @@
 #pragma once
 // Cairo renderer of the display tree into an ARGB32 image surface it owns.
 //
-// Each frame the tree is turned into a flat draw list, one entry per drawn leaf (a shape's or
-// sprite's graphics, a text field, a bitmap) or per filter/mask group, in drawing order. Leaves are
-// drawn from the raster cache: vector content, text and images are rasterised once per (content,
-// pixel scale, colour transform) and blitted with the remaining rotation, skew and translation.
-// The list is compared with the previous frame's; only the union of the pixel bounds of entries that
-// were added, removed, moved or changed is cleared and composited again, so an unchanged frame
-// composites nothing. dirtyRects() tells the window host which parts of the surface changed.
+// Each frame the tree is turned into a flat draw list (DrawList.h), one entry per drawn leaf (a
+// shape's or sprite's graphics, a text field, a bitmap) or per filter/mask group (Groups.cpp), in
+// drawing order. Leaves are drawn from the raster cache: vector content, text and images are
+// rasterised once per (content, pixel scale, colour transform), when first shown, and blitted with
+// the remaining rotation, skew and translation. Content too large for a raster of its own is
+// rasterised clipped to the surface; a large one-colour rectangle (a fade cover, a dialog's dimmed
+// backdrop) is filled directly. The list is compared with the previous frame's (FrameDiff.h); only
+// the union of the pixel bounds of entries that were added, removed, moved or changed is cleared
+// and composited again, so an unchanged frame composites nothing, and a frame that only adds
+// entries on top draws just those. Compositing (Compositor.h) skips what an opaque entry covers and
+// copies opaque rasters without blending. dirtyRects() tells the window host which parts of the
+// surface changed.
 //
 // Drawing rules: children in index order (0 at the bottom); invisible objects are skipped; alpha
 // (each object's clamped to 0..1) and colour transforms multiply down the tree and apply to each
