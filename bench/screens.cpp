@@ -4,11 +4,12 @@
 //
 // The cases are one play-through in order: each case first plays (untimed) whatever lies between
 // the previous case's screen and its own, so a filtered run still reaches the right screen.
-// Per frame each case reports tick and render time, pixels composited, rasterisations, text layouts
-// and the ratio of the render time to a plain blit of the same draw list pre-rasterised, clipped to
-// the same dirty pixels (the baseline bench/frame builds for its synthetic screen). Benchmark time
-// is the tick plus the render. Between frames the renderer rasterises ahead what the last frame
-// kept hidden, as the window host does in its idle time; that time is reported apart (ahead_ms).
+// Per frame each case reports tick and render time, pixels composited, rasterisations, text layouts,
+// entries left out under opaque ones (hidden) and the ratio of the render time to a plain blit of
+// the same draw list pre-rasterised, clipped to the same dirty pixels (the baseline bench/frame
+// builds for its synthetic screen). Benchmark time is the tick plus the render. Between frames the
+// renderer rasterises ahead what the last frame kept hidden, as the window host does in its idle
+// time; that time is reported apart (ahead_ms).
 // A summary at the end sets each goal beside its figure.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -63,7 +64,7 @@ struct Figures {
     double maxRatioNoRasters = 0;  // the same among frames that rasterised nothing
     double rasterFrameMs = 0;      // render time of the frame that rasterised most
     std::uint64_t rasterFrameCount = 0;
-    std::uint64_t pixels = 0, rasterisations = 0, layouts = 0;
+    std::uint64_t pixels = 0, rasterisations = 0, layouts = 0, hidden = 0;
     double aheadMs = 0;  // rasterised ahead between frames (outside the frames' time)
     double ratio() const { return blitMs > 0 ? renderMs / blitMs : 0; }
 };
@@ -114,6 +115,7 @@ public:
         }
         f->pixels += st1.pixelsComposited - st0.pixelsComposited;
         f->rasterisations += rasters;
+        f->hidden += st1.objectsHidden - st0.objectsHidden;
         f->layouts += rt::text::stats().layoutsBuilt - layouts0;
         if (std::getenv("DENTIST_BENCH_FRAMES"))
             std::fprintf(stderr, "frame %d: tick %.2f ms, render %.2f ms, blit %.2f ms, %llu px, %llu rasters\n",
@@ -278,6 +280,7 @@ void report(benchmark::State& state, const std::string& name, const Figures& f) 
     state.counters["pixels"] = double(f.pixels) / n;
     state.counters["rasters"] = double(f.rasterisations) / n;
     state.counters["layouts"] = double(f.layouts) / n;
+    state.counters["hidden"] = double(f.hidden) / n;
     state.counters["x_blit"] = f.ratio();
     state.counters["worst_x_blit"] = f.maxRatio;
     state.counters["ahead_ms"] = f.aheadMs;

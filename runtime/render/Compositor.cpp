@@ -183,7 +183,11 @@ void composite(cairo_surface_t* target, std::vector<Entry>& list, const std::vec
                 break;
             }
         }
-        if (!shows || !builder.realise(e)) continue;
+        if (!shows) {
+            if (overlap(rects, e.bounds) > 0) ++stats.objectsHidden;
+            continue;
+        }
+        if (!builder.realise(e)) continue;
         e.skipped = false;
         addCover(covers, opaqueBox(e));
     }

@@ -201,7 +201,8 @@ std::string Stats::toString() const {
            " cacheHits=" + std::to_string(cacheHits) + " cacheMisses=" + std::to_string(cacheMisses) +
            " rasterisations=" + std::to_string(rasterisations) + " groups=" + std::to_string(groupsRendered) +
            " pixelsComposited=" + std::to_string(pixelsComposited) + " dirtyPixels=" + std::to_string(dirtyPixels) +
-           " layoutsBuilt=" + std::to_string(layoutsBuilt) + " cacheEntries=" + std::to_string(cacheEntries) +
+           " layoutsBuilt=" + std::to_string(layoutsBuilt) + " objectsHidden=" + std::to_string(objectsHidden) +
+           " cacheEntries=" + std::to_string(cacheEntries) +
            " cacheBytes=" + std::to_string(cacheBytes);
 }
 

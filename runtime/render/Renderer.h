@@ -53,6 +53,7 @@ struct Stats {
     std::uint64_t pixelsComposited = 0;  // pixels written by composited entries
     std::uint64_t dirtyPixels = 0;       // pixels cleared and redrawn
     std::uint64_t layoutsBuilt = 0;      // Pango layouts built while rendering (rt::text::stats())
+    std::uint64_t objectsHidden = 0;     // entries in dirty pixels not drawn: an opaque entry covered them
     std::size_t cacheEntries = 0;
     std::size_t cacheBytes = 0;
     // One line of name=value pairs, for --stats.

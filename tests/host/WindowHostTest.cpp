@@ -3,6 +3,7 @@
 // and uploaded where its parts change, without drawing the stage again.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <cairo.h>
 #include <stdlib.h>
 
@@ -57,6 +58,18 @@ TEST_F(WindowHostTest, AFrameWithoutChangePresentsNothing) {
     EXPECT_LT(moved, 1365u * 768u / 20);
     win->runFrame();
     EXPECT_EQ(win->presents(), 2u);
+
+    // The window's pixels were lost (another window passed over it): shown again, nothing drawn.
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_EXPOSED;
+    SDL_PushEvent(&e);
+    const auto before = win->pixelsUploaded();
+    win->runFrame();
+    EXPECT_EQ(win->presents(), 3u);
+    EXPECT_EQ(win->pixelsUploaded(), before);
+    win->runFrame();
+    EXPECT_EQ(win->presents(), 3u);
 }
 
 TEST_F(WindowHostTest, TheSystemLayerIsItsOwnLayer) {

@@ -595,6 +595,7 @@ TEST(Renderer, WhatAnOpaqueEntryCoversIsNotDrawn) {
     paths.r.setRasterCacheEnabled(false);
     auto st = cached.frame();
     EXPECT_EQ(st.objectsDrawn, 2u);
+    EXPECT_EQ(st.objectsHidden, 5u);
     EXPECT_EQ(st.rasterisations, 2u);
     EXPECT_EQ(pixelAt(cached.r, 10, 20), 0xFF808080u);
     EXPECT_EQ(pixelAt(cached.r, 45, 35), kRed);
