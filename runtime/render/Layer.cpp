@@ -53,6 +53,7 @@ const std::vector<Rect>& Layer::update(const std::vector<LayerPart>& parts, doub
         return changed_;
     }
     if (sx != scaleX_ || sy != scaleY_) full_ = true;
+    if (!full_ && parts == parts_) return changed_;  // the common case: nothing to do
     scaleX_ = sx;
     scaleY_ = sy;
     cairo_region_t* region = cairo_region_create();
