@@ -1,36 +1,232 @@
-// Process start to the first rendered frame, headless: runs the real binary for one frame with a
-// snapshot (which renders it).
+// Start-up and the idle window, measured on the real binary (the game as a player starts it).
+//   StartToFirstFrameHeadless  process start to exit after one frame with a snapshot (which renders
+//                              it): an upper bound of start to the first rendered frame.
+//   StartToFirstTickHeadless   the same without the snapshot: start-up without any rendering.
+//   StartToFirstPresentWindow  process start to the window's first present (SDL's dummy video
+//                              driver), read from the monotonic time the window reports with
+//                              --stats.
+//   IdleTitleWindow            CPU share of a window showing the title after its intro: two runs
+//                              that differ only by 150 idle frames; their CPU and wall-clock
+//                              differences give the idle cost alone.
+// A summary at the end sets each goal beside its figure.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
-static void BM_StartToFirstFrame(benchmark::State& state) {
-    auto dir = std::filesystem::temp_directory_path() / "dentist-bench-startup";
-    std::filesystem::create_directories(dir);
+#include "bench/BenchMain.h"
+
+namespace {
+
+double monotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+struct Run {
+    bool ok = false;
+    double startMs = 0;  // monotonic, just before the spawn
+    double wallMs = 0;   // spawn to exit
+    double cpuMs = 0;    // the child's user + system time
+    std::string err;     // what it wrote to stderr
+};
+
+// Starts the game binary with these arguments and extra environment variables; file actions
+// (may be null) set up its standard streams. False when it cannot start.
+bool spawnGame(const std::vector<std::string>& args, const std::vector<std::string>& env,
+               const posix_spawn_file_actions_t* actions, pid_t& pid) {
     std::string bin = DENTIST_BINARY;
-    std::string snap = dir.string(), data = (dir / "data").string();
+    std::vector<std::string> a = args, e = env;
+    std::vector<char*> argv{bin.data()};
+    for (auto& s : a) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (auto& s : e) envp.push_back(s.data());
+    for (char** p = environ; *p; ++p) envp.push_back(*p);
+    envp.push_back(nullptr);
+    return posix_spawn(&pid, bin.c_str(), actions, nullptr, argv.data(), envp.data()) == 0;
+}
+
+// Runs the game binary with these arguments (and extra environment variables) to its end.
+Run runGame(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+    Run run;
+    int pipefd[2];
+    if (pipe(pipefd) != 0) return run;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 2);
+    posix_spawn_file_actions_addclose(&fa, pipefd[0]);
+    pid_t pid;
+    run.startMs = monotonicMs();
+    const bool started = spawnGame(args, env, &fa, pid);
+    posix_spawn_file_actions_destroy(&fa);
+    close(pipefd[1]);
+    if (!started) {
+        close(pipefd[0]);
+        return run;
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = read(pipefd[0], buf, sizeof buf)) > 0) run.err.append(buf, std::size_t(n));
+    close(pipefd[0]);
+    int status = 0;
+    rusage use{};
+    wait4(pid, &status, 0, &use);
+    run.wallMs = monotonicMs() - run.startMs;
+    run.cpuMs = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000.0 +
+                (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// A fresh install's data folder for a run.
+std::string freshDataDir() {
+    auto dir = std::filesystem::temp_directory_path() / ("dentist-bench-startup-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir.string();
+}
+
+const std::vector<std::string> kWindowEnv = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+
+std::map<std::string, double>& figures() {
+    static std::map<std::string, double> f;
+    return f;
+}
+
+// Median of the iterations' figures.
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One headless frame: rendered (with --stats when the binary renders every frame for it, else
+// with a snapshot, which also writes a PNG), or not rendered at all.
+void headless(benchmark::State& state, bool render, const char* name) {
+    const std::string data = freshDataDir();
+    std::vector<double> ms;
+    bool viaSnapshot = false;
+    if (render) {
+        const Run probe = runGame({"--headless", "--frames", "1", "--data-dir", data, "--quiet", "--stats"});
+        const auto at = probe.err.find("rendered=");
+        viaSnapshot = at == std::string::npos || std::atoi(probe.err.c_str() + at + 9) < 1;
+    }
     for (auto _ : state) {
-        const char* argv[] = {bin.c_str(), "--headless", "--frames", "1", "--snapshot", snap.c_str(),
-                              "--data-dir", data.c_str(), "--quiet", nullptr};
+        std::vector<std::string> args{"--headless", "--frames", "1", "--data-dir", data, "--quiet"};
+        if (render && viaSnapshot) args.insert(args.end(), {"--snapshot", data + "/snap"});
+        else if (render) args.push_back("--stats");
+        const Run r = runGame(args);
+        if (!r.ok) return state.SkipWithError("the game binary failed");
+        ms.push_back(r.wallMs);
+        state.SetIterationTime(r.wallMs / 1000);
+    }
+    figures()[name] = median(ms);
+    state.counters["median_ms"] = figures()[name];
+    if (render) state.SetLabel(viaSnapshot ? "rendered for a snapshot (PNG written too)" : "rendered for --stats");
+    std::filesystem::remove_all(data);
+}
+
+void StartToFirstFrameHeadless(benchmark::State& state) { headless(state, true, "headlessFrame"); }
+void StartToFirstTickHeadless(benchmark::State& state) { headless(state, false, "headlessTick"); }
+
+void StartToFirstPresentWindow(benchmark::State& state) {
+    const std::string data = freshDataDir();
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const Run r = runGame({"--frames", "1", "--data-dir", data, "--stats"}, kWindowEnv);
+        const auto at = r.err.find("firstPresentMonotonicMs=");
+        if (!r.ok || at == std::string::npos) return state.SkipWithError("no window (or no present) in the run");
+        const double first = std::atof(r.err.c_str() + at + 24);
+        if (first <= 0) return state.SkipWithError("the window never presented");
+        ms.push_back(first - r.startMs);
+        state.SetIterationTime((first - r.startMs) / 1000);
+    }
+    figures()["windowPresent"] = median(ms);
+    state.counters["median_ms"] = figures()["windowPresent"];
+    std::filesystem::remove_all(data);
+}
+
+// User + system time of a running process, in ms (clock ticks of /proc/<pid>/stat).
+double processCpuMs(pid_t pid) {
+    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+    if (!f) return -1;
+    char buf[1024];
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+    std::fclose(f);
+    buf[n] = 0;
+    const char* p = std::strrchr(buf, ')');  // the command name may hold spaces
+    if (!p) return -1;
+    unsigned long utime = 0, stime = 0;
+    // Fields after the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime.
+    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2) return -1;
+    return double(utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The window reaches the title (about 8 s on a fresh install), then its CPU time is read twice, 5 s
+// apart, while the title sits idle.
+void IdleTitleWindow(benchmark::State& state) {
+    constexpr double kToTitleMs = 10000, kIdleMs = 5000;
+    double share = 0;
+    for (auto _ : state) {
+        const std::string data = freshDataDir();
         pid_t pid;
-        if (posix_spawn(&pid, bin.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ) != 0) {
-            state.SkipWithError("cannot start the game binary");
-            break;
-        }
+        if (!spawnGame({"--data-dir", data, "--quiet", "--frames", "600"}, kWindowEnv, nullptr, pid))
+            return state.SkipWithError("cannot start the game binary");
+        usleep(useconds_t(kToTitleMs * 1000));
+        const double cpu0 = processCpuMs(pid), t0 = monotonicMs();
+        usleep(useconds_t(kIdleMs * 1000));
+        const double cpu1 = processCpuMs(pid), t1 = monotonicMs();
+        kill(pid, SIGTERM);
         int status = 0;
         waitpid(pid, &status, 0);
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            state.SkipWithError("the game binary failed");
-            break;
-        }
+        std::filesystem::remove_all(data);
+        if (cpu0 < 0 || cpu1 < 0) return state.SkipWithError("the window ended early");
+        share = 100 * (cpu1 - cpu0) / (t1 - t0);
+        state.SetIterationTime((t1 - t0) / 1000);
+        state.counters["idle_cpu_ms"] = cpu1 - cpu0;
     }
-    std::filesystem::remove_all(dir);
+    figures()["idleShare"] = share;
+    state.counters["core_percent"] = share;
 }
-BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-BENCHMARK_MAIN();
+BENCHMARK(StartToFirstFrameHeadless)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StartToFirstTickHeadless)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StartToFirstPresentWindow)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(IdleTitleWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void summary() {
+    const auto& f = figures();
+    auto line = [&](const char* key, const char* goal, const char* before, const char* unit, double limit) {
+        auto it = f.find(key);
+        if (it == f.end()) return;
+        std::printf("  %-52s %-22s %8.2f %-4s %s\n", goal, before, it->second, unit,
+                    it->second < limit ? "met" : "NOT met");
+    };
+    std::printf("\nGoals (this run, medians)\n  %-52s %-22s %13s\n", "goal", "before", "now");
+    line("headlessFrame", "start to first rendered frame, headless < 100 ms", "about 240 ms", "ms", 100);
+    line("headlessTick", "start to first frame without rendering (no goal)", "about 160 ms", "ms", 1e9);
+    line("windowPresent", "start to first presented frame, window < 150 ms", "", "ms", 150);
+    line("idleShare", "title idle in a window < 1 % of a core", "about 4 % (dummy)", "%", 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::runWithSummary(argc, argv, summary); }

@@ -3,12 +3,16 @@
 #include <SDL.h>
 #include <cairo.h>
 
+#include <time.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "runtime/core/Log.h"
 #include "runtime/device/AppInfo.h"
 #include "runtime/display/InputEvents.h"
+#include "runtime/render/CairoDraw.h"
 #include "runtime/render/Renderer.h"
 
 namespace rt::host {
@@ -19,6 +23,7 @@ WindowHost::~WindowHost() {
     player_.reset();
     renderer_.reset();
     if (texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
+    if (overlayTexture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(overlayTexture_));
     if (sdlRenderer_) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(sdlRenderer_));
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
     if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -67,6 +72,11 @@ void WindowHost::handleEvents(bool& quit) {
                 quit = true;
                 break;
             case SDL_WINDOWEVENT:
+                // The window's pixels were lost or its size changed: show the frame again.
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    e.window.event == SDL_WINDOWEVENT_RESIZED || e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN)
+                    needPresent_ = true;
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                     if (onFocus) onFocus(false);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
@@ -152,76 +162,143 @@ void WindowHost::handleEvents(bool& quit) {
     }
 }
 
+namespace {
+
+double monotonicMs() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+// Whole pixels of r inside a w x h target.
+bool clampRect(const Rect& r, int w, int h, SDL_Rect& out) {
+    const int x0 = std::max(0, int(std::floor(r.x))), y0 = std::max(0, int(std::floor(r.y)));
+    const int x1 = std::min(w, int(std::ceil(r.right()))), y1 = std::min(h, int(std::ceil(r.bottom())));
+    if (x1 <= x0 || y1 <= y0) return false;
+    out = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+}  // namespace
+
+void WindowHost::upload(void* texture, cairo_surface_t* surf, const std::vector<Rect>& rects, bool straightAlpha) {
+    SDL_Texture* tex = static_cast<SDL_Texture*>(texture);
+    cairo_surface_flush(surf);
+    unsigned char* data = cairo_image_surface_get_data(surf);
+    const int stride = cairo_image_surface_get_stride(surf);
+    for (const Rect& d : rects) {
+        SDL_Rect rc;
+        if (!clampRect(d, texW_, texH_, rc)) continue;
+        pixelsUploaded_ += std::uint64_t(rc.w) * std::uint64_t(rc.h);
+        if (!straightAlpha) {
+            SDL_UpdateTexture(tex, &rc, data + rc.y * stride + rc.x * 4, stride);
+            continue;
+        }
+        // SDL blends straight alpha; Cairo keeps premultiplied pixels.
+        straight_.resize(std::size_t(rc.w) * std::size_t(rc.h));
+        for (int y = 0; y < rc.h; ++y) {
+            const auto* src = reinterpret_cast<const std::uint32_t*>(data + (rc.y + y) * stride) + rc.x;
+            std::uint32_t* dst = straight_.data() + std::size_t(y) * rc.w;
+            for (int x = 0; x < rc.w; ++x) dst[x] = src[x] ? render::unpremultiply(src[x]) : 0;
+        }
+        SDL_UpdateTexture(tex, &rc, straight_.data(), rc.w * 4);
+    }
+}
+
 void WindowHost::present() {
     SDL_Renderer* r = static_cast<SDL_Renderer*>(sdlRenderer_);
     int ow = 1, oh = 1;
     SDL_GetRendererOutputSize(r, &ow, &oh);
+    Stage& stage = player_->stage();
     renderer_->resize(ow, oh);
-    renderer_->render(player_->stage());
-    cairo_surface_t* surf = renderer_->surface();
-    bool overlay = false;
-    if (drawOverlay) {
-        cairo_t* cr = cairo_create(surf);
-        cairo_scale(cr, double(ow) / player_->stage().stageWidth(), double(oh) / player_->stage().stageHeight());
-        overlay = drawOverlay(cr);
-        cairo_destroy(cr);
-    }
-    cairo_surface_flush(surf);
-    bool fresh = false;
+    renderer_->render(stage);
+    bool changed = needPresent_;
     if (!texture_ || texW_ != ow || texH_ != oh) {
-        if (texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
+        for (void** t : {&texture_, &overlayTexture_})
+            if (*t) SDL_DestroyTexture(static_cast<SDL_Texture*>(*t));
         texture_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ow, oh);
+        overlayTexture_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ow, oh);
+        if (!texture_ || !overlayTexture_) {
+            log("[Window] ", std::string("cannot create the frame's textures: ") + SDL_GetError());
+            return;
+        }
+        SDL_SetTextureBlendMode(static_cast<SDL_Texture*>(texture_), SDL_BLENDMODE_NONE);
+        SDL_SetTextureBlendMode(static_cast<SDL_Texture*>(overlayTexture_), SDL_BLENDMODE_BLEND);
         texW_ = ow;
         texH_ = oh;
-        fresh = true;
+        upload(texture_, renderer_->surface(), {Rect{0, 0, double(ow), double(oh)}}, false);
+        overlay_.invalidate();
+        changed = true;
+    } else if (!renderer_->dirtyRects().empty()) {
+        upload(texture_, renderer_->surface(), renderer_->dirtyRects(), false);
+        changed = true;
     }
-    SDL_Texture* tex = static_cast<SDL_Texture*>(texture_);
-    unsigned char* data = cairo_image_surface_get_data(surf);
-    int stride = cairo_image_surface_get_stride(surf);
-    // Upload only what changed, unless an overlay is drawn or the texture is new.
-    std::vector<SDL_Rect> rects;
-    if (fresh || overlay || overlayShown_) {
-        rects.push_back({0, 0, ow, oh});
-    } else {
-        for (const Rect& d : renderer_->dirtyRects()) {
-            int x0 = std::max(0, int(d.x)), y0 = std::max(0, int(d.y));
-            int x1 = std::min(ow, int(std::ceil(d.right()))), y1 = std::min(oh, int(std::ceil(d.bottom())));
-            if (x1 > x0 && y1 > y0) rects.push_back({x0, y0, x1 - x0, y1 - y0});
-        }
+
+    // The system layer: only its changed parts are drawn and uploaded.
+    const double sw = std::max(1, stage.stageWidth()), sh = std::max(1, stage.stageHeight());
+    std::vector<render::LayerPart> parts;
+    if (overlayParts) parts = overlayParts();
+    else if (drawOverlay) parts.push_back({Rect{0, 0, sw, sh}, frames_});  // unknown parts: every frame
+    overlay_.resize(ow, oh);
+    const std::vector<Rect>& layerChanged = overlay_.update(parts, ow / sw, oh / sh, [this](cairo_t* cr) {
+        if (drawOverlay) drawOverlay(cr);
+    });
+    if (!layerChanged.empty()) {
+        upload(overlayTexture_, overlay_.surface(), layerChanged, true);
+        changed = true;
     }
-    for (const SDL_Rect& rc : rects)
-        SDL_UpdateTexture(tex, &rc, data + rc.y * stride + rc.x * 4, stride);
-    // The overlay was drawn onto the renderer's surface: the next frame repaints it all, so no
-    // overlay pixels stay behind in parts that did not change.
-    if (overlay) renderer_->invalidate();
-    overlayShown_ = overlay;
+    if (!changed) return;
     SDL_RenderClear(r);
-    SDL_RenderCopy(r, tex, nullptr, nullptr);
+    SDL_RenderCopy(r, static_cast<SDL_Texture*>(texture_), nullptr, nullptr);
+    if (!overlay_.empty()) SDL_RenderCopy(r, static_cast<SDL_Texture*>(overlayTexture_), nullptr, nullptr);
     SDL_RenderPresent(r);
+    needPresent_ = false;
+    ++presents_;
+    if (firstPresentMs_ < 0) firstPresentMs_ = monotonicMs();
+}
+
+void WindowHost::runFrame() {
+    handleEvents(quit_);
+    player_->tick();
+    present();
+    ++frames_;
 }
 
 std::uint64_t WindowHost::run() {
-    bool quit = false;
     double next = clock_.nowMs();
     std::uint64_t frames = 0;
-    while (!quit && !player_->exitRequested()) {
-        handleEvents(quit);
-        double now = clock_.nowMs();
+    bool ahead = false;  // rasters of hidden content made ahead in this frame's idle time
+    while (!quit_ && !player_->exitRequested()) {
+        const double now = clock_.nowMs();
+        if (!ahead && now + 4 < next) {
+            // What the last frame kept hidden (the new screen under a fade cover) is rasterised
+            // now, so the frame that shows it draws from the cache.
+            renderer_->prepare(next - now - 4);
+            ahead = true;
+            continue;
+        }
         if (now + 0.5 >= next) {
-            player_->tick();
-            present();
+            runFrame();
+            ahead = false;
             ++frames;
             next += player_->frameMs();
             // After a stall, do not try to catch up frame by frame.
             if (next < now) next = now + player_->frameMs();
             if (opt_.maxFrames > 0 && frames >= std::uint64_t(opt_.maxFrames)) break;
         } else {
-            SDL_Delay(static_cast<Uint32>(std::max(1.0, std::min(10.0, next - now))));
+            // Sleeps until the next frame is due: input waits in SDL's queue meanwhile, and the
+            // frame takes it in its first phase anyway.
+            SDL_Delay(static_cast<Uint32>(std::clamp(next - now, 1.0, 100.0)));
         }
     }
     if (opt_.stats) {
         auto st = renderer_->stats();
-        log("[Stats] ", "frames=" + std::to_string(frames) + " " + st.toString());
+        char first[64];
+        std::snprintf(first, sizeof first, "%.3f", firstPresentMs_);
+        log("[Stats] ", "frames=" + std::to_string(frames) + " presents=" + std::to_string(presents_) +
+                            " pixelsUploaded=" + std::to_string(pixelsUploaded_) + " layerRedraws=" +
+                            std::to_string(overlay_.redraws()) + " firstPresentMonotonicMs=" + first + " " +
+                            st.toString());
     }
     return frames;
 }

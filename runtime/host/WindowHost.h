@@ -6,12 +6,21 @@
 // drag pans, two fingers give zoom and pan; Escape is the back key, F1 the menu key, F3 search;
 // losing focus or minimising the window is the app's deactivation. Other desktop keys are not phone
 // keys and are not passed on, except those a platform layer asks for (arrow keys tilt the device).
+// Drawing: the stage is rendered into an image and uploaded to a texture only where it changed;
+// the system layer above it (simulated ads, consent form, rating sheet) is a cached layer of its own
+// in a second texture, redrawn and uploaded only where its parts changed, so it never makes the
+// stage draw again. A frame in which neither changed presents nothing; the window is presented
+// again on expose and resize.
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/core/Clock.h"
 #include "runtime/host/Player.h"
+#include "runtime/render/Layer.h"
+
+typedef struct _cairo_surface cairo_surface_t;
 
 namespace rt::render {
 class Renderer;
@@ -37,18 +46,30 @@ public:
     Player& player() { return *player_; }
     // Runs until the window closes, the app ends or maxFrames ran. Returns the frames run.
     std::uint64_t run();
+    // One frame at once (no pacing): events, tick, and a present if anything changed.
+    void runFrame();
+
+    // Counters: frames presented, and pixels uploaded to the stage and system-layer textures.
+    std::uint64_t presents() const { return presents_; }
+    std::uint64_t pixelsUploaded() const { return pixelsUploaded_; }
+    render::Renderer& renderer() { return *renderer_; }
 
     // Hooks for the platform layer: focus changes and desktop keys it wants (e.g. arrows).
     std::function<void(bool active)> onFocus;
     std::function<bool(int sdlKey, bool down)> onDesktopKey;
-    // Drawn above the stage each frame (simulated system dialogs), with the cairo context in
-    // design units; returns whether it drew anything.
+    // The system layer above the stage: what it shows now, as parts (render::Layer), and how to draw
+    // it with a cairo context in design units, clipped to what changed (returns whether it drew
+    // anything). Without overlayParts, a set drawOverlay is drawn again every frame.
+    std::function<std::vector<render::LayerPart>()> overlayParts;
     std::function<bool(void* cairo)> drawOverlay;
 
 private:
     void handleEvents(bool& quit);
     Point toStage(double wx, double wy) const;
     void present();
+    // Uploads pixel rectangles of a premultiplied surface to a texture (unpremultiplied for a
+    // blended one).
+    void upload(void* texture, cairo_surface_t* surface, const std::vector<Rect>& rects, bool straightAlpha);
 
     Options opt_;
     RealClock clock_;
@@ -56,9 +77,15 @@ private:
     std::unique_ptr<render::Renderer> renderer_;
     void* window_ = nullptr;
     void* sdlRenderer_ = nullptr;
-    void* texture_ = nullptr;
+    void* texture_ = nullptr;         // the stage
+    void* overlayTexture_ = nullptr;  // the system layer
     int texW_ = 0, texH_ = 0;
-    bool overlayShown_ = false;
+    render::Layer overlay_;
+    std::vector<std::uint32_t> straight_;  // unpremultiplied rows for the overlay texture
+    bool needPresent_ = true;          // exposed or resized
+    bool quit_ = false;
+    std::uint64_t presents_ = 0, pixelsUploaded_ = 0, frames_ = 0;
+    double firstPresentMs_ = -1;       // monotonic clock (CLOCK_MONOTONIC), for start-up figures
     bool rightDrag_ = false;
     double lastX_ = 0, lastY_ = 0;
     bool fingerDown_ = false;

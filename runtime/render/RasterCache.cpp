@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <cstddef>
+
 #include "runtime/render/Hash.h"
 
 namespace rt::render {
@@ -14,6 +16,93 @@ Raster::~Raster() {
 cairo_pattern_t* Raster::pattern() {
     if (!pattern_ && surface) pattern_ = cairo_pattern_create_for_surface(surface);
     return pattern_;
+}
+
+namespace {
+
+constexpr long long kClassifyPixels = 64 * 64;
+
+// Premultiplied ARGB32 pixels of a surface, row by row.
+struct Pixels {
+    const unsigned char* data;
+    int stride, width, height;
+    const std::uint32_t* row(int y) const { return reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride); }
+    bool opaque(int x, int y) const { return (row(y)[x] >> 24) == 0xFF; }
+    bool rowOpaque(int y, int x0, int x1) const {
+        const std::uint32_t* p = row(y);
+        for (int x = x0; x < x1; ++x)
+            if ((p[x] >> 24) != 0xFF) return false;
+        return true;
+    }
+    bool columnOpaque(int x, int y0, int y1) const {
+        for (int y = y0; y < y1; ++y)
+            if (!opaque(x, y)) return false;
+        return true;
+    }
+};
+
+struct Box {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    long long area() const { return (long long)(x1 - x0) * (y1 - y0); }
+};
+
+// The opaque run of the middle row through the middle pixel, grown up and down while whole rows
+// of that run are opaque (a background with shapes hanging over its edges keeps its rectangle).
+Box acrossMiddle(const Pixels& p) {
+    const int cx = p.width / 2, cy = p.height / 2;
+    if (!p.opaque(cx, cy)) return {};
+    Box b{cx, cy, cx + 1, cy + 1};
+    while (b.x0 > 0 && p.opaque(b.x0 - 1, cy)) --b.x0;
+    while (b.x1 < p.width && p.opaque(b.x1, cy)) ++b.x1;
+    while (b.y0 > 0 && p.rowOpaque(b.y0 - 1, b.x0, b.x1)) --b.y0;
+    while (b.y1 < p.height && p.rowOpaque(b.y1, b.x0, b.x1)) ++b.y1;
+    return b;
+}
+
+// The same with the middle column, grown left and right.
+Box downMiddle(const Pixels& p) {
+    const int cx = p.width / 2, cy = p.height / 2;
+    if (!p.opaque(cx, cy)) return {};
+    Box b{cx, cy, cx + 1, cy + 1};
+    while (b.y0 > 0 && p.opaque(cx, b.y0 - 1)) --b.y0;
+    while (b.y1 < p.height && p.opaque(cx, b.y1)) ++b.y1;
+    while (b.x0 > 0 && p.columnOpaque(b.x0 - 1, b.y0, b.y1)) --b.x0;
+    while (b.x1 < p.width && p.columnOpaque(b.x1, b.y0, b.y1)) ++b.x1;
+    return b;
+}
+
+}  // namespace
+
+void Raster::classify() {
+    solid = false;
+    opaqueX0 = opaqueY0 = opaqueX1 = opaqueY1 = 0;
+    // Small rasters hide little and are cheap to blend: not worth a look at every pixel.
+    if (!surface || (long long)width * height < kClassifyPixels) return;
+    cairo_surface_flush(surface);
+    const Pixels p{cairo_image_surface_get_data(surface), cairo_image_surface_get_stride(surface), width, height};
+    if (!p.data) return;
+    const std::uint32_t first = p.row(0)[0];
+    solid = true;
+    for (int y = 0; y < height && solid; ++y) {
+        const std::uint32_t* r = p.row(y);
+        for (int x = 0; x < width; ++x)
+            if (r[x] != first) {
+                solid = false;
+                break;
+            }
+    }
+    solidPixel = first;
+    if (solid) {
+        if ((first >> 24) == 0xFF) setOpaque();
+        return;
+    }
+    // The column walk reads across rows: only when the row walk found little.
+    Box b = acrossMiddle(p);
+    if (b.area() * 2 < (long long)width * height) {
+        Box d = downMiddle(p);
+        if (d.area() > b.area()) b = d;
+    }
+    opaqueX0 = b.x0, opaqueY0 = b.y0, opaqueX1 = b.x1, opaqueY1 = b.y1;
 }
 
 const RasterKey& RasterKey::seal() {

@@ -48,6 +48,19 @@ struct Raster {
     cairo_pattern_t* pattern();
     std::size_t bytes() const { return std::size_t(width) * std::size_t(height) * 4; }
 
+    // What the pixels are, found once when the raster is made (classify()): every pixel the same
+    // (solidPixel, premultiplied ARGB), and a rectangle of raster pixels that are all opaque (empty
+    // when none was found). The compositor fills solid rasters instead of reading them, copies
+    // wholly opaque ones without blending and skips what their opaque part covers.
+    bool solid = false;
+    std::uint32_t solidPixel = 0;
+    int opaqueX0 = 0, opaqueY0 = 0, opaqueX1 = 0, opaqueY1 = 0;
+    bool hasOpaquePart() const { return opaqueX1 > opaqueX0 && opaqueY1 > opaqueY0; }
+    bool whollyOpaque() const { return opaqueX0 == 0 && opaqueY0 == 0 && opaqueX1 == width && opaqueY1 == height; }
+    void classify();
+    // Marks every pixel opaque (an image without an alpha channel).
+    void setOpaque() { opaqueX0 = 0, opaqueY0 = 0, opaqueX1 = width, opaqueY1 = height; }
+
     // Checks that protect a hit against a key that was reused: the text the raster shows (compared
     // in full on every hit, so a hash collision cannot show the wrong text) and the image it was
     // converted from (an address can be reused once the image is gone).

@@ -1,13 +1,18 @@
 #pragma once
 // Cairo renderer of the display tree into an ARGB32 image surface it owns.
 //
-// Each frame the tree is turned into a flat draw list, one entry per drawn leaf (a shape's or
-// sprite's graphics, a text field, a bitmap) or per filter/mask group, in drawing order. Leaves are
-// drawn from the raster cache: vector content, text and images are rasterised once per (content,
-// pixel scale, colour transform) and blitted with the remaining rotation, skew and translation.
-// The list is compared with the previous frame's; only the union of the pixel bounds of entries that
-// were added, removed, moved or changed is cleared and composited again, so an unchanged frame
-// composites nothing. dirtyRects() tells the window host which parts of the surface changed.
+// Each frame the tree is turned into a flat draw list (DrawList.h), one entry per drawn leaf (a
+// shape's or sprite's graphics, a text field, a bitmap) or per filter/mask group (Groups.cpp), in
+// drawing order. Leaves are drawn from the raster cache: vector content, text and images are
+// rasterised once per (content, pixel scale, colour transform), when first shown, and blitted with
+// the remaining rotation, skew and translation. Content too large for a raster of its own is
+// rasterised clipped to the surface; a large one-colour rectangle (a fade cover, a dialog's dimmed
+// backdrop) is filled directly. The list is compared with the previous frame's (FrameDiff.h); only
+// the union of the pixel bounds of entries that were added, removed, moved or changed is cleared
+// and composited again, so an unchanged frame composites nothing, and a frame that only adds
+// entries on top draws just those. Compositing (Compositor.h) skips what an opaque entry covers and
+// copies opaque rasters without blending. dirtyRects() tells the window host which parts of the
+// surface changed.
 //
 // Drawing rules: children in index order (0 at the bottom); invisible objects are skipped; alpha
 // (each object's clamped to 0..1) and colour transforms multiply down the tree and apply to each
@@ -48,6 +53,7 @@ struct Stats {
     std::uint64_t pixelsComposited = 0;  // pixels written by composited entries
     std::uint64_t dirtyPixels = 0;       // pixels cleared and redrawn
     std::uint64_t layoutsBuilt = 0;      // Pango layouts built while rendering (rt::text::stats())
+    std::uint64_t objectsHidden = 0;     // entries in dirty pixels not drawn: an opaque entry covered them
     std::size_t cacheEntries = 0;
     std::size_t cacheBytes = 0;
     // One line of name=value pairs, for --stats.
@@ -73,6 +79,12 @@ public:
     // Draws the subtree of root with root's content coordinates mapped to pixels by toPixels.
     void render(const DisplayObject& root, const Matrix& toPixels);
 
+    // Makes, within about budgetMs, the rasters the last frame did not need because an opaque entry
+    // hid their content (the screen under a fade cover that has just appeared), so the frame that
+    // first shows them draws from the cache. For a host's idle time between frames: call it only
+    // after render() and before the display tree changes again. Returns whether some are left.
+    bool prepare(double budgetMs);
+
     // The finished frame (premultiplied ARGB32); nullptr before resize.
     cairo_surface_t* surface() const;
     // Writes the last frame as a PNG file.
@@ -95,6 +107,17 @@ public:
 
     Stats stats() const;
     void resetStats();
+
+    // The last frame's draw list as pre-drawn images, bottom first: what a plain blit of the same
+    // content would composite (benchmarks compare the renderer with it). Entries drawn as paths are
+    // rasterised on the spot.
+    struct Leaf {
+        std::shared_ptr<cairo_surface_t> image;  // premultiplied ARGB32
+        Matrix toPixels;                         // image pixels -> surface pixels
+        double alpha = 1;
+        bool nearest = false;  // sampled without filtering
+    };
+    std::vector<Leaf> frameLeaves() const;
 
     // Makes BitmapData::draw(obj, matrix) render obj's subtree (without obj's own placement) through
     // the matrix into the image, source-over its pixels. Uses a renderer of its own.

@@ -211,8 +211,11 @@ void installForHost(host::Player& player, host::WindowHost* window, const device
         }
         return false;  // typing on the desktop keyboard is not a phone key
     };
-    // Drawn above the stage every frame; it tells the window whether anything was drawn, so the
-    // window uploads (and repaints) the whole frame only while a dialog or the banner shows.
+    // The system layer is the window's cached layer above the stage: redrawn where its parts change.
+    window->overlayParts = [window] {
+        Stage& stage = window->player().stage();
+        return SystemLayer::instance().parts(stage.stageWidth(), stage.stageHeight());
+    };
     window->drawOverlay = [window](void* cr) {
         Stage& stage = window->player().stage();
         return SystemLayer::instance().draw(static_cast<cairo_t*>(cr), stage.stageWidth(), stage.stageHeight());

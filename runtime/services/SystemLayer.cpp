@@ -8,6 +8,7 @@
 #include "runtime/core/Clock.h"
 #include "runtime/core/Log.h"
 #include "runtime/device/Capabilities.h"
+#include "runtime/render/Hash.h"
 
 namespace rt::services {
 namespace {
@@ -266,14 +267,61 @@ bool SystemLayer::handlePointer(host::PointerInput::Kind kind, double x, double 
     return true;
 }
 
+namespace {
+
+// The banner strip on a stage of w x h.
+Rect bannerRect(const SystemLayer::BannerStrip& b, double w, double h) {
+    const int resY = std::max(1, device::screenResolutionY());
+    const double bh = b.heightPixels * h / resY;
+    return {0, b.top ? 0 : h - bh, w, bh};
+}
+
+// Room for the countdown line under its top-left corner: it may wrap once.
+Rect statusRoom(double x, double y, double width, double size, double measured) {
+    return {x, y, width, std::max(measured, 2.6 * size) + 4};
+}
+
+}  // namespace
+
+std::vector<render::LayerPart> SystemLayer::parts(double w, double h) const {
+    std::vector<render::LayerPart> out;
+    if (banner_ && banner_->heightPixels > 0)
+        out.push_back({bannerRect(*banner_, w, h),
+                       render::Hasher(1).add(banner_->label).add(banner_->heightPixels).add(banner_->top).value()});
+    if (dialogs_.empty()) return out;
+    const double now = rt::clock().nowMs();
+    const DialogId id = dialogs_.front().first;
+    const SystemDialog& d = *dialogs_.front().second;
+    render::Hasher base(2);
+    base.add(std::uint64_t(id)).add(int(d.style)).add(d.badge).add(d.title).add(d.message).add(d.stars);
+    out.push_back({Rect{0, 0, w, h}, base.value()});
+    if (statusBox_.dialog != id || statusBox_.stageW != w || statusBox_.stageH != h) {
+        // Where the countdown line goes follows the text above it: laid out once by drawing the
+        // dialog onto a single pixel.
+        cairo_surface_t* probe = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
+        cairo_t* cr = cairo_create(probe);
+        draw(cr, w, h);
+        cairo_destroy(cr);
+        cairo_surface_destroy(probe);
+    }
+    const std::string status = d.status ? d.status(now) : std::string();
+    out.push_back({statusBox_.rect, render::Hasher(3).add(status).value()});
+    const auto rects = layoutButtons(d, w, h);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        const DialogButton& b = d.buttons[i];
+        out.push_back({rects[i].second, render::Hasher(4).add(b.id).add(b.label).add(b.primary)
+                                            .add(now >= b.enabledAtMs).value()});
+    }
+    return out;
+}
+
 bool SystemLayer::draw(cairo_t* cr, double w, double h) const {
     if (!cr || !hasContent()) return false;
     cairo_save(cr);
     double now = rt::clock().nowMs();
     if (banner_ && banner_->heightPixels > 0) {
-        int resY = std::max(1, device::screenResolutionY());
-        double bh = banner_->heightPixels * h / resY;
-        Rect r{0, banner_->top ? 0 : h - bh, w, bh};
+        const Rect r = bannerRect(*banner_, w, h);
+        const double bh = r.height;
         cairo_rectangle(cr, r.x, r.y, r.width, r.height);
         setColour(cr, {0.96, 0.96, 0.96});
         cairo_fill(cr);
@@ -308,7 +356,8 @@ bool SystemLayer::draw(cairo_t* cr, double w, double h) const {
         double y = h * 0.26;
         y += drawText(cr, d.title, 80, y, w - 160, 64, true, {1, 1, 1}) + 30;
         y += drawText(cr, d.message, 120, y, w - 240, 32, false, {0.81, 0.85, 0.86}) + 40;
-        drawText(cr, status, 120, y, w - 240, 34, true, {1.0, 0.84, 0.31});
+        const double sh = drawText(cr, status, 120, y, w - 240, 34, true, {1.0, 0.84, 0.31});
+        statusBox_ = {dialogs_.front().first, w, h, statusRoom(120, y, w - 240, 34, sh)};
     } else {
         cairo_rectangle(cr, 0, 0, w, h);
         setColour(cr, {0, 0, 0, 0.55});
@@ -329,7 +378,9 @@ bool SystemLayer::draw(cairo_t* cr, double w, double h) const {
         y += drawText(cr, d.message, p.x + 36, y, p.width - 72, 28, false, {0.24, 0.25, 0.26}, Align::Centre,
                       std::max(30.0, room)) +
              12;
-        if (!status.empty()) y += drawText(cr, status, p.x + 36, y, p.width - 72, 26, true, {0.1, 0.45, 0.91}) + 8;
+        const double sh = drawText(cr, status, p.x + 36, y, p.width - 72, 26, true, {0.1, 0.45, 0.91});
+        statusBox_ = {dialogs_.front().first, w, h, statusRoom(p.x + 36, y, p.width - 72, 26, sh)};
+        if (!status.empty()) y += sh + 8;
         if (d.stars) {
             double cx0 = p.x + p.width / 2 - 2 * 80, cy = y + 40;
             for (int i = 0; i < 5; ++i) drawStar(cr, cx0 + i * 80, cy, 32, {0.98, 0.74, 0.02});

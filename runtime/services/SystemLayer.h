@@ -24,6 +24,7 @@
 
 #include "runtime/display/Geometry.h"
 #include "runtime/host/Player.h"
+#include "runtime/render/Layer.h"
 
 namespace rt::services {
 
@@ -100,6 +101,10 @@ public:
     bool hasContent() const { return isShowing() || banner_.has_value(); }
     // Draws the banner and the shown dialog; returns whether anything was drawn.
     bool draw(cairo_t* cr, double stageW, double stageH) const;
+    // What draw() would show now, as parts of a cached layer (the host redraws only the parts that
+    // changed): the banner, the shown dialog, its countdown line and each of its buttons. Empty when
+    // nothing shows.
+    std::vector<render::LayerPart> parts(double stageW, double stageH) const;
     // The buttons of the shown dialog where draw() puts them.
     std::vector<std::pair<std::string, Rect>> buttonRects(double stageW, double stageH) const;
 
@@ -114,6 +119,13 @@ private:
     int shown_ = 0;
     std::string pressed_;                  // button under the pointer's down, while it is held
     double stageW_ = 1365, stageH_ = 768;  // the stage size pointer input is laid out for
+    // Where draw() put the shown dialog's countdown line (it follows the text above it).
+    struct StatusBox {
+        DialogId dialog = 0;
+        double stageW = 0, stageH = 0;
+        Rect rect;
+    };
+    mutable StatusBox statusBox_;
 };
 
 }  // namespace rt::services

@@ -5,6 +5,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -491,14 +492,172 @@ TEST(Renderer, DirectDrawing) {
     EXPECT_TRUE(bytesOf(cached.r) == bytesOf(direct.r));
     EXPECT_EQ(direct.frame().pixelsComposited, 0u);  // unchanged paths are not drawn again either
 
-    Scene huge;  // 5000 x 4000 units: drawn as a path, clipped to the surface
+    Scene huge;  // 5000 x 4000 units: rasterised clipped to the surface
     auto big = rect(0, 0, 5000, 4000, 0x00FF00);
     big->setX(-2000);
     huge.stage->addChild(big);
     st = huge.frame();
-    EXPECT_EQ(st.rasterisations, 0u);
+    EXPECT_EQ(st.rasterisations, 1u);
     EXPECT_EQ(pixelAt(huge.r, 0, 0), kGreen);
     EXPECT_EQ(pixelAt(huge.r, 99, 79), kGreen);
+}
+
+// Channel by channel within tol, with no more than `outliers` pixels off; on failure both pictures
+// are written to the temporary folder for a look.
+::testing::AssertionResult samePicture(const Renderer& actual, const Renderer& expected, const std::string& name,
+                                       int tol = 2, int outliers = 0) {
+    int off = 0, worst = 0;
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+            const std::uint32_t a = pixelAt(actual, x, y), e = pixelAt(expected, x, y);
+            int most = 0;
+            for (int sh = 0; sh < 32; sh += 8) most = std::max(most, std::abs(int((a >> sh) & 0xFF) - int((e >> sh) & 0xFF)));
+            worst = std::max(worst, most);
+            off += most > tol;
+        }
+    if (off <= outliers) return ::testing::AssertionSuccess();
+    const std::string dir = ::testing::TempDir();
+    actual.writePNG(dir + name + ".actual.png");
+    expected.writePNG(dir + name + ".expected.png");
+    return ::testing::AssertionFailure() << name << ": " << off << " pixels differ by more than " << tol << " (worst "
+                                         << worst << "); pictures in " << dir;
+}
+
+// A cover of 10000 x 10000 units (a fading screen change) and a long thin ellipse turned across the
+// stage are too large for rasters of their own: the ellipse is rasterised clipped to the surface, and
+// the cover, one colour with its outline far off the surface, is filled directly when it is large
+// on the surface (scale 4) or rasterised clipped like the ellipse (scale 1). Either way the frame
+// looks as drawn as paths, and nothing is rasterised again while only the cover's alpha changes.
+TEST(Renderer, OversizedContentIsClippedToTheSurfaceAndCached) {
+    auto build = [](Stage& st) {
+        st.addChild(rect(10, 10, 50, 40, 0xFF0000));
+        auto band = std::make_shared<Shape>();
+        band->graphics().beginFill(0x0000FF, 0.8);
+        band->graphics().drawEllipse(-4500, -20, 9000, 40);
+        band->graphics().endFill();
+        band->setX(50);
+        band->setY(40);
+        band->setRotation(12);
+        st.addChild(band);
+        auto cover = std::make_shared<Shape>();
+        cover->setName("cover");
+        cover->graphics().lineStyle(1, 0x000000);
+        cover->graphics().beginFill(0x33CC66);
+        cover->graphics().drawRect(-5000, -5000, 10000, 10000);
+        cover->graphics().endFill();
+        st.addChild(cover);
+    };
+    for (double scale : {1.0, 4.0}) {
+        SCOPED_TRACE(scale);
+        Scene cached(scale), paths(scale);
+        build(*cached.stage);
+        build(*paths.stage);
+        paths.r.setRasterCacheEnabled(false);
+        bool first = true;
+        for (double alpha : {1.0, 0.7, 0.35, 0.05}) {
+            SCOPED_TRACE(alpha);
+            cached.stage->getChildByName("cover")->setAlpha(alpha);
+            paths.stage->getChildByName("cover")->setAlpha(alpha);
+            const auto st = cached.frame();
+            paths.frame();
+            // Antialiased edges differ a little between a path drawn onto the clipped frame and one
+            // drawn into a raster of its own; a misplaced or missing part would differ by far more.
+            EXPECT_TRUE(samePicture(cached.r, paths.r,
+                                    "oversized-" + std::to_string(int(scale)) + "-" + std::to_string(int(alpha * 100)),
+                                    24, int(40 * scale * scale)));
+            if (first) {
+                EXPECT_EQ(st.rasterisations, scale == 1 ? 1u : 0u)
+                    << "only the cover, if anything: what it hides is not rasterised yet";
+            } else if (alpha < 0.7) {
+                EXPECT_EQ(st.rasterisations, 0u) << "nothing is rasterised again while the cover fades";
+            }
+            first = false;
+        }
+    }
+}
+
+// n coloured stripes under an opaque cover of the whole stage, named "cover".
+void coveredStripes(Stage& st, int n, std::uint32_t coverColour) {
+    for (int i = 0; i < n; ++i) st.addChild(rect(5 + 15 * i, 10, 12, 30, 0x102030u * std::uint32_t(i + 1)));
+    auto cover = rect(0, 0, 100, 80, coverColour);
+    cover->setName("cover");
+    st.addChild(cover);
+}
+
+// Entries wholly under an opaque entry are neither drawn nor rasterised; the background is not
+// cleared under it either. Once the cover goes, what it hid shows as drawn as paths.
+TEST(Renderer, WhatAnOpaqueEntryCoversIsNotDrawn) {
+    Scene cached, paths;
+    for (Scene* s : {&cached, &paths}) {
+        coveredStripes(*s->stage, 5, 0x808080);
+        s->stage->addChild(rect(40, 30, 10, 10, 0xFF0000));  // above the cover: drawn
+    }
+    paths.r.setRasterCacheEnabled(false);
+    auto st = cached.frame();
+    EXPECT_EQ(st.objectsDrawn, 2u);
+    EXPECT_EQ(st.objectsHidden, 5u);
+    EXPECT_EQ(st.rasterisations, 2u);
+    EXPECT_EQ(pixelAt(cached.r, 10, 20), 0xFF808080u);
+    EXPECT_EQ(pixelAt(cached.r, 45, 35), kRed);
+    paths.frame();
+    EXPECT_TRUE(samePicture(cached.r, paths.r, "covered"));
+
+    for (Scene* s : {&cached, &paths}) s->stage->getChildByName("cover")->setAlpha(0.5);
+    st = cached.frame();
+    paths.frame();
+    EXPECT_EQ(st.objectsDrawn, 7u);
+    EXPECT_EQ(st.rasterisations, 5u) << "the shapes it hid are rasterised when they first show";
+    EXPECT_TRUE(samePicture(cached.r, paths.r, "uncovered"));
+}
+
+// What an opaque cover hides is rasterised ahead by prepare() (a host's idle time), so the frame in
+// which the cover starts to fade draws it from the cache, as it would have been drawn.
+TEST(Renderer, HiddenContentIsRasterisedAheadBetweenFrames) {
+    Scene s, paths;
+    coveredStripes(*s.stage, 4, 0xFFFFFF);
+    coveredStripes(*paths.stage, 4, 0xFFFFFF);
+    paths.r.setRasterCacheEnabled(false);
+    EXPECT_EQ(s.frame().rasterisations, 1u) << "only the cover";
+    s.r.resetStats();
+    EXPECT_FALSE(s.r.prepare(1000)) << "everything made within the budget";
+    EXPECT_EQ(s.r.stats().rasterisations, 4u);
+    EXPECT_FALSE(s.r.prepare(1000)) << "nothing left";
+    for (Scene* x : {&s, &paths}) x->stage->getChildByName("cover")->setAlpha(0.8);
+    const auto st = s.frame();
+    EXPECT_EQ(st.rasterisations, 0u);
+    EXPECT_EQ(st.cacheHits, 5u);
+    paths.frame();
+    EXPECT_TRUE(samePicture(s.r, paths.r, "ahead"));
+}
+
+// A frame that only adds entries above the last frame's (a dialog opening over a screen) draws just
+// them over what is there, with the same pixels as a full redraw; taking them away redraws below.
+TEST(Renderer, WhatIsAddedOnTopIsDrawnAloneOverTheLastFrame) {
+    auto build = [](Stage& st) {
+        st.addChild(rect(5, 5, 60, 40, 0x3366CC));
+        st.addChild(rect(30, 20, 50, 50, 0xCC3333, 0.6));
+    };
+    Scene s, fresh;
+    build(*s.stage);
+    build(*fresh.stage);
+    s.frame();
+    auto dialog = rect(20, 10, 40, 30, 0x202020, 0.5);
+    s.stage->addChild(dialog);
+    fresh.stage->addChild(rect(20, 10, 40, 30, 0x202020, 0.5));
+    auto st = s.frame();
+    EXPECT_EQ(st.objectsDrawn, 1u);
+    EXPECT_EQ(st.pixelsComposited, std::uint64_t(st.dirtyPixels));
+    EXPECT_LE(st.dirtyPixels, 44u * 34u);
+    fresh.frame();
+    EXPECT_TRUE(bytesOf(s.r) == bytesOf(fresh.r));
+
+    s.stage->removeChild(dialog.get());
+    fresh.stage->removeChildAt(fresh.stage->numChildren() - 1);
+    st = s.frame();
+    EXPECT_EQ(st.objectsDrawn, 2u) << "what was under it is drawn again";
+    fresh.r.invalidate();
+    fresh.frame();
+    EXPECT_TRUE(bytesOf(s.r) == bytesOf(fresh.r));
 }
 
 TEST(Renderer, DeterministicAndResizable) {

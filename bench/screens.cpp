@@ -1,0 +1,447 @@
+// The real screens, played headless through the game as a player would (Release, 1365 x 768, the
+// renderer drawing every frame): the title after its intro, a step change with its fade, mode
+// select, the patient gallery while dragged, the leave dialog's opening frame and its steady frames.
+//
+// The cases are one play-through in order: each case first plays (untimed) whatever lies between
+// the previous case's screen and its own, so a filtered run still reaches the right screen.
+// Per frame each case reports tick and render time, pixels composited, rasterisations, text layouts,
+// entries left out under opaque ones (hidden) and the ratio of the render time to a plain blit of
+// the same draw list pre-rasterised, clipped to the same dirty pixels (the baseline bench/frame
+// builds for its synthetic screen). Benchmark time is the tick plus the render. Between frames the
+// renderer rasterises ahead what the last frame kept hidden, as the window host does in its idle
+// time; that time is reported apart (ahead_ms).
+// A summary at the end sets each goal beside its figure.
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/GameRegistry.h"
+#include "runtime/art/Library.h"
+#include "runtime/core/Log.h"
+#include "runtime/core/Random.h"
+#include "runtime/device/NativeApplication.h"
+#include "runtime/display/InputEvents.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/host/Driver.h"
+#include "runtime/host/HeadlessHost.h"
+#include "runtime/media/Audio.h"
+#include "runtime/render/Renderer.h"
+#include "runtime/services/AdNetwork.h"
+#include "runtime/services/Services.h"
+#include "runtime/storage/Storage.h"
+#include "runtime/text/TextLayout.h"
+
+#include "bench/BenchMain.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using rt::host::PointerInput;
+
+// What a window host has between frames for rasterising ahead (a 30 fps frame less its work).
+constexpr double kIdleBudgetMs = 20;
+
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// Sums over the frames of one case.
+struct Figures {
+    int frames = 0;
+    double tickMs = 0, renderMs = 0, blitMs = 0;
+    double maxFrameMs = 0;        // tick + render of the slowest frame
+    double maxRatio = 0;          // the worst frame's render / blit (frames that composited)
+    int maxRatioFrame = -1;
+    double maxRatioNoRasters = 0;  // the same among frames that rasterised nothing
+    double rasterFrameMs = 0;      // render time of the frame that rasterised most
+    std::uint64_t rasterFrameCount = 0;
+    std::uint64_t pixels = 0, rasterisations = 0, layouts = 0, hidden = 0;
+    double aheadMs = 0;  // rasterised ahead between frames (outside the frames' time)
+    double ratio() const { return blitMs > 0 ? renderMs / blitMs : 0; }
+};
+
+// The game started as app/main.cpp starts it headless, with a renderer drawing every frame.
+class Session {
+public:
+    static Session& get() {
+        static Session* s = new Session();  // lives to the end of the process
+        return *s;
+    }
+
+    rt::host::Driver& driver() { return driver_; }
+    rt::host::Player& player() { return host_.player(); }
+    rt::render::Renderer& renderer() { return host_.renderer(); }
+
+    // One frame, tick and render timed; its figures are added to f when given.
+    void frame(Figures* f = nullptr) {
+        const auto layouts0 = rt::text::stats().layoutsBuilt;
+        const auto st0 = renderer().stats();
+        auto t0 = Clock::now();
+        host_.runFrame();
+        const double tick = msSince(t0);
+        auto t1 = Clock::now();
+        renderer().render(player().stage());
+        const double render = msSince(t1);
+        const auto st1 = renderer().stats();
+        const double blit = f ? blitBaseline() : 0;
+        // The window host's idle time between frames: hidden content is rasterised ahead.
+        auto t2 = Clock::now();
+        renderer().prepare(kIdleBudgetMs);
+        const double ahead = msSince(t2);
+        if (!f) return;
+        f->aheadMs += ahead;
+        f->tickMs += tick;
+        f->renderMs += render;
+        f->blitMs += blit;
+        f->maxFrameMs = std::max(f->maxFrameMs, tick + render);
+        if (blit > 0 && render / blit > f->maxRatio) {
+            f->maxRatio = render / blit;
+            f->maxRatioFrame = f->frames;
+        }
+        const std::uint64_t rasters = st1.rasterisations - st0.rasterisations;
+        if (blit > 0 && rasters == 0) f->maxRatioNoRasters = std::max(f->maxRatioNoRasters, render / blit);
+        if (rasters > f->rasterFrameCount) {
+            f->rasterFrameCount = rasters;
+            f->rasterFrameMs = render;
+        }
+        f->pixels += st1.pixelsComposited - st0.pixelsComposited;
+        f->rasterisations += rasters;
+        f->hidden += st1.objectsHidden - st0.objectsHidden;
+        f->layouts += rt::text::stats().layoutsBuilt - layouts0;
+        if (std::getenv("DENTIST_BENCH_FRAMES"))
+            std::fprintf(stderr, "frame %d: tick %.2f ms, render %.2f ms, blit %.2f ms, %llu px, %llu rasters\n",
+                         f->frames, tick, render, blit,
+                         static_cast<unsigned long long>(st1.pixelsComposited - st0.pixelsComposited),
+                         static_cast<unsigned long long>(st1.rasterisations - st0.rasterisations));
+        if (std::getenv("DENTIST_BENCH_LEAVES"))
+            for (const auto& l : renderer().frameLeaves())
+                std::fprintf(stderr, "  leaf %dx%d at %.1f,%.1f scale %.3f alpha %.2f\n",
+                             cairo_image_surface_get_width(l.image.get()), cairo_image_surface_get_height(l.image.get()),
+                             l.toPixels.tx, l.toPixels.ty, l.toPixels.a, l.alpha);
+        ++f->frames;
+    }
+    void frames(int n, Figures* f = nullptr) {
+        for (int i = 0; i < n; ++i) frame(f);
+    }
+    // Frames until pred holds (checked before each); false when maxFrames ran out.
+    bool framesUntil(const std::function<bool()>& pred, int maxFrames, Figures* f = nullptr) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred()) return true;
+            frame(f);
+        }
+        return pred();
+    }
+    bool shown(const std::string& path) { return driver_.isShown(path); }
+    bool fading() { return shown("fadeCover"); }
+    // Pointer down on the object's centre, a frame, up, a frame (both timed into f).
+    bool tap(const std::string& path, Figures* f = nullptr) {
+        auto o = driver_.find(path);
+        if (!o) return false;
+        const rt::Point c = rt::host::Driver::centreOf(*o);
+        player().queuePointer({PointerInput::Kind::Move, c.x, c.y});
+        player().queuePointer({PointerInput::Kind::Down, c.x, c.y});
+        frame(f);
+        player().queuePointer({PointerInput::Kind::Up, c.x, c.y});
+        frame(f);
+        return true;
+    }
+    void key(unsigned code, Figures* f = nullptr) {
+        player().queueKey({code, true});
+        player().queueKey({code, false});
+        frame(f);
+    }
+
+private:
+    Session() : driver_(host_) {
+        rt::setLogEnabled(false);
+        dir_ = std::filesystem::temp_directory_path() / ("dentist-bench-screens-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir_);
+        rt::storage::setDataDir(dir_);
+        rt::Random::global().seed(1);
+        auto& lib = rt::art::Library::instance();
+        lib.loadDirectory(std::filesystem::path(DENTIST_SOURCE_DIR) / "art");
+        game::registerClasses(lib);
+        rt::DisplayObject::setInstanceFactory([&lib](const std::string& name) { return lib.create(name); });
+        rt::render::Renderer::installBitmapDrawHook();
+        rt::media::Audio::init(rt::media::Backend::Silent);
+        rt::device::DeviceOptions dev;
+        dev.lang = "en";
+        auto& p = host_.player();
+        rt::services::installForHost(p, nullptr, dev);
+        p.setPointerFilter(rt::services::systemLayerTakesPointer);
+        p.setKeyFilter(rt::services::systemLayerTakesKey);
+        p.setExitHandler([] { rt::device::NativeApplication::instance().exit(); });
+        rt::services::SimAdNetwork::sim().setSupported(false);
+        p.stage().setFrameRate(lib.frameRate());
+        p.setRoot(lib.create("GameMain"));
+        renderer().resize(p.stage().stageWidth(), p.stage().stageHeight());
+        scratch_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, renderer().width(), renderer().height());
+    }
+
+    // A plain Cairo blit of the last frame's draw list into the last frame's dirty rectangles.
+    double blitBaseline() {
+        const auto& rects = renderer().dirtyRects();
+        if (rects.empty()) return 0;
+        const auto leaves = renderer().frameLeaves();
+        auto t0 = Clock::now();
+        cairo_t* cr = cairo_create(scratch_);
+        for (const rt::Rect& r : rects) cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+        cairo_clip(cr);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        for (const auto& l : leaves) {
+            cairo_matrix_t m;
+            cairo_matrix_init(&m, l.toPixels.a, l.toPixels.b, l.toPixels.c, l.toPixels.d, l.toPixels.tx,
+                              l.toPixels.ty);
+            cairo_save(cr);
+            cairo_transform(cr, &m);
+            cairo_set_source_surface(cr, l.image.get(), 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cr), l.nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+            if (l.alpha >= 1) cairo_paint(cr);
+            else cairo_paint_with_alpha(cr, l.alpha);
+            cairo_restore(cr);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(scratch_);
+        return msSince(t0);
+    }
+
+    rt::host::HeadlessHost host_;
+    rt::host::Driver driver_;
+    std::filesystem::path dir_;
+    cairo_surface_t* scratch_ = nullptr;
+};
+
+// --- the play-through, one screen after another ---
+
+struct Screen {
+    const char* name;
+    std::function<bool(Session&)> reach;  // from the previous screen, untimed; false: the game is stuck
+};
+
+const std::vector<Screen>& screens() {
+    static const std::vector<Screen> list = {
+        {"title", [](Session& s) {
+             if (!s.framesUntil([&] { return s.shown("main.#0.stepMC.btnPlay"); }, 600)) return false;
+             s.frames(30);  // the intro's last movements
+             return true;
+         }},
+        {"modeSelect", [](Session& s) {
+             return s.tap("main.#0.stepMC.btnPlay") && s.framesUntil([&] { return !s.fading(); }, 120);
+         }},
+        {"gallery", [](Session& s) {
+             return s.tap("main.#0.stepMC.lev1") && s.framesUntil([&] { return !s.fading(); }, 120);
+         }},
+        {"leaveDialog", [](Session& s) {
+             s.key(rt::Keyboard::BACK);
+             return s.shown("stage.leaveui.leave_ui");
+         }},
+    };
+    return list;
+}
+
+int reached = -1;
+
+// Plays on to the screen (nothing when the run is already there); false when it cannot.
+bool reach(const std::string& name) {
+    Session& s = Session::get();
+    const auto& list = screens();
+    for (int i = 0; i < int(list.size()); ++i) {
+        if (list[i].name != name) continue;
+        for (int k = reached + 1; k <= i; ++k) {
+            if (!list[k].reach(s)) return false;
+            reached = k;
+        }
+        return reached == i;
+    }
+    return false;
+}
+
+std::map<std::string, Figures>& results() {
+    static std::map<std::string, Figures> r;
+    return r;
+}
+
+void report(benchmark::State& state, const std::string& name, const Figures& f) {
+    const double n = std::max(1, f.frames);
+    state.counters["frames"] = f.frames;
+    state.counters["tick_ms"] = f.tickMs / n;
+    state.counters["render_ms"] = f.renderMs / n;
+    state.counters["max_frame_ms"] = f.maxFrameMs;
+    state.counters["pixels"] = double(f.pixels) / n;
+    state.counters["rasters"] = double(f.rasterisations) / n;
+    state.counters["layouts"] = double(f.layouts) / n;
+    state.counters["hidden"] = double(f.hidden) / n;
+    state.counters["x_blit"] = f.ratio();
+    state.counters["worst_x_blit"] = f.maxRatio;
+    state.counters["ahead_ms"] = f.aheadMs;
+    results()[name] = f;
+}
+
+// Runs the frames of a case one benchmark iteration each; the benchmark time is tick + render.
+template <typename Body>
+void runCase(benchmark::State& state, const std::string& screen, const std::string& name, Body&& body) {
+    if (!reach(screen)) {
+        state.SkipWithError(("the play-through cannot reach " + screen).c_str());
+        return;
+    }
+    Figures f;
+    for (auto _ : state) {
+        const double before = f.tickMs + f.renderMs;
+        body(Session::get(), f);
+        state.SetIterationTime((f.tickMs + f.renderMs - before) / 1000.0);
+    }
+    report(state, name, f);
+}
+
+void TitleIdle(benchmark::State& state) {
+    runCase(state, "title", "TitleIdle", [](Session& s, Figures& f) { s.frame(&f); });
+}
+
+// A step change: the tap's frames and every frame of the fade, from one screen of the play-through
+// to the next.
+void fadeCase(benchmark::State& state, const char* from, const char* button, const char* name) {
+    if (!reach(from)) return state.SkipWithError((std::string("the play-through cannot reach ") + from).c_str());
+    Session& s = Session::get();
+    s.frames(3);
+    Figures f;
+    for (auto _ : state) {
+        s.tap(button, &f);
+        s.framesUntil([&] { return !s.fading(); }, 120, &f);
+        state.SetIterationTime((f.tickMs + f.renderMs) / 1000.0);
+    }
+    ++reached;
+    report(state, name, f);
+}
+
+void FadeToModeSelect(benchmark::State& state) { fadeCase(state, "title", "main.#0.stepMC.btnPlay", "FadeToModeSelect"); }
+
+void ModeSelectIdle(benchmark::State& state) {
+    runCase(state, "modeSelect", "ModeSelectIdle", [](Session& s, Figures& f) { s.frame(&f); });
+}
+
+void FadeToGallery(benchmark::State& state) { fadeCase(state, "modeSelect", "main.#0.stepMC.lev1", "FadeToGallery"); }
+
+// The gallery dragged left and right by the pointer, 20 stage units a frame.
+void GalleryDrag(benchmark::State& state) {
+    runCase(state, "gallery", "GalleryDrag", [](Session& s, Figures& f) {
+        const double y = 410;
+        double x = 900;
+        s.player().queuePointer({PointerInput::Kind::Move, x, y});
+        s.player().queuePointer({PointerInput::Kind::Down, x, y});
+        s.frame(&f);
+        for (int i = 0; i < 60; ++i) {
+            x += i < 30 ? -20 : 20;
+            s.player().queuePointer({PointerInput::Kind::Move, x, y});
+            s.frame(&f);
+        }
+        s.player().queuePointer({PointerInput::Kind::Up, x, y});
+        s.frame(&f);
+    });
+}
+
+// The back key's frame that opens the leave dialog over the gallery (the first time: nothing of it
+// is cached yet).
+void LeaveDialogOpening(benchmark::State& state) {
+    if (!reach("gallery")) return state.SkipWithError("the play-through cannot reach the gallery");
+    Session& s = Session::get();
+    s.framesUntil([&] { return false; }, 60);  // the gallery's glide settles
+    Figures f;
+    for (auto _ : state) s.key(rt::Keyboard::BACK, &f);
+    state.SetIterationTime(f.maxFrameMs / 1000.0);
+    reached = 3;
+    if (!s.shown("stage.leaveui.leave_ui")) return state.SkipWithError("the back key did not open the dialog");
+    report(state, "LeaveDialogOpening", f);
+}
+
+void LeaveDialogSteady(benchmark::State& state) {
+    runCase(state, "leaveDialog", "LeaveDialogSteady", [](Session& s, Figures& f) { s.frame(&f); });
+}
+
+// Closed with No and opened again, a few times: the opening frame once its content is cached.
+void LeaveDialogReopening(benchmark::State& state) {
+    if (!reach("leaveDialog")) return state.SkipWithError("the play-through cannot reach the leave dialog");
+    Session& s = Session::get();
+    Figures f;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.tap("stage.leaveui.leave_ui.leaveui_no");
+        s.frames(10);
+        state.ResumeTiming();
+        const double before = f.tickMs + f.renderMs;
+        s.key(rt::Keyboard::BACK, &f);
+        state.SetIterationTime((f.tickMs + f.renderMs - before) / 1000.0);
+    }
+    report(state, "LeaveDialogReopening", f);
+}
+
+BENCHMARK(TitleIdle)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FadeToModeSelect)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ModeSelectIdle)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FadeToGallery)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(GalleryDrag)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LeaveDialogOpening)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LeaveDialogSteady)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(LeaveDialogReopening)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Each goal beside its figure and the figure before this work.
+void summary() {
+    const auto& r = results();
+    auto line = [](const char* goal, const char* before, const std::string& now, bool met) {
+        std::printf("  %-44s %-26s %-22s %s\n", goal, before, now.c_str(), met ? "met" : "NOT met");
+    };
+    auto fmt = [](const char* f, double v) {
+        char b[64];
+        std::snprintf(b, sizeof b, f, v);
+        return std::string(b);
+    };
+    std::printf("\nGoals (this run)\n  %-44s %-26s %-22s\n", "goal", "before", "now");
+    for (const char* fade : {"FadeToModeSelect", "FadeToGallery"}) {
+        auto it = r.find(fade);
+        if (it == r.end()) continue;
+        const Figures& f = it->second;
+        line((std::string(fade) + ": every frame <= 1.5 x blit").c_str(), "2.3-3.1 x blit",
+             fmt("%.2f x (worst frame)", f.maxRatio), f.maxRatio <= 1.5);
+        line((std::string(fade) + ":   frames drawing from cache").c_str(), "",
+             fmt("%.2f x (worst frame)", f.maxRatioNoRasters), f.maxRatioNoRasters <= 1.5);
+        if (f.rasterFrameCount > 0)
+            std::printf("  %-44s %-26s %.2f ms for %llu rasters\n", "    the frame that rasterised most", "",
+                        f.rasterFrameMs, static_cast<unsigned long long>(f.rasterFrameCount));
+        std::printf("  %-44s %-26s %.2f ms\n", "    rasterised ahead between frames", "", f.aheadMs);
+        line((std::string(fade) + ": whole fade").c_str(), "", fmt("%.2f x blit", f.ratio()), f.ratio() <= 1.5);
+    }
+    if (auto it = r.find("GalleryDrag"); it != r.end())
+        line("GalleryDrag: about a blit", "1.0-1.15 x blit", fmt("%.2f x blit", it->second.ratio()),
+             it->second.ratio() <= 1.15);
+    if (auto it = r.find("LeaveDialogOpening"); it != r.end()) {
+        line("LeaveDialogOpening: frame < 8 ms", "12-26 ms", fmt("%.2f ms", it->second.maxFrameMs),
+             it->second.maxFrameMs < 8);
+        std::printf("  %-44s %-26s tick %.2f ms, render %.2f ms\n", "    of which", "", it->second.tickMs,
+                    it->second.renderMs);
+    }
+    if (auto it = r.find("LeaveDialogReopening"); it != r.end()) {
+        const Figures& f = it->second;
+        line("LeaveDialogReopening: frame < 8 ms", "", fmt("%.2f ms", f.maxFrameMs), f.maxFrameMs < 8);
+    }
+    for (const char* idle : {"TitleIdle", "ModeSelectIdle", "LeaveDialogSteady"}) {
+        auto it = r.find(idle);
+        if (it == r.end()) continue;
+        line((std::string(idle) + ": composites nothing").c_str(), "0 px, 10-25 us",
+             fmt("%.0f px", double(it->second.pixels) / std::max(1, it->second.frames)) +
+                 fmt(", %.0f us", 1000 * (it->second.tickMs + it->second.renderMs) / std::max(1, it->second.frames)),
+             it->second.pixels == 0);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return bench::runWithSummary(argc, argv, summary); }

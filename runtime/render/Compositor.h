@@ -1,0 +1,29 @@
+#pragma once
+// Compositing: the draw list's entries drawn onto the target in the dirty rectangles, bottom first.
+//
+// Entries are looked at from the top down first: an entry whose part in every dirty rectangle lies
+// under an opaque entry above it is skipped (and its raster, if not made yet, is never made), and so
+// is the background where it is covered. Rasters of one colour are drawn as rectangle fills with
+// their alpha, without reading an image; opaque rasters placed pixel for pixel at alpha 1 are copied
+// without blending. Internal to runtime/render.
+#include <cstdint>
+#include <vector>
+
+#include "runtime/render/DrawList.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace rt::render {
+
+// Draws one entry (its raster made) onto cr with source-over.
+void drawEntry(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps);
+
+// Clears rects to background (0xAARRGGBB) and composites what of list shows in them; counts into
+// stats. Marks the entries it skipped. With `onTop`, the target already holds the entries before
+// list[onTop] composited (they are unchanged since the last frame and the others were added above
+// them): nothing is cleared and only the added entries are drawn, which gives the same pixels.
+void composite(cairo_surface_t* target, std::vector<Entry>& list, const std::vector<IBox>& rects,
+               std::uint32_t background, DrawListBuilder& builder, Stats& stats, std::size_t onTop = 0);
+
+}  // namespace rt::render

@@ -1,0 +1,599 @@
+#include "runtime/render/DrawList.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/TextField.h"
+#include "runtime/render/Hash.h"
+
+namespace rt::render {
+
+IBox IBox::intersect(const IBox& o) const {
+    IBox r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    return r.empty() ? IBox{} : r;
+}
+
+IBox IBox::unite(const IBox& o) const {
+    if (empty()) return o;
+    if (o.empty()) return *this;
+    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+}
+
+IBox IBox::grown(int l, int t, int r, int b) const {
+    if (empty()) return {};
+    auto add = [](int v, int d) { return int(std::clamp<long long>((long long)v + d, -kCoordLimit, kCoordLimit)); };
+    return {add(x0, -l), add(y0, -t), add(x1, r), add(y1, b)};
+}
+
+IBox outward(const Rect& r) {
+    if (!(r.width > 0) || !(r.height > 0)) return {};
+    auto lo = [](double v) { return int(std::clamp(std::floor(v), -kCoordLimit, kCoordLimit)); };
+    auto hi = [](double v) { return int(std::clamp(std::ceil(v), -kCoordLimit, kCoordLimit)); };
+    if (std::isnan(r.x) || std::isnan(r.y)) return {};
+    IBox b{lo(r.x), lo(r.y), hi(r.x + r.width), hi(r.y + r.height)};
+    return b.empty() ? IBox{} : b;
+}
+
+Rect toRect(const IBox& b) { return {double(b.x0), double(b.y0), double(b.width()), double(b.height())}; }
+
+bool finite(const Matrix& m) {
+    return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+           std::isfinite(m.tx) && std::isfinite(m.ty);
+}
+
+double clamp01(double v) { return v > 0 ? (v < 1 ? v : 1) : 0; }  // NaN gives 0
+
+cairo_surface_t* newSurface(int format, int w, int h) {
+    cairo_surface_t* s = cairo_image_surface_create(cairo_format_t(format), w, h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        return nullptr;
+    }
+    return s;
+}
+
+std::uint64_t signatureAt(const Entry& e, int ox, int oy) {
+    return Hasher(e.what).add(e.m.a).add(e.m.b).add(e.m.c).add(e.m.d).add(e.m.tx - ox).add(e.m.ty - oy)
+        .add(e.nearest).add(e.alpha).add(std::uint64_t(e.kind)).value();
+}
+
+const GraphicsElement* onlyDrawnElement(const Graphics& g) {
+    const GraphicsElement* only = nullptr;
+    for (const GraphicsElement& e : g.elements()) {
+        if (e.path.empty()) continue;
+        if (only) return nullptr;
+        only = &e;
+    }
+    return only;
+}
+
+TextKey textKeyOf(const TextField& tf) {
+    return {tf.content(), tf.background(), tf.border(), tf.backgroundColor(), tf.borderColor()};
+}
+
+bool needsBake(const ColorTransform& ct, double& alpha) {
+    if (ct.isIdentity()) return false;
+    ColorTransform noAlpha = ct;
+    noAlpha.alphaMultiplier = 1;
+    if (noAlpha.isIdentity()) {
+        alpha = clamp01(alpha * ct.alphaMultiplier);
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// Pixel scale of a raster: rounded to single precision (24 significant bits), so that the tiny
+// differences that rotation leaves in sqrt(a^2 + b^2) do not make a new raster every frame.
+double quantiseScale(double s) {
+    if (!(s > 0) || !(s < 1e30)) return 0;
+    return double(float(s));
+}
+
+double axisScale(double p, double q) { return quantiseScale(std::sqrt(p * p + q * q)); }
+
+// True when m maps raster pixels one to one onto target pixels (no scale, turns of 90 degrees at
+// most); m is then snapped to exact values and a whole-pixel translation, and the blit is a copy.
+bool snapPixelExact(Matrix& m, int w, int h) {
+    const double tol = 1.0 / (64.0 * std::max({w, h, 1}));  // at most 1/64 pixel over the raster
+    auto near = [tol](double v, double t) { return std::fabs(v - t) <= tol; };
+    const bool straight = near(std::fabs(m.a), 1) && near(m.b, 0) && near(m.c, 0) && near(std::fabs(m.d), 1);
+    const bool turned = near(m.a, 0) && near(m.d, 0) && near(std::fabs(m.b), 1) && near(std::fabs(m.c), 1);
+    if (!straight && !turned) return false;
+    m.a = std::round(m.a);
+    m.b = std::round(m.b);
+    m.c = std::round(m.c);
+    m.d = std::round(m.d);
+    m.tx = std::floor(m.tx + 0.5);
+    m.ty = std::floor(m.ty + 0.5);
+    return true;
+}
+
+// Conservative content bounds of graphics: every end and control point (a curve stays inside the
+// hull of its control points) grown by what the line adds.
+Rect hullBounds(const Graphics& g) {
+    Rect out;
+    bool any = false;
+    for (const GraphicsElement& e : g.elements()) {
+        if (e.path.empty()) continue;
+        double l = std::numeric_limits<double>::infinity(), t = l, r = -l, b = -l;
+        auto add = [&](Point p) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+            l = std::min(l, p.x);
+            t = std::min(t, p.y);
+            r = std::max(r, p.x);
+            b = std::max(b, p.y);
+        };
+        for (const PathCommand& c : e.path) {
+            add(c.to);
+            if (c.op == PathCommand::Op::Cubic) {
+                add(c.c1);
+                add(c.c2);
+            }
+        }
+        if (l > r) continue;
+        double half = 0;
+        if (e.line.active() && std::isfinite(e.line.thickness))
+            half = e.line.thickness * (e.line.roundJoints ? 0.5 : 1.5);  // miter joins reach 3 x half
+        Rect box{l - half, t - half, r - l + 2 * half, b - t + 2 * half};
+        // Rect::united() ignores zero-size boxes, but a lone point or a straight line still counts.
+        if (!any) {
+            out = box;
+            any = true;
+        } else {
+            double nl = std::min(out.x, box.x), nt = std::min(out.y, box.y);
+            out = {nl, nt, std::max(out.right(), box.right()) - nl, std::max(out.bottom(), box.bottom()) - nt};
+        }
+    }
+    return out;
+}
+
+// The images behind bitmap fills: their changes must reach the graphics' raster.
+std::uint64_t bitmapFillsHash(const Graphics& g) {
+    std::uint64_t h = 0;
+    for (const GraphicsElement& e : g.elements())
+        if (e.fill.kind == FillStyle::Kind::Bitmap && e.fill.bitmap)
+            h = Hasher(h).add(e.fill.bitmap.get()).add(e.fill.bitmap->version()).value();
+    return h;
+}
+
+void addFormat(Hasher& h, const text::TextFormat& f) {
+    h.add(f.font).add(f.size).add(f.bold).add(f.italic).add(f.underline).add(f.color).add(int(f.align))
+        .add(f.leading).add(f.letterSpacing).add(f.url);
+}
+
+std::uint64_t textHash(const TextField& tf) {
+    const text::TextContent& c = tf.content();
+    Hasher h;
+    h.add(c.text).add(c.width).add(c.height).add(c.multiline).add(c.wordWrap);
+    addFormat(h, c.defaultFormat);
+    h.add(std::uint64_t(c.runs.size()));
+    for (const auto& r : c.runs) {
+        h.add(r.begin).add(r.end);
+        addFormat(h, r.format);
+    }
+    h.add(tf.background()).add(tf.backgroundColor()).add(tf.border()).add(tf.borderColor());
+    return h.value();
+}
+
+bool sameText(const TextKey& k, const TextField& tf) {
+    return k.background == tf.background() && k.border == tf.border() &&
+           k.backgroundColor == tf.backgroundColor() && k.borderColor == tf.borderColor() && k.content == tf.content();
+}
+
+// The rectangle (content units) when the graphics is one axis-aligned rectangle with a solid fill
+// whose line, if any, lies wholly outside `visible` (target pixels) through m, which must neither
+// turn nor skew. A fade cover of 10000 x 10000 with its outline far off the stage is one.
+bool solidRectOf(const Graphics& g, const Matrix& m, const IBox& visible, Rect& out) {
+    if (m.b != 0 || m.c != 0) return false;
+    const GraphicsElement* only = onlyDrawnElement(g);
+    if (!only) return false;
+    const GraphicsElement& e = *only;
+    if (e.fill.kind != FillStyle::Kind::Solid || e.path.size() < 4 || e.path.size() > 6 ||
+        e.path[0].op != PathCommand::Op::Move)
+        return false;
+    Point pts[5];
+    std::size_t n = 0;
+    pts[n++] = e.path[0].to;
+    for (std::size_t i = 1; i < e.path.size(); ++i) {
+        const PathCommand& c = e.path[i];
+        if (c.op == PathCommand::Op::Line && n < 5) pts[n++] = c.to;
+        else if (c.op != PathCommand::Op::Close || i + 1 != e.path.size()) return false;
+    }
+    if (n == 5 && pts[4] == pts[0]) --n;
+    if (n != 4) return false;
+    const auto [minX, maxX] = std::minmax({pts[0].x, pts[1].x, pts[2].x, pts[3].x});
+    const auto [minY, maxY] = std::minmax({pts[0].y, pts[1].y, pts[2].y, pts[3].y});
+    if (!(maxX > minX) || !(maxY > minY)) return false;
+    for (int i = 0; i < 4; ++i) {
+        const Point& a = pts[i];
+        const Point& b = pts[(i + 1) % 4];
+        if ((a.x != minX && a.x != maxX) || (a.y != minY && a.y != maxY)) return false;  // not a corner
+        if (a.x != b.x && a.y != b.y) return false;                                      // a slanted side
+    }
+    const Rect r{minX, minY, maxX - minX, maxY - minY};
+    if (e.line.active()) {
+        if (!std::isfinite(e.line.thickness)) return false;
+        const double half = e.line.thickness * 1.5 + 1;  // miter joins reach 3 x half; a pixel of antialiasing
+        const Rect inner = m.transformRect({r.x + half, r.y + half, r.width - 2 * half, r.height - 2 * half});
+        if (!(r.width > 2 * half && r.height > 2 * half)) return false;
+        if (!(inner.x <= visible.x0 && inner.y <= visible.y0 && inner.right() >= visible.x1 &&
+              inner.bottom() >= visible.y1))
+            return false;
+    }
+    out = m.transformRect(r);
+    return std::isfinite(out.x) && std::isfinite(out.y) && std::isfinite(out.width) && std::isfinite(out.height);
+}
+
+IBox rasterBoxOf(const Raster& r) { return {r.originX, r.originY, r.originX + r.width, r.originY + r.height}; }
+
+}  // namespace
+
+DrawListBuilder::DrawListBuilder(RasterCache& cache, Stats& stats) : cache_(cache), stats_(stats) {
+    bitmapSource_ = [this](const std::shared_ptr<BitmapData>& b) -> cairo_surface_t* {
+        RasterPtr r = bitmapRaster(b, nullptr);
+        return r ? r->surface : nullptr;
+    };
+}
+
+// asContainer() only reports what the object is; it is not const in the display classes.
+const DisplayObjectContainer* DrawListBuilder::containerOf(const DisplayObject& o) {
+    return const_cast<DisplayObject&>(o).asContainer();
+}
+
+bool DrawListBuilder::isActive(const DisplayObject* o) const {
+    return std::find(active_.begin(), active_.end(), o) != active_.end();
+}
+
+void DrawListBuilder::collectMasks(const DisplayObject& o) {
+    if (o.mask() && o.mask().get() != &o) masks_.insert(o.mask().get());
+    if (auto* c = containerOf(o))
+        for (const auto& k : c->children())
+            if (k) collectMasks(*k);
+}
+
+void DrawListBuilder::build(const DisplayObject& root, const Matrix& toPixels, const IBox& cull,
+                            std::vector<Entry>& out) {
+    masks_.clear();
+    collectMasks(root);
+    Ctx ctx{cull, false, &out};
+    visit(root, toPixels, 1, {}, ctx, true);
+}
+
+void DrawListBuilder::visit(const DisplayObject& obj, const Matrix& parent, double alpha, const ColorTransform& ct,
+                            Ctx& ctx, bool root) {
+    if (root) {
+        if (finite(parent)) visitContent(obj, parent, alpha, ct, ctx);
+        return;
+    }
+    if (!obj.visible() || masks_.count(&obj) || (ctx.mask && isActive(&obj))) return;
+    const Matrix m = obj.matrix().then(parent);
+    if (!finite(m)) return;
+    double a = alpha;
+    ColorTransform c = ct;
+    if (!ctx.mask) {
+        a *= clamp01(obj.alpha());
+        if (a <= 0) return;
+        if (!obj.colorTransform().isIdentity()) c = ct.concat(obj.colorTransform());
+        const DisplayObject* mk = obj.mask().get();
+        const bool masked = mk && mk != &obj && !isActive(mk);
+        if (masked || !obj.filters().empty()) {
+            visitGroup(obj, m, a, c, ctx, masked ? mk : nullptr);
+            return;
+        }
+    }
+    visitContent(obj, m, a, c, ctx);
+}
+
+void DrawListBuilder::visitContent(const DisplayObject& obj, const Matrix& m, double a, const ColorTransform& c,
+                                   Ctx& ctx) {
+    if (const DisplayObjectContainer* cont = containerOf(obj)) {
+        if (auto* sp = dynamic_cast<const Sprite*>(cont)) emitGraphics(obj, sp->graphics(), m, a, c, ctx);
+        for (const auto& k : cont->children())
+            if (k) visit(*k, m, a, c, ctx, false);
+    } else if (auto* sh = dynamic_cast<const Shape*>(&obj)) {
+        emitGraphics(obj, sh->graphics(), m, a, c, ctx);
+    } else if (auto* tf = dynamic_cast<const TextField*>(&obj)) {
+        emitText(*tf, m, a, c, ctx);
+    } else if (auto* bm = dynamic_cast<const Bitmap*>(&obj)) {
+        emitBitmap(*bm, m, a, c, ctx);
+    }
+}
+
+RasterPtr DrawListBuilder::newRaster(int originX, int originY, int w, int h) {
+    cairo_surface_t* s = newSurface(CAIRO_FORMAT_ARGB32, w, h);
+    if (!s) return nullptr;
+    auto r = std::make_shared<Raster>();
+    r->surface = s;
+    r->width = w;
+    r->height = h;
+    r->originX = originX;
+    r->originY = originY;
+    return r;
+}
+
+bool DrawListBuilder::rasterBox(const Rect& lb, double sx, double sy, IBox& box) {
+    const double l = std::floor(lb.x * sx), t = std::floor(lb.y * sy);
+    const double r = std::ceil(lb.right() * sx), b = std::ceil(lb.bottom() * sy);
+    if (!(r - l + 2 * kPad <= kMaxRasterSide) || !(b - t + 2 * kPad <= kMaxRasterSide)) return false;
+    if (!(std::fabs(l) < kCoordLimit) || !(std::fabs(t) < kCoordLimit)) return false;
+    const int ox = int(l) - kPad, oy = int(t) - kPad;
+    const int w = int(r - l) + 2 * kPad, h = int(b - t) + 2 * kPad;
+    if ((long long)w * h > kMaxRasterPixels) return false;
+    box = {ox, oy, ox + w, oy + h};
+    return true;
+}
+
+bool DrawListBuilder::realise(Entry& e) {
+    if (e.raster) return true;
+    if (e.kind != EntryKind::Blit) return true;
+    if (e.pending.source == PendingRaster::Source::None) return false;
+    // Another entry of this frame may have made it already (two instances of one symbol): the miss
+    // counted when the list was built turns into a hit.
+    if (RasterPtr r = cache_.find(e.pending.key, frame)) {
+        const bool text = e.pending.source == PendingRaster::Source::Text;
+        if (!text || (r->text && sameText(*r->text, *static_cast<const TextField*>(e.id)))) {
+            --stats_.cacheMisses;
+            ++stats_.cacheHits;
+            e.raster = std::move(r);
+            return true;
+        }
+    }
+    RasterPtr r = rasterise(e);
+    if (!r) return false;
+    if (e.pending.bake) applyColorTransform(r->surface, e.pending.ct);
+    r->classify();
+    ++stats_.rasterisations;
+    cache_.put(e.pending.key, r, frame);
+    e.raster = std::move(r);
+    return true;
+}
+
+RasterPtr DrawListBuilder::rasterise(const Entry& e) {
+    const PendingRaster& p = e.pending;
+    const bool text = p.source == PendingRaster::Source::Text;
+    if (text ? !e.id : !e.graphics) return nullptr;
+    IBox box;
+    Matrix toRaster;  // content -> raster pixels
+    if (p.source == PendingRaster::Source::ClippedGraphics) {
+        box = p.box;
+        toRaster = p.toTarget.then(Matrix{1, 0, 0, 1, double(-box.x0), double(-box.y0)});
+    } else {
+        if (!rasterBox(p.contentBounds, p.sx, p.sy, box)) return nullptr;
+        toRaster = Matrix{p.sx, 0, 0, p.sy, double(-box.x0), double(-box.y0)};
+    }
+    if (box.empty()) return nullptr;
+    RasterPtr raster = newRaster(box.x0, box.y0, box.width(), box.height());
+    if (!raster) return nullptr;
+    cairo_t* cr = cairo_create(raster->surface);
+    cairo_matrix_t cm;
+    toCairo(toRaster, cm);
+    cairo_transform(cr, &cm);
+    if (text) {
+        raster->text = std::make_unique<TextKey>(textKeyOf(*static_cast<const TextField*>(e.id)));
+        drawTextField(cr, *raster->text);
+    } else {
+        drawGraphics(cr, *e.graphics, bitmapSource_);
+    }
+    cairo_destroy(cr);
+    return raster;
+}
+
+// Adds a blit of a raster covering rb (pixels of the content scaled by (sx, sy)) placed by m: made
+// already, or pending (g and p say how to make it).
+void DrawListBuilder::pushRaster(const DisplayObject& obj, RasterPtr raster, const Graphics* g, PendingRaster p,
+                                 const IBox& rb, const Matrix& m, double sx, double sy, bool smooth,
+                                 std::uint64_t what, double alpha, Ctx& ctx) {
+    Matrix t = Matrix{1, 0, 0, 1, double(rb.x0), double(rb.y0)}.then(Matrix{1 / sx, 0, 0, 1 / sy, 0, 0}).then(m);
+    const bool exact = snapPixelExact(t, rb.width(), rb.height());
+    IBox bounds = outward(t.transformRect({0, 0, double(rb.width()), double(rb.height())})).intersect(ctx.cull);
+    if (bounds.empty()) return;
+    Entry e;
+    e.id = &obj;
+    e.kind = EntryKind::Blit;
+    e.bounds = bounds;
+    e.what = what;
+    e.m = t;
+    e.nearest = exact || !smooth;
+    e.alpha = alpha;
+    e.raster = std::move(raster);
+    e.graphics = g;
+    e.pending = std::move(p);
+    ctx.out->push_back(std::move(e));
+}
+
+void DrawListBuilder::pushBlit(const DisplayObject& obj, RasterPtr raster, const Matrix& m, double sx, double sy,
+                               bool smooth, std::uint64_t what, double alpha, Ctx& ctx) {
+    const IBox rb = rasterBoxOf(*raster);
+    pushRaster(obj, std::move(raster), nullptr, {}, rb, m, sx, sy, smooth, what, alpha, ctx);
+}
+
+void DrawListBuilder::pushPending(const DisplayObject& obj, const Graphics* g, PendingRaster p, const Matrix& m,
+                                  bool smooth, std::uint64_t what, double alpha, Ctx& ctx) {
+    if (p.source == PendingRaster::Source::ClippedGraphics) {  // already in target pixels
+        const IBox rb = p.box;
+        return pushRaster(obj, nullptr, g, std::move(p), rb, Matrix{}, 1, 1, smooth, what, alpha, ctx);
+    }
+    IBox rb;
+    if (!rasterBox(p.contentBounds, p.sx, p.sy, rb)) return;
+    const double sx = p.sx, sy = p.sy;
+    pushRaster(obj, nullptr, g, std::move(p), rb, m, sx, sy, smooth, what, alpha, ctx);
+}
+
+void DrawListBuilder::pushDirect(const DisplayObject& obj, EntryKind kind, const Graphics* g, const Rect& lb,
+                                 const Matrix& m, std::uint64_t what, double alpha, bool bake,
+                                 const ColorTransform& ct, Ctx& ctx) {
+    IBox bounds = outward(m.transformRect(lb)).grown(kPad, kPad, kPad, kPad).intersect(ctx.cull);
+    if (bounds.empty()) return;
+    Entry e;
+    e.id = &obj;
+    e.kind = kind;
+    e.bounds = bounds;
+    e.what = Hasher(what).add(bake).add(bake ? Hasher().add(ct).value() : 0).value();
+    e.m = m;
+    e.alpha = alpha;
+    e.graphics = g;
+    e.bake = bake;
+    e.ct = ct;
+    ctx.out->push_back(std::move(e));
+}
+
+// Quick visibility test before any raster work: the content's box (with some slack for curves
+// and strokes) against the cull box.
+bool DrawListBuilder::mayShow(const Rect& lb, const Matrix& m, const Ctx& ctx) {
+    const int slack = kPad + 1 + int(std::min(1e6, 0.02 * std::max(lb.width, lb.height) *
+                                                       std::max(std::fabs(m.a) + std::fabs(m.b),
+                                                                std::fabs(m.c) + std::fabs(m.d))));
+    return !outward(m.transformRect(lb)).grown(slack, slack, slack, slack).intersect(ctx.cull).empty();
+}
+
+bool DrawListBuilder::pushSolidRect(const DisplayObject& obj, const Graphics& g, const Matrix& m, double alpha,
+                                    bool bake, const ColorTransform& ct, Ctx& ctx) {
+    Rect r;
+    if (!solidRectOf(g, m, ctx.cull, r)) return false;
+    const IBox bounds = outward(r).intersect(ctx.cull);
+    if (bounds.area() < kMinSolidRectPixels) return false;
+    const FillStyle& fill = onlyDrawnElement(g)->fill;
+    const Rgba c = transformColor(fill.color, fill.alpha, bake ? &ct : nullptr);
+    Entry e;
+    e.id = &obj;
+    e.kind = EntryKind::SolidRect;
+    e.bounds = bounds;
+    e.what = Hasher(7).add(r.x).add(r.y).add(r.width).add(r.height).add(c.r).add(c.g).add(c.b).add(c.a).value();
+    e.alpha = alpha;
+    e.rect = r;
+    e.colour = c;
+    ctx.out->push_back(std::move(e));
+    return true;
+}
+
+void DrawListBuilder::emitGraphics(const DisplayObject& obj, const Graphics& g, const Matrix& m, double alpha,
+                                   const ColorTransform& ct, Ctx& ctx) {
+    if (g.empty()) return;
+    double a = ctx.mask ? 1 : alpha;
+    const bool bake = !ctx.mask && needsBake(ct, a);
+    if (a <= 0) return;
+    const double sx = axisScale(m.a, m.b), sy = axisScale(m.c, m.d);
+    if (sx == 0 || sy == 0) return;
+    if (pushSolidRect(obj, g, m, a, bake, ct, ctx)) return;
+    const ColorTransform baked = bake ? ct : ColorTransform{};
+    RasterKey key{RasterKey::Kind::Graphics, g.version(), bitmapFillsHash(g), sx, sy, bake, baked};
+    const std::uint64_t what = key.seal().hash;
+    if (cacheEnabled) {
+        if (RasterPtr r = cache_.find(key, frame)) {
+            ++stats_.cacheHits;
+            return pushBlit(obj, std::move(r), m, sx, sy, true, what, a, ctx);
+        }
+        const Rect quick = g.bounds();
+        if ((quick.width <= 0 && quick.height <= 0) || !mayShow(quick, m, ctx)) return;
+        const Rect lb = hullBounds(g);
+        IBox box;
+        if (rasterBox(lb, sx, sy, box)) {
+            ++stats_.cacheMisses;
+            return pushPending(obj, &g, {PendingRaster::Source::Graphics, key, lb, sx, sy, {}, {}, bake, baked}, m,
+                               true, what, a, ctx);
+        }
+        // Too large for a raster of its own: the part on the target, in target pixels, for this
+        // placement (a full-screen cover that only fades keeps its raster).
+        const IBox clip = outward(m.transformRect(lb)).grown(kPad, kPad, kPad, kPad).intersect(ctx.cull);
+        if (clip.empty()) return;
+        if (clip.area() <= kMaxRasterPixels) {
+            RasterKey ck{RasterKey::Kind::Graphics, g.version(),
+                         Hasher(key.extra).add(m).add(clip.x0).add(clip.y0).add(clip.x1).add(clip.y1).value(), 1, 1,
+                         bake, baked};
+            const std::uint64_t clippedWhat = ck.seal().hash;
+            if (RasterPtr r = cache_.find(ck, frame)) {
+                ++stats_.cacheHits;
+                return pushBlit(obj, std::move(r), Matrix{}, 1, 1, false, clippedWhat, a, ctx);
+            }
+            ++stats_.cacheMisses;
+            return pushPending(obj, &g, {PendingRaster::Source::ClippedGraphics, ck, {}, 1, 1, m, clip, bake, baked},
+                               m, false, clippedWhat, a, ctx);
+        }
+    }
+    if (!mayShow(g.bounds(), m, ctx)) return;
+    pushDirect(obj, EntryKind::DirectGraphics, &g, hullBounds(g), m, what, a, bake, ct, ctx);
+}
+
+void DrawListBuilder::emitText(const TextField& tf, const Matrix& m, double alpha, const ColorTransform& ct,
+                               Ctx& ctx) {
+    const text::TextContent& c = tf.content();
+    if (c.text.empty() && !tf.background() && !tf.border()) return;
+    if (!(c.width > 0) || !(c.height > 0) || !std::isfinite(c.width) || !std::isfinite(c.height)) return;
+    const Rect lb{0, 0, c.width, c.height};
+    double a = ctx.mask ? 1 : alpha;
+    const bool bake = !ctx.mask && needsBake(ct, a);
+    if (a <= 0) return;
+    const double sx = axisScale(m.a, m.b), sy = axisScale(m.c, m.d);
+    if (sx == 0 || sy == 0) return;
+    const ColorTransform baked = bake ? ct : ColorTransform{};
+    RasterKey key{RasterKey::Kind::Text, textHash(tf), 0, sx, sy, bake, baked};
+    const std::uint64_t what = key.seal().hash;
+    if (cacheEnabled) {
+        RasterPtr r = cache_.find(key, frame);
+        if (r && r->text && sameText(*r->text, tf)) {
+            ++stats_.cacheHits;
+            return pushBlit(tf, std::move(r), m, sx, sy, true, what, a, ctx);
+        }
+        if (!mayShow(lb, m, ctx)) return;
+        IBox box;
+        if (rasterBox(lb, sx, sy, box)) {
+            ++stats_.cacheMisses;
+            return pushPending(tf, nullptr, {PendingRaster::Source::Text, key, lb, sx, sy, {}, {}, bake, baked}, m,
+                               true, what, a, ctx);
+        }
+    }
+    if (!mayShow(lb, m, ctx)) return;
+    pushDirect(tf, EntryKind::DirectText, nullptr, lb, m, what, a, bake, ct, ctx);
+}
+
+// The image as a premultiplied raster (with a colour transform baked in when given).
+RasterPtr DrawListBuilder::bitmapRaster(const std::shared_ptr<BitmapData>& bd, const ColorTransform* bake) {
+    if (!bd || bd->width() <= 0 || bd->height() <= 0) return nullptr;
+    RasterKey key{RasterKey::Kind::Bitmap, std::uint64_t(reinterpret_cast<std::uintptr_t>(bd.get())),
+                  bd->version(), 1, 1, bake != nullptr, bake ? *bake : ColorTransform{}};
+    key.seal();
+    RasterPtr r = cache_.find(key, frame);
+    if (r && r->bitmap.lock() == bd) {
+        ++stats_.cacheHits;
+        return r;
+    }
+    ++stats_.cacheMisses;
+    cairo_surface_t* s = premultipliedCopy(*bd);
+    if (!s) return nullptr;
+    r = std::make_shared<Raster>();
+    r->surface = s;
+    r->width = bd->width();
+    r->height = bd->height();
+    r->bitmap = bd;
+    if (bake) applyColorTransform(s, *bake);
+    if (!bd->transparent() && !bake) r->setOpaque();
+    ++stats_.rasterisations;
+    cache_.put(key, r, frame);
+    return r;
+}
+
+void DrawListBuilder::emitBitmap(const Bitmap& bm, const Matrix& m, double alpha, const ColorTransform& ct,
+                                 Ctx& ctx) {
+    const auto& bd = bm.bitmapData();
+    if (!bd || bd->width() <= 0 || bd->height() <= 0) return;
+    if (outward(m.transformRect(bd->rect())).intersect(ctx.cull).empty()) return;
+    double a = ctx.mask ? 1 : alpha;
+    const bool bake = !ctx.mask && needsBake(ct, a);
+    if (a <= 0) return;
+    RasterPtr r = bitmapRaster(bd, bake ? &ct : nullptr);
+    if (!r) return;
+    const std::uint64_t what = Hasher(3).add(bd.get()).add(bd->version()).add(bake)
+                                   .add(bake ? Hasher().add(ct).value() : 0).value();
+    pushBlit(bm, std::move(r), m, 1, 1, bm.smoothing(), what, a, ctx);
+}
+
+}  // namespace rt::render

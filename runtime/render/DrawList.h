@@ -1,0 +1,179 @@
+#pragma once
+// The renderer's draw list: one entry per drawn leaf (a shape's or sprite's graphics, a text field,
+// a bitmap) or per filter/mask group, in drawing order, built from the display tree each frame.
+//
+// Leaves come from the raster cache. A raster missing from the cache is not drawn while the list is
+// built: the entry carries what it needs to draw it (its geometry is known beforehand), and the
+// compositor rasterises it when it first has to show it, so content hidden under an opaque entry
+// costs nothing. Content too large for a raster of its own (a fade cover of 10000 x 10000) is
+// rasterised clipped to the target, in target pixels, so it is cached like any other shape.
+//
+// Internal to runtime/render.
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+#include "runtime/display/Filters.h"
+#include "runtime/display/Geometry.h"
+#include "runtime/render/CairoDraw.h"
+#include "runtime/render/RasterCache.h"
+#include "runtime/render/Renderer.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace rt {
+class Bitmap;
+class DisplayObject;
+class DisplayObjectContainer;
+class Graphics;
+struct GraphicsElement;
+class TextField;
+}  // namespace rt
+
+namespace rt::render {
+
+constexpr int kPad = 2;                                // transparent margin around rasters (antialiasing)
+constexpr long long kMaxRasterPixels = 4096LL * 4096;  // larger content is clipped to the target
+constexpr int kMaxRasterSide = 16384;
+constexpr double kCoordLimit = 1 << 28;                // pixel coordinates are clamped to this
+
+// Half-open integer pixel box [x0, x1) x [y0, y1).
+struct IBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x1 <= x0 || y1 <= y0; }
+    int width() const { return x1 - x0; }
+    int height() const { return y1 - y0; }
+    long long area() const { return empty() ? 0 : (long long)(x1 - x0) * (y1 - y0); }
+    IBox intersect(const IBox& o) const;
+    IBox unite(const IBox& o) const;
+    IBox grown(int l, int t, int r, int b) const;
+    IBox translated(int dx, int dy) const { return empty() ? IBox{} : IBox{x0 + dx, y0 + dy, x1 + dx, y1 + dy}; }
+    bool contains(const IBox& o) const { return o.empty() || (x0 <= o.x0 && y0 <= o.y0 && o.x1 <= x1 && o.y1 <= y1); }
+    bool operator==(const IBox&) const = default;
+};
+
+// Smallest pixel box holding the rectangle; empty for NaN or an empty rectangle.
+IBox outward(const Rect& r);
+Rect toRect(const IBox& b);
+bool finite(const Matrix& m);
+double clamp01(double v);
+cairo_surface_t* newSurface(int format, int w, int h);  // format: a cairo_format_t; nullptr on failure
+
+// A colour transform that only scales alpha is carried by the blit's alpha (folded into alpha;
+// false); any other is baked into the raster's pixels (true).
+bool needsBake(const ColorTransform& ct, double& alpha);
+// The one element of g with a path (lines styles start elements of their own), or nullptr when
+// there are none or several.
+const GraphicsElement* onlyDrawnElement(const Graphics& g);
+// Everything a text field's raster depends on.
+TextKey textKeyOf(const TextField& tf);
+
+constexpr double kMinSolidRectPixels = 128 * 128;  // smaller one-colour rectangles keep rasters
+
+enum class EntryKind : std::uint8_t { Blit, DirectGraphics, DirectText, SolidRect };
+
+// What a blit entry's raster is made from when it is not made yet.
+struct PendingRaster {
+    enum class Source : std::uint8_t { None, Graphics, Text, ClippedGraphics } source = Source::None;
+    RasterKey key;
+    Rect contentBounds;          // Graphics, Text: content units
+    double sx = 1, sy = 1;       // Graphics, Text: pixel scale
+    Matrix toTarget;             // ClippedGraphics: content -> target pixels
+    IBox box;                    // ClippedGraphics: the target pixels drawn
+    bool bake = false;
+    ColorTransform ct;
+};
+
+// One drawn leaf or group of a frame's draw list.
+struct Entry {
+    const DisplayObject* id = nullptr;  // never dereferenced after the frame that built it
+    std::uint8_t sub = 0;               // 0: the object's own content, 1: its filter/mask group
+    EntryKind kind = EntryKind::Blit;
+    IBox bounds;                        // target pixels it can touch
+    std::uint64_t what = 0;             // what is drawn, wherever it is
+    std::uint64_t sig = 0;              // what and where (top-level entries, for the frame diff)
+    Matrix m;                           // Blit: raster pixels -> target; Direct: content -> target
+    bool nearest = false;
+    double alpha = 1;
+    RasterPtr raster;                   // Blit: null until made when pending.source is set
+    PendingRaster pending;
+    const Graphics* graphics = nullptr;  // DirectGraphics, pending Graphics rasters
+    bool bake = false;                   // Direct: the colour transform to apply to the colours
+    ColorTransform ct;
+    bool skipped = false;                // the compositor found it hidden under an opaque entry
+    Rect rect;                           // SolidRect: target pixels
+    Rgba colour{0, 0, 0, 0};             // SolidRect: straight colour (before alpha)
+};
+
+// Signature of an entry placed relative to an origin (a group's top-left pixel).
+std::uint64_t signatureAt(const Entry& e, int ox, int oy);
+
+// Where a list goes and what it may touch.
+struct Ctx {
+    IBox cull;          // entries outside are left out
+    bool mask = false;  // building a mask: coverage only, alpha and colour transforms ignored
+    std::vector<Entry>* out = nullptr;
+};
+
+// Builds draw lists and makes the rasters they need.
+class DrawListBuilder {
+public:
+    DrawListBuilder(RasterCache& cache, Stats& stats);
+
+    bool cacheEnabled = true;
+    std::uint64_t frame = 0;
+
+    // The list of root's subtree through toPixels (root's own placement left out), culled to cull.
+    void build(const DisplayObject& root, const Matrix& toPixels, const IBox& cull, std::vector<Entry>& out);
+    // Makes a pending entry's raster (cached); false when it cannot be made.
+    bool realise(Entry& e);
+    const BitmapSource& bitmapSource() const { return bitmapSource_; }
+
+private:
+    static const DisplayObjectContainer* containerOf(const DisplayObject& o);
+    bool isActive(const DisplayObject* o) const;
+    void collectMasks(const DisplayObject& o);
+
+    void visit(const DisplayObject& obj, const Matrix& parent, double alpha, const ColorTransform& ct, Ctx& ctx,
+               bool root);
+    void visitContent(const DisplayObject& obj, const Matrix& m, double a, const ColorTransform& c, Ctx& ctx);
+    void emitGraphics(const DisplayObject& obj, const Graphics& g, const Matrix& m, double alpha,
+                      const ColorTransform& ct, Ctx& ctx);
+    void emitText(const TextField& tf, const Matrix& m, double alpha, const ColorTransform& ct, Ctx& ctx);
+    void emitBitmap(const Bitmap& bm, const Matrix& m, double alpha, const ColorTransform& ct, Ctx& ctx);
+    RasterPtr bitmapRaster(const std::shared_ptr<BitmapData>& bd, const ColorTransform* bake);
+
+    // Where a raster of content bounds lb at scale (sx, sy) lies in scaled content pixels; false
+    // when it would be too large.
+    static bool rasterBox(const Rect& lb, double sx, double sy, IBox& box);
+    RasterPtr newRaster(int originX, int originY, int w, int h);
+    // The raster a pending entry stands for (not cached here).
+    RasterPtr rasterise(const Entry& e);
+    void pushRaster(const DisplayObject& obj, RasterPtr raster, const Graphics* g, PendingRaster p, const IBox& rb,
+                    const Matrix& m, double sx, double sy, bool smooth, std::uint64_t what, double alpha, Ctx& ctx);
+    void pushBlit(const DisplayObject& obj, RasterPtr raster, const Matrix& m, double sx, double sy, bool smooth,
+                  std::uint64_t what, double alpha, Ctx& ctx);
+    // A blit whose raster is made when it is first drawn.
+    void pushPending(const DisplayObject& obj, const Graphics* g, PendingRaster p, const Matrix& m, bool smooth,
+                     std::uint64_t what, double alpha, Ctx& ctx);
+    void pushDirect(const DisplayObject& obj, EntryKind kind, const Graphics* g, const Rect& lb, const Matrix& m,
+                    std::uint64_t what, double alpha, bool bake, const ColorTransform& ct, Ctx& ctx);
+    static bool mayShow(const Rect& lb, const Matrix& m, const Ctx& ctx);
+    // A large one-colour rectangle is filled directly, never rasterised; false when g is not one.
+    bool pushSolidRect(const DisplayObject& obj, const Graphics& g, const Matrix& m, double alpha, bool bake,
+                       const ColorTransform& ct, Ctx& ctx);
+
+    // Groups (Groups.cpp): an object with filters or a mask drawn offscreen and shown as one entry.
+    void visitGroup(const DisplayObject& obj, const Matrix& m, double alpha, const ColorTransform& ct, Ctx& ctx,
+                    const DisplayObject* mask);
+    RasterPtr renderGroup(std::vector<Entry>& content, std::vector<Entry>& maskList, const FilterList* filters,
+                          const IBox& box, const ColorTransform* bake);
+
+    RasterCache& cache_;
+    Stats& stats_;
+    std::unordered_set<const DisplayObject*> masks_;  // objects used as masks this frame
+    std::vector<const DisplayObject*> active_;        // objects whose group is being built
+    BitmapSource bitmapSource_;
+};
+
+}  // namespace rt::render
