@@ -109,6 +109,30 @@ TEST_F(LibraryTest, SoundsParsed) {
     EXPECT_EQ(tune->lengthMs(), 500);
 }
 
+// Children keep the order of their items, whichever frame brings them and whatever code added, for a
+// catalogue of thousands of items (placing is linear in them).
+TEST(LibraryPlacing, ManyItemsKeepTheirOrderAcrossSpans) {
+    constexpr int kItems = 2000;
+    Value items = Value::array();
+    for (int i = 0; i < kItems; ++i)
+        items.push_back({{"name", "i" + std::to_string(i)}, {"shape", "rect"}, {"box", {0, 0, 1, 1}},
+                         {"frames", i % 2 ? Value::array({2, 3}) : Value::array({1, 3})}});
+    Library lib;
+    lib.loadJson(Value({{"symbols", {{"Big", {{"frames", 3}, {"items", items}}}}}}), "big.json");
+    auto clip = lib.createAs<MovieClip>("Big");
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->numChildren(), kItems / 2);
+    auto byCode = std::make_shared<Sprite>();
+    byCode->setName("byCode");
+    clip->addChild(byCode);
+    clip->gotoAndStop(2);
+    ASSERT_EQ(clip->numChildren(), kItems + 1);
+    for (int i = 0; i < kItems; ++i) ASSERT_EQ(clip->getChildAt(i)->name(), "i" + std::to_string(i)) << i;
+    EXPECT_EQ(clip->getChildAt(kItems), byCode);
+    clip->gotoAndStop(1);
+    EXPECT_EQ(clip->numChildren(), kItems / 2 + 1);
+}
+
 TEST(LibraryErrors, MalformedCataloguesNameTheFileSymbolAndFault) {
     struct Case {
         const char* doc;
