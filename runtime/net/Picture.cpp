@@ -140,9 +140,10 @@ void jpegProgress(j_common_ptr info) {
 // Only plain data lives across the jumps below (no C++ objects are made between setjmp and a
 // jump), so a jump out of the library skips no destructor.
 bool decodeJpegInto(const std::uint8_t* data, std::size_t size, jpeg_decompress_struct& info, JpegErrors& errors,
-                    std::vector<unsigned char>& rows, long& w, long& h) {
+                    jpeg_progress_mgr& progress, std::vector<unsigned char>& rows, long& w, long& h) {
     if (setjmp(errors.jump)) return false;
     jpeg_create_decompress(&info);
+    info.progress = &progress;  // after the create, which clears everything but the error handler
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     w = long(info.image_width);
@@ -168,10 +169,9 @@ std::shared_ptr<BitmapData> decodeJpeg(const std::uint8_t* data, std::size_t siz
     errors.mgr.emit_message = jpegMessage;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = jpegProgress;
-    info.progress = &progress;
     std::vector<unsigned char> rows;
     long w = 0, h = 0;
-    const bool ok = decodeJpegInto(data, size, info, errors, rows, w, h);
+    const bool ok = decodeJpegInto(data, size, info, errors, progress, rows, w, h);
     jpeg_destroy_decompress(&info);
     if (!ok) {
         if (errors.message[0])

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+// After <cstdio>, which it needs.
+#include <jpeglib.h>
 
 #include "net/PollUntil.h"
 #include "runtime/display/BitmapData.h"
@@ -96,6 +100,42 @@ Bytes withJpegSize(Bytes jpeg, unsigned w, unsigned h) {
         }
     }
     return jpeg;
+}
+
+// A valid progressive grey JPEG of `scans` scans: the DC scan and its refinement, then each AC
+// coefficient on its own, first its high bits and then its low bit (2 + 2 x 63 scans at most).
+Bytes progressiveJpeg(int scans) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = info.image_height = 16;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    std::vector<jpeg_scan_info> script;
+    script.push_back({1, {0}, 0, 0, 0, 1});
+    for (int k = 1; k < 64; ++k) script.push_back({1, {0}, k, k, 0, 1});
+    script.push_back({1, {0}, 0, 0, 1, 0});
+    for (int k = 1; k < 64; ++k) script.push_back({1, {0}, k, k, 1, 0});
+    script.resize(std::size_t(std::min<int>(scans, int(script.size()))));
+    info.scan_info = script.data();
+    info.num_scans = int(script.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) row[std::size_t(x)] = static_cast<unsigned char>(x * 16 + y * 3);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
 }
 
 Result decodeOnLoader(const Bytes& bytes) {
@@ -234,6 +274,18 @@ TEST(Picture, BadBytesGiveAnErrorNeverACrash) {
             EXPECT_TRUE(bitmap || !why.empty());
         }
     }
+}
+
+// Each scan of a progressive JPEG is a pass over the whole picture: a file of many scans is refused.
+TEST(Picture, ProgressiveJpegsOfTooManyScansAreRefused) {
+    std::string error;
+    const Bytes fine = progressiveJpeg(64);
+    auto image = decodePicture(fine.data(), fine.size(), &error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->width(), 16);
+    const Bytes many = progressiveJpeg(128);
+    EXPECT_FALSE(decodePicture(many.data(), many.size(), &error));
+    EXPECT_EQ(error, "corrupt JPEG (more than 100 scans)");
 }
 
 TEST(Picture, EncodersRefuseEmptyImages) {
