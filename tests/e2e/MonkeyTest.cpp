@@ -14,6 +14,7 @@
 
 #include "runtime/core/Random.h"
 #include "runtime/display/InputEvents.h"
+#include "runtime/services/RatingService.h"
 #include "runtime/services/SystemLayer.h"
 #include "shell/ShellFixture.h"
 
@@ -36,7 +37,18 @@ protected:
         SCOPED_TRACE("seed " + std::to_string(seed));
         random_.seed(seed);
         rt::Random::global().seed(seed);
-        if (withAds) beforeStart_ = [] { game::GameMain::adUnitIds() = testAdUnits(); };
+        // The rating service's days follow the system date unless fixed: fixed, so a seed replays.
+        beforeStart_ = [withAds] {
+            if (withAds) game::GameMain::adUnitIds() = testAdUnits();
+            rt::services::SimRatingService::sim().setDayForTests(20000);
+        };
+        if (withAds) {
+            // An install where the second mode is still locked: its badge offers a rewarded ad.
+            auto modes = rt::SharedObject::getLocal("level_log");
+            modes->data()["game2_add"] = false;
+            ASSERT_TRUE(modes->flush());
+            rt::storage::resetForTests();
+        }
         start();
 
         std::set<std::string> screens;
@@ -65,6 +77,8 @@ protected:
                 if (HasFatalFailure()) return;
             }
             ASSERT_FALSE(log_.contains("back key not handled")) << "the back key would have ended the app";
+            ASSERT_FALSE(log_.contains("[Art] no class named")) << "the code asked for art that is missing:\n"
+                                                                  << lastLines();
         }
         checkBackOffersTheLeaveDialog();
         noteDialogs();
@@ -77,6 +91,7 @@ protected:
         EXPECT_GE(screens.size(), 3u) << "the monkey should get past the first screens";
         if (withAds) {
             EXPECT_TRUE(dialogsSeen_.count("interstitial")) << "with ad units the interstitials show";
+            EXPECT_TRUE(dialogsSeen_.count("rewardedInterstitial")) << "and the locked mode's rewarded ad";
         }
     }
 
@@ -102,10 +117,14 @@ private:
 
     void step(const rt::Value& json) { driver().runScript(rt::Value::array({json})); }
 
-    // The visible buttons on the stage (a child's fingers find them more often than blank space).
+    // The visible things on the stage that answer a press (a child's fingers find them more often
+    // than blank space).
     void collectButtons(const rt::DisplayObject& obj, std::vector<const rt::DisplayObject*>& out) {
         if (!obj.visible() || !obj.mouseEnabled()) return;
-        if (auto* sprite = dynamic_cast<const rt::Sprite*>(&obj); sprite && sprite->buttonMode()) out.push_back(&obj);
+        auto* sprite = dynamic_cast<const rt::Sprite*>(&obj);
+        if ((sprite && sprite->buttonMode()) || obj.hasEventListener(rt::MouseEvent::MOUSE_DOWN) ||
+            obj.hasEventListener(rt::MouseEvent::CLICK))
+            out.push_back(&obj);
         if (auto* box = dynamic_cast<const rt::DisplayObjectContainer*>(&obj))
             for (int i = 0; i < box->numChildren(); ++i) collectButtons(*box->getChildAt(i), out);
     }
@@ -178,17 +197,15 @@ private:
     void checkBackOffersTheLeaveDialog() {
         step({{"activate", true}});
         auto& layer = rt::services::SystemLayer::instance();
-        bool offered = false;
         for (int attempt = 0; attempt < 5; ++attempt) {
             answerSystemDialogs();
             if (HasFatalFailure()) return;
-            if (!offered) {
+            if (!driver().isShown("stage.leaveui.leave_ui")) {
                 driver().key(rt::Keyboard::BACK);
                 driver().runFrames(1);
                 if (layer.isShowing()) continue;
                 ASSERT_TRUE(driver().isShown("stage.leaveui.leave_ui"))
                     << "back did not offer the leave dialog on " << screen() << "\n" << lastLines() << driver().dump();
-                offered = true;
             }
             ASSERT_TRUE(driver().tap("stage.leaveui.leave_ui.leaveui_no"));
             if (layer.isShowing()) continue;
