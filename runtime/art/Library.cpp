@@ -2,19 +2,22 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <map>
 #include <set>
-#include <sstream>
+#include <string_view>
 
 #include "runtime/art/SvgPath.h"
 #include "runtime/core/Log.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/TextField.h"
+#include "runtime/storage/Storage.h"
 
 namespace rt::art {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr double kMaxFrames = 100000;
+constexpr double kMaxSize = 100000;
 
 struct Where {
     const std::string& source;
@@ -32,6 +35,33 @@ double num(const Value& v, const Where& w, const char* what) {
     double d = v.get<double>();
     if (!std::isfinite(d)) w.fail(std::string("'") + what + "' must be finite");
     return d;
+}
+
+// A whole number in [lo, hi], checked before it is converted.
+int whole(const Value& v, const Where& w, const char* what, double lo, double hi) {
+    double d = num(v, w, what);
+    if (d < lo || d > hi || d != std::floor(d))
+        w.fail(std::string("'") + what + "' must be a whole number from " + numberToString(lo) + " to " +
+               numberToString(hi));
+    return static_cast<int>(d);
+}
+
+std::string text(const Value& v, const Where& w, const char* what) {
+    if (!v.is_string()) w.fail(std::string("'") + what + "' must be a text");
+    return v.get<std::string>();
+}
+
+bool flag(const Value& v, const Where& w, const char* what) {
+    if (!v.is_boolean()) w.fail(std::string("'") + what + "' must be true or false");
+    return v.get<bool>();
+}
+
+// An optional text or flag of an object, checked when present.
+std::string textOr(const Value& obj, const char* key, const Where& w, const char* fallback) {
+    return obj.contains(key) ? text(obj[key], w, key) : std::string(fallback);
+}
+bool flagOr(const Value& obj, const char* key, const Where& w, bool fallback) {
+    return obj.contains(key) ? flag(obj[key], w, key) : fallback;
 }
 
 std::vector<double> numbers(const Value& v, size_t count, const Where& w, const char* what) {
@@ -72,10 +102,7 @@ void applyPlacement(TimelinePlacement& p, const Value& item, const Where& w) {
     }
     if (item.contains("rotation")) p.rotation = num(item["rotation"], w, "rotation");
     if (item.contains("alpha")) p.alpha = num(item["alpha"], w, "alpha");
-    if (item.contains("visible")) {
-        if (!item["visible"].is_boolean()) w.fail("'visible' must be true or false");
-        p.visible = item["visible"].get<bool>();
-    }
+    if (item.contains("visible")) p.visible = flag(item["visible"], w, "visible");
 }
 
 void beginFill(Graphics& g, const Value& fill, const Rect& box, const Where& w, double alphaScale) {
@@ -87,7 +114,7 @@ void beginFill(Graphics& g, const Value& fill, const Rect& box, const Where& w, 
         return;
     }
     if (!fill.is_object()) w.fail("'fill' must be a colour or a gradient object");
-    std::string type = fill.value("type", "linear");
+    std::string type = textOr(fill, "type", w, "linear");
     if (type != "linear" && type != "radial") w.fail("gradient 'type' must be \"linear\" or \"radial\"");
     if (!fill.contains("colors") || !fill["colors"].is_array() || fill["colors"].size() < 2)
         w.fail("a gradient needs at least two 'colors'");
@@ -194,7 +221,7 @@ void drawShape(Graphics& g, const Value& item, const Where& w) {
 }
 
 text::Align parseAlign(const Value& v, const Where& w) {
-    std::string a = v.get<std::string>();
+    std::string a = text(v, w, "align");
     if (a == "left") return text::Align::Left;
     if (a == "center") return text::Align::Center;
     if (a == "right") return text::Align::Right;
@@ -208,20 +235,20 @@ std::shared_ptr<TextField> makeTextTemplate(const Value& t, const Where& w) {
     auto b = numbers(t["box"], 4, w, "box");
     auto tf = std::make_shared<TextField>();
     TextFormat f;
-    f.font = t.value("font", "_sans");
+    f.font = textOr(t, "font", w, "_sans");
     if (t.contains("size")) f.size = num(t["size"], w, "size");
     if (t.contains("color")) f.color = color(t["color"], w, "color");
-    if (t.contains("bold")) f.bold = t["bold"].get<bool>();
+    f.bold = flagOr(t, "bold", w, f.bold);
     if (t.contains("align")) f.align = parseAlign(t["align"], w);
     tf->setDefaultTextFormat(f);
     tf->setBoxWidth(b[2]);
     tf->setBoxHeight(b[3]);
     tf->setX(b[0]);
     tf->setY(b[1]);
-    tf->setMultiline(t.value("multiline", false));
-    tf->setWordWrap(t.value("wordWrap", false));
+    tf->setMultiline(flagOr(t, "multiline", w, false));
+    tf->setWordWrap(flagOr(t, "wordWrap", w, false));
     tf->setSelectable(false);
-    if (t.contains("text")) tf->setText(t["text"].get<std::string>());
+    if (t.contains("text")) tf->setText(text(t["text"], w, "text"));
     return tf;
 }
 
@@ -235,6 +262,57 @@ std::shared_ptr<TextField> copyText(const TextField& src) {
     tf->setSelectable(false);
     if (!src.text().empty()) tf->setText(src.text());
     return tf;
+}
+
+SoundDescription parseSound(const Value& def, const Where& w) {
+    if (!def.is_object()) w.fail("a sound must be an object");
+    SoundDescription sd;
+    sd.wave = textOr(def, "wave", w, "sine");
+    static const std::set<std::string> waves{"sine", "square", "triangle", "saw", "noise"};
+    if (!waves.count(sd.wave)) w.fail("unknown wave '" + sd.wave + "'");
+    if (def.contains("hz")) {
+        if (def["hz"].is_array()) {
+            auto hz = numbers(def["hz"], 2, w, "hz");
+            sd.hzFrom = hz[0];
+            sd.hzTo = hz[1];
+        } else {
+            sd.hzFrom = sd.hzTo = num(def["hz"], w, "hz");
+        }
+    }
+    // Every length is bounded here: the sound is synthesised into memory at load.
+    auto length = [&](const Value& v, const char* what) {
+        double ms = num(v, w, what);
+        if (ms < 0 || ms > kMaxSoundMs)
+            w.fail(std::string("'") + what + "' must be from 0 to " + numberToString(kMaxSoundMs) + " ms");
+        return ms;
+    };
+    if (def.contains("ms")) sd.ms = length(def["ms"], "ms");
+    if (def.contains("volume")) sd.volume = num(def["volume"], w, "volume");
+    if (def.contains("attack")) sd.attackMs = length(def["attack"], "attack");
+    if (def.contains("release")) sd.releaseMs = length(def["release"], "release");
+    if (def.contains("notes")) {
+        const Value& notes = def["notes"];
+        if (!notes.is_array()) w.fail("'notes' must be a list of [note, ms]");
+        if (notes.size() > kMaxNotes)
+            w.fail("a tune may have at most " + std::to_string(kMaxNotes) + " notes, not " +
+                   std::to_string(notes.size()));
+        double total = 0;
+        for (auto& n : notes) {
+            if (!n.is_array() || n.size() != 2) w.fail("each note must be [note, ms]");
+            SoundNote note;
+            if (n[0].is_number())
+                note.hz = num(n[0], w, "notes");
+            else if (!n[0].is_string() || !parseNote(n[0].get<std::string>(), note.hz))
+                w.fail("bad note " + (n[0].is_string() ? n[0].get<std::string>() : std::string(n[0].type_name())));
+            note.ms = length(n[1], "notes");
+            total += note.ms;
+            sd.notes.push_back(note);
+        }
+        if (total > kMaxSoundMs)
+            w.fail("the notes last " + numberToString(total) + " ms, more than " + numberToString(kMaxSoundMs));
+    }
+    if (sd.ms <= 0 && sd.notes.empty()) w.fail("a sound needs a positive 'ms' or 'notes'");
+    return sd;
 }
 
 }  // namespace
@@ -280,13 +358,20 @@ void Library::loadDirectory(const std::filesystem::path& dir) {
 }
 
 void Library::loadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ArtError(file.string() + ": cannot open");
-    std::stringstream ss;
-    ss << in.rdbuf();
+    // The kind of file first: a folder, FIFO or device named like a catalogue is said to be one.
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (std::filesystem::is_directory(status)) throw ArtError(file.string() + ": is a directory, not a catalogue file");
+    if (!ec && !std::filesystem::is_regular_file(status))
+        throw ArtError(file.string() + ": is not a regular file");
+    const storage::ReadResult read = storage::readFile(file, "[Art] ");
+    if (read.status == storage::ReadStatus::Missing) throw ArtError(file.string() + ": no such file");
+    if (read.status != storage::ReadStatus::Ok) throw ArtError(file.string() + ": cannot be read");
+    if (storage::nestsDeeperThan(read.bytes, kMaxJsonDepth))
+        throw ArtError(file.string() + ": nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     Value doc;
     try {
-        doc = Value::parse(ss.str());
+        doc = Value::parse(read.bytes.begin(), read.bytes.end());
     } catch (const std::exception& e) {
         throw ArtError(file.string() + ": not valid JSON: " + e.what());
     }
@@ -296,58 +381,89 @@ void Library::loadFile(const std::filesystem::path& file) {
 void Library::loadJson(const Value& doc, const std::string& source) {
     if (!doc.is_object()) throw ArtError(source + ": the catalogue must be a JSON object");
     if (doc.contains("frameRate")) {
-        if (!doc["frameRate"].is_number() || doc["frameRate"].get<double>() <= 0)
-            throw ArtError(source + ": 'frameRate' must be a positive number");
-        frameRate_ = doc["frameRate"].get<double>();
+        const Value& rate = doc["frameRate"];
+        if (!rate.is_number() || !(rate.get<double>() > 0) || rate.get<double>() > 1000)
+            throw ArtError(source + ": 'frameRate' must be a number above 0 and at most 1000");
+        frameRate_ = rate.get<double>();
     }
+    // Each read is checked where it is made; this only turns a slip there into the same clear error.
+    auto guarded = [&](const std::string& name, auto&& parse) {
+        try {
+            parse();
+        } catch (const Value::exception& e) {
+            throw ArtError(source + ": '" + name + "': " + e.what());
+        }
+    };
     if (doc.contains("symbols")) {
         if (!doc["symbols"].is_object()) throw ArtError(source + ": 'symbols' must be an object");
         for (auto& [name, def] : doc["symbols"].items()) {
             if (symbols_.count(name))
                 throw ArtError(source + ": symbol '" + name + "' is already defined in " + symbols_[name].source);
-            parseSymbol(name, def, source);
+            guarded(name, [&] { parseSymbol(name, def, source); });
         }
     }
     if (doc.contains("sounds")) {
         if (!doc["sounds"].is_object()) throw ArtError(source + ": 'sounds' must be an object");
-        for (auto& [name, def] : doc["sounds"].items()) {
-            std::string none;
-            Where w{source, name, size_t(-1)};
-            if (!def.is_object()) w.fail("a sound must be an object");
-            SoundDescription sd;
-            sd.wave = def.value("wave", "sine");
-            static const std::set<std::string> waves{"sine", "square", "triangle", "saw", "noise"};
-            if (!waves.count(sd.wave)) w.fail("unknown wave '" + sd.wave + "'");
-            if (def.contains("hz")) {
-                if (def["hz"].is_array()) {
-                    auto hz = numbers(def["hz"], 2, w, "hz");
-                    sd.hzFrom = hz[0];
-                    sd.hzTo = hz[1];
-                } else {
-                    sd.hzFrom = sd.hzTo = num(def["hz"], w, "hz");
-                }
+        for (auto& [name, def] : doc["sounds"].items())
+            guarded(name, [&] { sounds_[name] = parseSound(def, Where{source, name, size_t(-1)}); });
+    }
+    checkPlacements();
+}
+
+void Library::checkPlacements() const {
+    // Depth-first over "places", without recursion: a long chain of symbols must not exhaust the stack.
+    enum class Mark { New, Open, Done };
+    std::map<std::string_view, Mark> marks;
+    std::map<std::string_view, std::size_t> depth;  // levels of symbols below and including this one
+    struct Step {
+        const std::string* name;
+        const Symbol* symbol;
+        std::size_t next;
+    };
+    auto chainOf = [](const std::vector<Step>& path, std::size_t from, const std::string& last) {
+        std::string chain;
+        for (std::size_t i = from; i < path.size(); ++i) chain += *path[i].name + " -> ";
+        return chain + last;
+    };
+    for (const auto& [rootName, rootSymbol] : symbols_) {
+        if (marks[rootName] != Mark::New) continue;
+        std::vector<Step> path{{&rootName, &rootSymbol, 0}};
+        marks[rootName] = Mark::Open;
+        while (!path.empty()) {
+            Step& top = path.back();
+            if (top.next == top.symbol->placed.size()) {
+                std::size_t d = 1;
+                for (const auto& child : top.symbol->placed) d = std::max(d, depth[child] + 1);
+                if (d > kMaxPlacementDepth)
+                    throw ArtError(top.symbol->source + ": symbol '" + *top.name + "' nests placed symbols more than " +
+                                   std::to_string(kMaxPlacementDepth) + " deep");
+                depth[*top.name] = d;
+                marks[*top.name] = Mark::Done;
+                path.pop_back();
+                continue;
             }
-            if (def.contains("ms")) sd.ms = num(def["ms"], w, "ms");
-            if (def.contains("volume")) sd.volume = num(def["volume"], w, "volume");
-            if (def.contains("attack")) sd.attackMs = num(def["attack"], w, "attack");
-            if (def.contains("release")) sd.releaseMs = num(def["release"], w, "release");
-            if (def.contains("notes")) {
-                if (!def["notes"].is_array()) w.fail("'notes' must be a list of [note, ms]");
-                for (auto& n : def["notes"]) {
-                    if (!n.is_array() || n.size() != 2 || !n[1].is_number())
-                        w.fail("each note must be [note, ms]");
-                    SoundNote note;
-                    if (n[0].is_number()) note.hz = n[0].get<double>();
-                    else if (!n[0].is_string() || !parseNote(n[0].get<std::string>(), note.hz))
-                        w.fail("bad note " + n[0].dump());
-                    note.ms = n[1].get<double>();
-                    sd.notes.push_back(note);
-                }
+            const std::string& child = top.symbol->placed[top.next++];
+            auto it = symbols_.find(child);
+            if (it == symbols_.end()) continue;  // a bound class or a missing one: nothing placed below it
+            Mark& mark = marks[it->first];
+            if (mark == Mark::Done) continue;
+            if (mark == Mark::Open) {
+                std::size_t from = 0;
+                while (*path[from].name != child) ++from;
+                throw ArtError(path[from].symbol->source + ": symbol '" + child +
+                               "' places itself: " + chainOf(path, from, child));
             }
-            if (sd.ms <= 0 && sd.notes.empty()) w.fail("a sound needs a positive 'ms' or 'notes'");
-            sounds_[name] = sd;
+            mark = Mark::Open;
+            path.push_back({&it->first, &it->second, 0});
         }
     }
+}
+
+void Library::requireSymbols(const std::vector<std::string>& names) const {
+    std::string missing;
+    for (const auto& name : names)
+        if (!hasSymbol(name)) missing += (missing.empty() ? "'" : ", '") + name + "'";
+    if (!missing.empty()) throw ArtError("the art has no symbol " + missing + ", which the game needs to start");
 }
 
 void Library::parseSymbol(const std::string& name, const Value& def, const std::string& source) {
@@ -357,27 +473,25 @@ void Library::parseSymbol(const std::string& name, const Value& def, const std::
     sym.source = source;
     sym.timeline = std::make_shared<Timeline>();
     Timeline& tl = *sym.timeline;
-    if (def.contains("frames")) {
-        double f = num(def["frames"], ws, "frames");
-        if (f < 1 || f != std::floor(f) || f > 100000) ws.fail("'frames' must be a whole number >= 1");
-        tl.totalFrames = int(f);
-    }
+    if (def.contains("frames")) tl.totalFrames = whole(def["frames"], ws, "frames", 1, kMaxFrames);
     if (def.contains("size")) {
-        auto s = numbers(def["size"], 2, ws, "size");
-        sym.width = int(s[0]);
-        sym.height = int(s[1]);
+        const Value& size = def["size"];
+        if (!size.is_array() || size.size() != 2) ws.fail("'size' must be a list of 2 numbers");
+        sym.width = whole(size[0], ws, "size", 0, kMaxSize);
+        sym.height = whole(size[1], ws, "size", 0, kMaxSize);
     }
     if (def.contains("labels")) {
         if (!def["labels"].is_object()) ws.fail("'labels' must be an object of label: frame");
         for (auto& [label, frame] : def["labels"].items()) {
             double f = num(frame, ws, "labels");
-            if (f < 1 || f > tl.totalFrames) ws.fail("label '" + label + "' is outside the frames");
+            if (f < 1 || f > tl.totalFrames || f != std::floor(f))
+                ws.fail("label '" + label + "' is outside the frames");
             tl.labels.emplace_back(label, int(f));
         }
         std::sort(tl.labels.begin(), tl.labels.end(), [](auto& a, auto& b) { return a.second < b.second; });
     }
-    sym.buttonMode = def.value("button", false);
-    sym.mouseChildren = def.value("mouseChildren", true);
+    sym.buttonMode = flagOr(def, "button", ws, false);
+    sym.mouseChildren = flagOr(def, "mouseChildren", ws, true);
     if (def.contains("items")) {
         if (!def["items"].is_array()) ws.fail("'items' must be a list");
         const auto& items = def["items"];
@@ -391,21 +505,21 @@ void Library::parseSymbol(const std::string& name, const Value& def, const std::
             TimelineItem ti;
             if (item.contains("frames")) {
                 auto fr = numbers(item["frames"], 2, w, "frames");
+                if (fr[0] < 1 || fr[1] < fr[0] || fr[1] > tl.totalFrames || fr[0] != std::floor(fr[0]) ||
+                    fr[1] != std::floor(fr[1]))
+                    w.fail("'frames' span [" + numberToString(fr[0]) + ", " + numberToString(fr[1]) +
+                           "] is outside 1.." + std::to_string(tl.totalFrames));
                 ti.first = int(fr[0]);
                 ti.last = int(fr[1]);
-                if (ti.first < 1 || ti.last < ti.first || ti.last > tl.totalFrames)
-                    w.fail("'frames' span [" + std::to_string(ti.first) + ", " + std::to_string(ti.last) +
-                           "] is outside 1.." + std::to_string(tl.totalFrames));
             } else {
                 ti.first = 1;
                 ti.last = tl.totalFrames;
             }
             if (item.contains("name")) {
-                if (!item["name"].is_string()) w.fail("'name' must be a text");
-                ti.name = item["name"].get<std::string>();
+                ti.name = text(item["name"], w, "name");
                 sym.instanceNames.push_back(ti.name);
             }
-            ti.keep = item.value("keep", false);
+            ti.keep = flagOr(item, "keep", w, false);
             applyPlacement(ti.place, item, w);
             if (item.contains("tween")) {
                 const Value& tw = item["tween"];
@@ -452,8 +566,7 @@ void Library::parseSymbol(const std::string& name, const Value& def, const std::
                 ti.create = [tpl] { return std::static_pointer_cast<DisplayObject>(copyText(*tpl)); };
             } else {
                 group = nullptr;
-                if (!item["symbol"].is_string()) w.fail("'symbol' must be a text");
-                std::string child = item["symbol"].get<std::string>();
+                std::string child = text(item["symbol"], w, "symbol");
                 sym.placed.push_back(child);
                 ti.create = [this, child] { return create(child); };
             }

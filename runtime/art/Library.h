@@ -3,7 +3,11 @@
 // class names to C++ classes that extend the symbol, and answers "is this class defined".
 //
 // A missing class at run time is logged and skipped (create returns nullptr); a malformed catalogue
-// file stops start-up with an ArtError naming the file, the symbol and what is wrong.
+// file stops start-up with an ArtError naming the file, the symbol and what is wrong. Every value is
+// checked for its type and range when it is read, so no catalogue can crash, hang or exhaust memory:
+// symbols that place themselves (directly or through others) are refused, and so are placements
+// nested deeper than kMaxPlacementDepth, sounds longer than kMaxSoundMs and tunes of more than
+// kMaxNotes notes.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -23,6 +27,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Limits of what a catalogue may ask for.
+inline constexpr double kMaxSoundMs = 60000;           // one sound, or all notes of a tune
+inline constexpr std::size_t kMaxNotes = 10000;        // notes of one tune
+inline constexpr std::size_t kMaxPlacementDepth = 100; // symbols placed inside symbols
+inline constexpr std::size_t kMaxJsonDepth = 100;      // arrays and objects inside each other in a file
+
 class Library {
 public:
     static Library& instance();
@@ -30,9 +40,14 @@ public:
     // Loads every *.json of a folder in name order. Throws ArtError.
     void loadDirectory(const std::filesystem::path& dir);
     void loadFile(const std::filesystem::path& file);
-    // source names the file in error messages.
+    // source names the file in error messages. Throws ArtError; a placement cycle among the symbols
+    // loaded so far is refused as soon as its last symbol arrives.
     void loadJson(const Value& doc, const std::string& source);
     void clear();
+
+    // For start-up: throws an ArtError naming every one of `names` that has no symbol in the art (a
+    // bound C++ class alone does not count, as it would show nothing).
+    void requireSymbols(const std::vector<std::string>& names) const;
 
     // A symbol, a bound class or a sound of this name exists.
     bool hasDefinition(const std::string& name) const;
@@ -76,6 +91,8 @@ private:
         std::string source;
     };
     void parseSymbol(const std::string& name, const Value& def, const std::string& source);
+    // Throws an ArtError naming the chain when a symbol places itself, or placements nest too deep.
+    void checkPlacements() const;
     std::map<std::string, Symbol> symbols_;
     std::map<std::string, SoundDescription> sounds_;
     std::map<std::string, std::function<DisplayObjectPtr()>> factories_;

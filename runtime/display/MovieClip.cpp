@@ -81,24 +81,22 @@ std::string MovieClip::currentFrameLabel() const {
     return "";
 }
 
-int MovieClip::insertIndexFor(size_t item) const {
+int MovieClip::insertIndexFor(size_t item, const std::unordered_map<const DisplayObject*, size_t>& slotOf,
+                              size_t from) const {
     // Before the first child that belongs to a later item or was added by code.
     const auto& kids = children();
-    for (size_t i = 0; i < kids.size(); ++i) {
-        const DisplayObject* k = kids[i].get();
-        bool earlier = false;
-        for (size_t s = 0; s < item; ++s)
-            if (slots_[s].placed && slots_[s].obj.get() == k) {
-                earlier = true;
-                break;
-            }
-        if (!earlier) return static_cast<int>(i);
+    for (size_t i = from; i < kids.size(); ++i) {
+        auto it = slotOf.find(kids[i].get());
+        if (it == slotOf.end() || it->second >= item) return static_cast<int>(i);
     }
     return static_cast<int>(kids.size());
 }
 
 std::vector<DisplayObjectPtr> MovieClip::buildCurrent() {
     std::vector<DisplayObjectPtr> built;
+    std::unordered_map<const DisplayObject*, size_t> slotOf;  // built at the first placement
+    bool indexed = false;
+    size_t searchFrom = 0;
     const auto& items = timeline_->items;
     for (size_t i = 0; i < items.size(); ++i) {
         const TimelineItem& it = items[i];
@@ -125,7 +123,20 @@ std::vector<DisplayObjectPtr> MovieClip::buildCurrent() {
         }
         slot.obj = obj;
         slot.placed = true;
-        insertChild(obj, insertIndexFor(i));
+        // Items are placed in order, so each search goes on where the last one ended: placing n
+        // children costs n steps, not n^2 (or n^3 with a scan of the slots per child).
+        if (!indexed) {
+            for (size_t s = 0; s < slots_.size(); ++s)
+                if (slots_[s].placed && slots_[s].obj && s != i) slotOf[slots_[s].obj.get()] = s;
+            indexed = true;
+        }
+        const int at = insertIndexFor(i, slotOf, searchFrom);
+        const int before = numChildren();
+        insertChild(obj, at);
+        slotOf[obj.get()] = i;
+        // An "added" listener may have changed the children; then the next search starts again.
+        const auto& kids = children();
+        searchFrom = numChildren() == before + 1 && kids[static_cast<size_t>(at)] == obj ? size_t(at) + 1 : 0;
         if (fresh) built.push_back(obj);
     }
     return built;

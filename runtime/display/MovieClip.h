@@ -133,7 +133,10 @@ private:
     void removeOutOfSpan();
     void applyTweens();
     void runScriptOfCurrentFrame();
-    int insertIndexFor(size_t item) const;
+    // The child index an item goes to: before the first child from `from` on that is not one of an
+    // earlier item (slotOf: the item each placed child came from).
+    int insertIndexFor(size_t item, const std::unordered_map<const DisplayObject*, size_t>& slotOf,
+                       size_t from) const;
 
     void markNew();
 

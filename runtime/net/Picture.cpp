@@ -2,27 +2,26 @@
 
 #include <algorithm>
 #include <climits>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "runtime/core/Log.h"
 
-// stb_image and stb_image_write come from Debian's libstb (link -lstb). Before the decoder sees
-// any bytes we recognise the format ourselves and read the picture's size, so only stb's PNG and
-// JPEG decoders are ever reached and an oversized picture is refused before memory is taken.
-#include <stb/stb_image.h>
-#include <stb/stb_image_write.h>
+// The codecs are Debian's libpng and libjpeg-turbo, both maintained and fuzzed against hostile files.
+// Each picture's size is read from its header first, and one over the limits is refused before any
+// pixel memory is taken.
+#include <jpeglib.h>
+#include <png.h>
 
 namespace rt::net {
 namespace {
 
 constexpr std::string_view kLog = "[Picture] ";
-
-std::string failure(const char* what) {
-    const char* reason = stbi_failure_reason();
-    std::string text(what);
-    if (reason && *reason) text += std::string(" (") + reason + ")";
-    return text;
-}
+// Progressive JPEGs may hold any number of scans, each a pass over the whole picture; real pictures
+// have about ten.
+constexpr int kMaxJpegScans = 100;
 
 void setError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
@@ -33,14 +32,18 @@ bool withinLimits(long w, long h) {
     return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide && std::int64_t(w) * h <= kMaxPicturePixels;
 }
 
-// Whether an image may be handed to the encoders: not empty, within the picture limits (which
-// also keeps stb's int arithmetic far from overflow) and with all its pixels present.
+std::string tooLarge(long w, long h) {
+    return "picture too large or empty (" + std::to_string(w) + " x " + std::to_string(h) + ")";
+}
+
+// Whether an image may be handed to the encoders: not empty, within the picture limits and with
+// all its pixels present.
 bool encodable(const BitmapData& image) {
     return withinLimits(image.width(), image.height()) &&
            image.pixels().size() == std::size_t(image.width()) * std::size_t(image.height());
 }
 
-// The pixels as 8-bit RGB or RGBA rows, the layout stb_image_write takes.
+// The pixels as 8-bit RGB or RGBA rows, the layout both encoders take.
 std::vector<unsigned char> channels(const BitmapData& image, int comp) {
     const auto& pixels = image.pixels();
     std::vector<unsigned char> out(pixels.size() * std::size_t(comp));
@@ -54,108 +57,152 @@ std::vector<unsigned char> channels(const BitmapData& image, int comp) {
     return out;
 }
 
-// What the header says about a picture, before stb decodes it.
-struct Header {
-    long width = 0, height = 0;
-    std::string problem;  // set when the bytes must not reach the decoder
+// Fills an image from 8-bit rows of RGB (comp 3) or RGBA (comp 4).
+void fromChannels(BitmapData& image, const unsigned char* p, int comp) {
+    for (std::uint32_t& out : image.pixels()) {
+        const std::uint32_t a = comp == 4 ? p[3] : 0xFFu;
+        out = (a << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | std::uint32_t(p[2]);
+        p += comp;
+    }
+    image.touch();
+}
+
+// A new image of the decoded size; null when its memory could not be had.
+std::shared_ptr<BitmapData> newImage(int w, int h, bool alpha, std::string* error) {
+    auto image = std::make_shared<BitmapData>(w, h, alpha, 0xFF000000u);
+    if (image->pixels().size() != std::size_t(w) * std::size_t(h)) {
+        setError(error, "could not allocate the picture");
+        return nullptr;
+    }
+    return image;
+}
+
+// --- PNG through libpng's simplified interface (its errors come back as a message, not a jump) ---
+
+std::shared_ptr<BitmapData> decodePng(const std::uint8_t* data, std::size_t size, std::string* error) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, data, size)) {
+        setError(error, std::string("corrupt PNG (") + png.message + ")");
+        return nullptr;
+    }
+    struct Free {
+        png_image& png;
+        ~Free() { png_image_free(&png); }
+    } free{png};
+    if (!withinLimits(long(png.width), long(png.height))) {
+        setError(error, tooLarge(long(png.width), long(png.height)));
+        return nullptr;
+    }
+    // A file with an alpha channel (or a transparent colour) gives a transparent image.
+    const bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    png.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    const int comp = alpha ? 4 : 3;
+    std::vector<unsigned char> rows(std::size_t(png.width) * png.height * std::size_t(comp));
+    if (!png_image_finish_read(&png, nullptr, rows.data(), 0, nullptr)) {
+        setError(error, std::string("could not decode the PNG (") + png.message + ")");
+        return nullptr;
+    }
+    auto image = newImage(int(png.width), int(png.height), alpha, error);
+    if (image) fromChannels(*image, rows.data(), comp);
+    return image;
+}
+
+// --- JPEG through libjpeg-turbo, whose errors jump back here ---
+
+struct JpegErrors {
+    jpeg_error_mgr mgr;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX] = {};
 };
 
-std::uint32_t be32(const std::uint8_t* p) {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+[[noreturn]] void jpegFail(j_common_ptr info) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    (*info->err->format_message)(info, errors->message);
+    std::longjmp(errors->jump, 1);
 }
 
-// PNG: the signature, then the IHDR chunk (only CgBI chunks of Apple's variant may come first,
-// as stb accepts) with the size.
-Header readPngHeader(const std::uint8_t* data, std::size_t size) {
-    Header h;
-    std::size_t at = 8;
-    while (at + 16 <= size && std::memcmp(data + at + 4, "CgBI", 4) == 0) at += 12 + std::size_t(be32(data + at));
-    if (at + 16 > size || std::memcmp(data + at + 4, "IHDR", 4) != 0 || be32(data + at) != 13) {
-        h.problem = "corrupt PNG (no image header)";
-        return h;
+// Warnings (a truncated file, bytes out of place) are failures too: the decoder would make up the
+// missing part of a picture that came from outside.
+void jpegMessage(j_common_ptr info, int level) {
+    if (level < 0) jpegFail(info);
+}
+
+void jpegProgress(j_common_ptr info) {
+    auto* d = reinterpret_cast<j_decompress_ptr>(info);
+    if (d->input_scan_number > kMaxJpegScans) {
+        auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+        std::snprintf(errors->message, sizeof errors->message, "more than %d scans", kMaxJpegScans);
+        std::longjmp(errors->jump, 1);
     }
-    h.width = long(std::min<std::uint32_t>(be32(data + at + 8), 0x7FFFFFFF));
-    h.height = long(std::min<std::uint32_t>(be32(data + at + 12), 0x7FFFFFFF));
-    return h;
 }
 
-// JPEG: walks the segments the way stb's decoder reads them (a segment is 0xFF, a marker byte and,
-// for most markers, a 16-bit length; between segments and inside entropy-coded data only 0xFF
-// followed by a marker counts), to read the frame size and to check every Huffman table (DHT).
-// This stb release trusts a table's code counts: more than 256 codes in all overflow its tables,
-// so such a file is refused here. Anything else the decoder would refuse is refused here as well.
-Header readJpegHeader(const std::uint8_t* data, std::size_t size, std::size_t start) {
-    Header h;
-    // Past the end the decoder reads zeros; so does this walk.
-    auto at = [&](std::size_t i) -> unsigned { return i < size ? data[i] : 0u; };
-    bool frame = false;
-    std::size_t i = start;
-    while (i < size) {
-        if (data[i] != 0xFF) {
-            ++i;
-            continue;
-        }
-        while (i < size && data[i] == 0xFF) ++i;  // fill bytes
-        if (i >= size) break;
-        const unsigned marker = data[i++];
-        // Stuffed zero, TEM and restart markers carry no length.
-        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
-        if (marker == 0xD9) break;  // end of image
-        const std::size_t length = (at(i) << 8) | at(i + 1);
-        if (length < 2) {
-            h.problem = "corrupt JPEG (bad segment length)";
-            return h;
-        }
-        if (!frame && (marker == 0xC0 || marker == 0xC1 || marker == 0xC2)) {
-            frame = true;
-            h.height = long((at(i + 3) << 8) | at(i + 4));
-            h.width = long((at(i + 5) << 8) | at(i + 6));
-        } else if (marker == 0xC4) {
-            // Tables of a class/id byte, 16 code counts and the symbols, until the segment's length
-            // is used up; the decoder reads on past the segment if the counts say so, as here.
-            long left = long(length) - 2;
-            std::size_t p = i + 2;
-            while (left > 0) {
-                const unsigned classAndId = at(p++);
-                unsigned codes = 0;
-                for (int k = 0; k < 16; ++k) codes += at(p++);
-                if ((classAndId >> 4) > 1 || (classAndId & 15) > 3 || codes > 256) {
-                    h.problem = "corrupt JPEG (bad Huffman table)";
-                    return h;
-                }
-                p += codes;
-                left -= 17 + long(codes);
-            }
-            if (left != 0) {
-                h.problem = "corrupt JPEG (bad Huffman table)";
-                return h;
-            }
-        }
-        i += length;
+// Only plain data lives across the jumps below (no C++ objects are made between setjmp and a
+// jump), so a jump out of the library skips no destructor.
+bool decodeJpegInto(const std::uint8_t* data, std::size_t size, jpeg_decompress_struct& info, JpegErrors& errors,
+                    jpeg_progress_mgr& progress, std::vector<unsigned char>& rows, long& w, long& h) {
+    if (setjmp(errors.jump)) return false;
+    jpeg_create_decompress(&info);
+    info.progress = &progress;  // after the create, which clears everything but the error handler
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    w = long(info.image_width);
+    h = long(info.image_height);
+    if (!withinLimits(w, h)) return false;
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    if (info.output_components != 3 || long(info.output_width) != w || long(info.output_height) != h) return false;
+    rows.resize(std::size_t(w) * std::size_t(h) * 3);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = rows.data() + std::size_t(info.output_scanline) * std::size_t(w) * 3;
+        jpeg_read_scanlines(&info, &row, 1);
     }
-    if (!frame) h.problem = "corrupt JPEG (no frame header)";
-    return h;
+    jpeg_finish_decompress(&info);
+    return true;
 }
 
-Header readHeader(const std::uint8_t* data, std::size_t size) {
-    static const std::uint8_t pngSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-    if (size >= 8 && std::memcmp(data, pngSignature, 8) == 0) return readPngHeader(data, size);
-    // stb takes 0xFF, any number of 0xFF fill bytes, then 0xD8 as the start of a JPEG.
-    if (size >= 2 && data[0] == 0xFF) {
-        std::size_t i = 1;
-        while (i < size && data[i] == 0xFF) ++i;
-        if (i < size && data[i] == 0xD8) return readJpegHeader(data, size, i + 1);
+std::shared_ptr<BitmapData> decodeJpeg(const std::uint8_t* data, std::size_t size, std::string* error) {
+    jpeg_decompress_struct info{};
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.mgr);
+    errors.mgr.error_exit = jpegFail;
+    errors.mgr.emit_message = jpegMessage;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = jpegProgress;
+    std::vector<unsigned char> rows;
+    long w = 0, h = 0;
+    const bool ok = decodeJpegInto(data, size, info, errors, progress, rows, w, h);
+    jpeg_destroy_decompress(&info);
+    if (!ok) {
+        if (errors.message[0])
+            setError(error, std::string("corrupt JPEG (") + errors.message + ")");
+        else
+            setError(error, tooLarge(w, h));
+        return nullptr;
     }
-    Header h;
-    h.problem = "not a PNG or JPEG picture";
-    return h;
+    auto image = newImage(int(w), int(h), false, error);
+    if (image) fromChannels(*image, rows.data(), 3);
+    return image;
 }
 
-void appendBytes(void* context, void* data, int size) {
-    if (size <= 0) return;
-    auto* out = static_cast<Bytes*>(context);
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    out->insert(out->end(), bytes, bytes + size);
+bool encodeJpegInto(const std::vector<unsigned char>& rows, int w, int h, int quality, jpeg_compress_struct& info,
+                    JpegErrors& errors, unsigned char*& buffer, unsigned long& size) {
+    if (setjmp(errors.jump)) return false;
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<unsigned char*>(rows.data()) + std::size_t(info.next_scanline) * std::size_t(w) * 3;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    return true;
 }
 
 }  // namespace
@@ -169,44 +216,10 @@ std::shared_ptr<BitmapData> decodePicture(const std::uint8_t* data, std::size_t 
         setError(error, "picture data too large");
         return nullptr;
     }
-    const Header header = readHeader(data, size);
-    if (!header.problem.empty()) {
-        setError(error, header.problem);
-        return nullptr;
-    }
-    if (!withinLimits(header.width, header.height)) {
-        setError(error, "picture too large or empty (" + std::to_string(header.width) + " x " +
-                            std::to_string(header.height) + ")");
-        return nullptr;
-    }
-    const int length = static_cast<int>(size);
-    int w = 0, h = 0, comp = 0;
-    std::unique_ptr<stbi_uc, void (*)(void*)> rgba(stbi_load_from_memory(data, length, &w, &h, &comp, 4),
-                                                   stbi_image_free);
-    if (!rgba) {
-        setError(error, failure("could not decode the picture"));
-        return nullptr;
-    }
-    if (w != header.width || h != header.height) {
-        setError(error, "could not decode the picture (unexpected size)");
-        return nullptr;
-    }
-    // Grey + alpha and RGBA files have transparency; the others are opaque.
-    const bool hasAlpha = comp == 2 || comp == 4;
-    auto image = std::make_shared<BitmapData>(w, h, hasAlpha, 0xFF000000u);
-    auto& pixels = image->pixels();
-    if (pixels.size() != std::size_t(w) * std::size_t(h)) {
-        setError(error, "could not allocate the picture");
-        return nullptr;
-    }
-    const stbi_uc* p = rgba.get();
-    for (std::uint32_t& out : pixels) {
-        const std::uint32_t a = hasAlpha ? p[3] : 0xFFu;
-        out = (a << 24) | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | std::uint32_t(p[2]);
-        p += 4;
-    }
-    image->touch();
-    return image;
+    if (size >= 8 && png_sig_cmp(data, 0, 8) == 0) return decodePng(data, size, error);
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return decodeJpeg(data, size, error);
+    setError(error, "not a PNG or JPEG picture");
+    return nullptr;
 }
 
 Bytes encodePNG(const BitmapData& image) {
@@ -214,9 +227,21 @@ Bytes encodePNG(const BitmapData& image) {
     if (!encodable(image)) return out;
     const int comp = image.transparent() ? 4 : 3;
     const auto rows = channels(image, comp);
-    if (!stbi_write_png_to_func(appendBytes, &out, image.width(), image.height(), comp, rows.data(),
-                                image.width() * comp))
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(image.width());
+    png.height = png_uint_32(image.height());
+    png.format = comp == 4 ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
+    png_alloc_size_t size = 0;
+    // The first call measures, the second writes.
+    if (!png_image_write_to_memory(&png, nullptr, &size, 0, rows.data(), 0, nullptr) || size == 0) return out;
+    out.resize(size);
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, rows.data(), 0, nullptr)) {
+        log(kLog, std::string("could not encode the PNG: ") + png.message);
         out.clear();
+        return out;
+    }
+    out.resize(size);
     return out;
 }
 
@@ -224,9 +249,18 @@ Bytes encodeJPEG(const BitmapData& image, int quality) {
     Bytes out;
     if (!encodable(image)) return out;
     const auto rows = channels(image, 3);
-    if (!stbi_write_jpg_to_func(appendBytes, &out, image.width(), image.height(), 3, rows.data(),
-                                std::clamp(quality, 1, 100)))
-        out.clear();
+    jpeg_compress_struct info{};
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.mgr);
+    errors.mgr.error_exit = jpegFail;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    const bool ok =
+        encodeJpegInto(rows, image.width(), image.height(), std::clamp(quality, 1, 100), info, errors, buffer, size);
+    jpeg_destroy_compress(&info);
+    if (ok && buffer) out.assign(buffer, buffer + size);
+    if (!ok) log(kLog, std::string("could not encode the JPEG: ") + errors.message);
+    std::free(buffer);
     return out;
 }
 

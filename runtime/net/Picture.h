@@ -4,7 +4,7 @@
 // The loader decodes on a later frame: decode() and loadFromUrl() only queue the work, and poll()
 // (the player's "answers" phase, after Http::poll) decodes what was queued before it began and calls
 // back. Bad bytes give an error text, never a crash. Single threaded, like Http.
-// The codecs are stb_image and stb_image_write from libstb (link -lstb).
+// The codecs are libpng and libjpeg-turbo.
 #include <cstddef>
 #include <cstdint>
 #include <deque>

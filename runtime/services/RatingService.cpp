@@ -1,7 +1,9 @@
 #include "runtime/services/RatingService.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "runtime/core/Log.h"
 #include "runtime/core/Scheduler.h"
@@ -21,15 +23,60 @@ std::shared_ptr<RatingService>& installed() {
     return p;
 }
 
-Value& store() { return simStore(kStore); }
+// What each saved key must hold; anything else was written by something that is not us.
+enum class Kind { Number, Boolean, Text };
+struct Field {
+    const char* key;
+    Kind kind;
+};
+constexpr Field kFields[] = {{"launches", Kind::Number},   {"events", Kind::Number},
+                             {"firstDay", Kind::Number},   {"remindFrom", Kind::Number},
+                             {"never", Kind::Boolean},     {"ratedVersion", Kind::Text}};
+
+bool holds(const Value& v, Kind kind) {
+    switch (kind) {
+        case Kind::Number: return v.is_number();
+        case Kind::Boolean: return v.is_boolean();
+        case Kind::Text: return v.is_string();
+    }
+    return false;
+}
 
 void save() { saveSimStore(kStore, kPrefix, "the rating counters"); }
 
-int counter(const char* key) {
+// The store, with values of the wrong type reset (after the file is kept as damaged).
+Value& store() {
+    Value& d = simStore(kStore);
+    std::string wrong;
+    for (const Field& f : kFields) {
+        auto it = d.find(f.key);
+        if (it == d.end() || holds(*it, f.kind)) continue;
+        wrong += (wrong.empty() ? "" : ", ") + std::string(f.key) + " = " + it->dump();
+    }
+    if (wrong.empty()) return d;
+    SharedObject::getLocal(kStore)->keepDamagedCopy("values of the wrong type reset: " + wrong);
+    for (const Field& f : kFields) {
+        auto it = d.find(f.key);
+        if (it != d.end() && !holds(*it, f.kind)) d.erase(it);
+    }
+    save();
+    return d;
+}
+
+// A saved counter as a wide integer: negative or not a number reads as 0, too large as the largest.
+std::int64_t counter(const char* key) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     Value& d = store();
     auto it = d.find(key);
-    return it != d.end() && it->is_number() ? rt::toInt(*it) : 0;
+    if (it == d.end() || !it->is_number()) return 0;
+    if (it->is_number_unsigned()) return std::min<std::uint64_t>(it->get<std::uint64_t>(), kMax);
+    if (it->is_number_integer()) return std::max<std::int64_t>(it->get<std::int64_t>(), 0);
+    const double v = it->get<double>();
+    if (!(v > 0)) return 0;
+    return v >= 9.2233720368547758e18 ? kMax : static_cast<std::int64_t>(v);
 }
+
+std::int64_t plusOne(std::int64_t n) { return n == std::numeric_limits<std::int64_t>::max() ? n : n + 1; }
 
 std::optional<double> number(const char* key) {
     Value& d = store();
@@ -71,13 +118,13 @@ double SimRatingService::today() const {
     return std::floor(double(secs.count()) / 86400.0);
 }
 
-int SimRatingService::launches() const { return counter("launches"); }
-int SimRatingService::significantEvents() const { return counter("events"); }
+std::int64_t SimRatingService::launches() const { return counter("launches"); }
+std::int64_t SimRatingService::significantEvents() const { return counter("events"); }
 
 void SimRatingService::applicationLaunched() {
     if (!supported_) return;
     Value& d = store();
-    d["launches"] = launches() + 1;
+    d["launches"] = plusOne(launches());
     if (!number("firstDay")) d["firstDay"] = today();
     save();
     maybeAutoPrompt();
@@ -86,7 +133,7 @@ void SimRatingService::applicationLaunched() {
 void SimRatingService::userDidSignificantEvent() {
     if (!supported_) return;
     Value& d = store();
-    d["events"] = significantEvents() + 1;
+    d["events"] = plusOne(significantEvents());
     if (!number("firstDay")) d["firstDay"] = today();
     save();
     maybeAutoPrompt();

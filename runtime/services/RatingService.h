@@ -8,7 +8,8 @@
 // dialogs. Choosing "rate" opens the store's page for the app (market:// or itms-apps://) and stops
 // the prompting for this version; "later" waits the reminding time; "never" stops it for good. The
 // review sheet completes whichever button is pressed, as a store never tells whether a review was
-// written.
+// written. A saved value of the wrong type is reset, after a copy of the file is kept as damaged.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -111,8 +112,9 @@ public:
     bool completeReview();
     bool dialogShowing() const;
     bool reviewShowing() const;
-    int launches() const;
-    int significantEvents() const;
+    // The saved counters; wide, and they stop at the largest value instead of wrapping.
+    std::int64_t launches() const;
+    std::int64_t significantEvents() const;
     int dialogsShown() const { return dialogs_; }
     int reviewRequests() const { return reviews_; }
     // The store page openStoreRating() opens for the current application id and implementation.

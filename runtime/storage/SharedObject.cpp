@@ -24,23 +24,30 @@ bool keptByte(unsigned char c) {
            c == '_' || c == '-';
 }
 
-// Moves an unusable store file to the first free <file>.corrupt-<n>; false when that failed.
-bool moveAside(const fs::path& path) {
+// The first free <file>.corrupt-<n>; empty (logged) when there is none.
+fs::path freeAsideName(const fs::path& path) {
     for (int n = 1; n < 10000; ++n) {
         fs::path aside = path;
         aside += ".corrupt-" + std::to_string(n);
         std::error_code ec;
-        if (fs::exists(fs::symlink_status(aside, ec))) continue;
-        fs::rename(path, aside, ec);
-        if (ec) {
-            rt::log(kPrefix, "cannot move " + path.string() + " aside: " + ec.message());
-            return false;
-        }
-        rt::log(kPrefix, "moved the unreadable store to " + aside.string());
-        return true;
+        if (!fs::exists(fs::symlink_status(aside, ec))) return aside;
     }
-    rt::log(kPrefix, "no free name to move " + path.string() + " aside");
-    return false;
+    rt::log(kPrefix, "no free name to set " + path.string() + " aside");
+    return {};
+}
+
+// Moves an unusable store file to the first free <file>.corrupt-<n>; false when that failed.
+bool moveAside(const fs::path& path) {
+    const fs::path aside = freeAsideName(path);
+    if (aside.empty()) return false;
+    std::error_code ec;
+    fs::rename(path, aside, ec);
+    if (ec) {
+        rt::log(kPrefix, "cannot move " + path.string() + " aside: " + ec.message());
+        return false;
+    }
+    rt::log(kPrefix, "moved the unreadable store to " + aside.string());
+    return true;
 }
 
 }  // namespace
@@ -76,6 +83,9 @@ std::shared_ptr<SharedObject> SharedObject::getLocal(const std::string& name) {
     auto& objects = registry();
     auto it = objects.find(name);
     if (it != objects.end()) return it->second;
+    // The first store of a run: nothing of ours is being written, so every temporary file of a
+    // process that is gone is the remains of a write that was killed.
+    if (objects.empty()) storage::sweepStaleTemporaryFiles(storage::storesDir(), kPrefix);
     auto object = std::make_shared<SharedObject>(name, storage::storesDir() / storage::storeFileName(name));
     objects.emplace(name, object);
     return object;
@@ -88,13 +98,19 @@ void SharedObject::load() {
     storage::ReadResult file = storage::readFile(path_, kPrefix);
     if (file.status == storage::ReadStatus::Missing) return;  // a new store
     if (file.status == storage::ReadStatus::Ok) {
-        Value parsed = Value::parse(file.bytes.begin(), file.bytes.end(), nullptr, /*allow_exceptions=*/false);
-        if (parsed.is_object()) {
-            data_ = std::move(parsed);
-            return;
+        if (storage::nestsDeeperThan(file.bytes, kMaxStoreDepth)) {
+            rt::log(kPrefix, "store \"" + name_ + "\" nests deeper than " + std::to_string(kMaxStoreDepth) +
+                                 " levels: " + path_.string());
+        } else {
+            Value parsed =
+                Value::parse(file.bytes.begin(), file.bytes.end(), nullptr, /*allow_exceptions=*/false);
+            if (parsed.is_object()) {
+                data_ = std::move(parsed);
+                return;
+            }
+            rt::log(kPrefix, "store \"" + name_ + "\" is " +
+                                 (parsed.is_discarded() ? "not JSON" : "not a JSON object") + ": " + path_.string());
         }
-        rt::log(kPrefix, "store \"" + name_ + "\" is " + (parsed.is_discarded() ? "not JSON" : "not a JSON object") +
-                             ": " + path_.string());
     } else {
         rt::log(kPrefix, "store \"" + name_ + "\" cannot be read: " + path_.string());
     }
@@ -115,6 +131,25 @@ std::string SharedObject::serialize() const {
 std::size_t SharedObject::size() {
     load();
     return serialize().size();
+}
+
+bool SharedObject::keepDamagedCopy(const std::string& why) {
+    load();
+    rt::log(kPrefix, "store \"" + name_ + "\": " + why);
+    std::error_code ec;
+    if (!fs::is_regular_file(path_, ec)) {
+        rt::log(kPrefix, "no file of \"" + name_ + "\" to keep a copy of: " + path_.string());
+        return false;
+    }
+    const fs::path aside = freeAsideName(path_);
+    if (aside.empty()) return false;
+    fs::copy_file(path_, aside, ec);
+    if (ec) {
+        rt::log(kPrefix, "cannot keep a copy of " + path_.string() + ": " + ec.message());
+        return false;
+    }
+    rt::log(kPrefix, "kept the damaged store as " + aside.string());
+    return true;
 }
 
 bool SharedObject::flush() {

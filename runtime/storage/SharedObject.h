@@ -5,8 +5,11 @@
 //   so->data()["level"] = 3;
 //   so->flush();   // only flushed data survives a restart
 //
-// Nothing here throws. A store file that cannot be read as a JSON object is logged, moved aside to
-// <file>.corrupt-<n> (kept for inspection, never deleted) and the store starts empty.
+// Nothing here throws. A store file that cannot be read as a JSON object (or nests deeper than
+// kMaxStoreDepth, which every later flush would have to recurse through) is logged, moved aside to
+// <file>.corrupt-<n> (kept for inspection, never deleted) and the store starts empty. The first
+// getLocal of a run (or after storage::resetForTests) removes the temporary files that writes of
+// killed processes left in the stores folder.
 #include <cstddef>
 #include <filesystem>
 #include <memory>
@@ -31,6 +34,13 @@ public:
     bool clear();
     // The size in bytes of the store as it would be written by flush().
     std::size_t size();
+    // For a reader that found a value it cannot use (a wrong type) and is about to reset it: keeps a
+    // copy of the file as it is on disk at <file>.corrupt-<n> and logs `why`. data() is untouched, so
+    // the caller repairs it and flushes. False (logged) when there is no file or no copy could be made.
+    bool keepDamagedCopy(const std::string& why);
+
+    // Arrays and objects nested deeper than this make a store file unreadable.
+    static constexpr std::size_t kMaxStoreDepth = 256;
 
     const std::string& name() const { return name_; }
     const std::filesystem::path& filePath() const { return path_; }

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -123,7 +125,23 @@ bool writeFileAtomic(const fs::path& target, std::span<const std::uint8_t> bytes
 
 ReadResult readFile(const fs::path& path, std::string_view logPrefix) {
     ReadResult result;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Checked before opening: opening a FIFO for reading waits for a writer, for ever.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT) {
+            result.status = ReadStatus::Missing;
+        } else {
+            logErrno(logPrefix, "cannot open", path, errno);
+        }
+        return result;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        rt::log(logPrefix, std::string(S_ISDIR(st.st_mode) ? "a folder" : "not a regular file") +
+                               " where a file was expected: " + path.string());
+        return result;
+    }
+    // O_NONBLOCK as well: the path may be swapped for something else between the check and the open.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         if (errno == ENOENT) {
             result.status = ReadStatus::Missing;
@@ -132,9 +150,8 @@ ReadResult readFile(const fs::path& path, std::string_view logPrefix) {
         }
         return result;
     }
-    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        rt::log(logPrefix, "not a regular file: " + path.string());
+        rt::log(logPrefix, "not a regular file where a file was expected: " + path.string());
         ::close(fd);
         return result;
     }
@@ -156,6 +173,52 @@ ReadResult readFile(const fs::path& path, std::string_view logPrefix) {
     result.status = ReadStatus::Ok;
     result.bytes = std::move(bytes);
     return result;
+}
+
+bool nestsDeeperThan(std::span<const std::uint8_t> json, std::size_t limit) {
+    std::size_t depth = 0;
+    bool inString = false, escaped = false;
+    for (std::uint8_t c : json) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+void sweepStaleTemporaryFiles(const fs::path& folder, std::string_view logPrefix) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const std::size_t mark = name.rfind(".tmp-");
+        if (mark == std::string::npos || mark == 0) continue;
+        const std::string digits = name.substr(mark + 5);
+        if (digits.empty() || digits.size() > 9 ||
+            digits.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const long pid = std::stol(digits);
+        // A running writer (kill answers, or refuses us permission) keeps its file; our own is stale.
+        const bool running =
+            pid != ::getpid() && pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+        if (running) continue;
+        std::error_code rm;
+        if (!it->is_regular_file(rm)) continue;
+        if (fs::remove(it->path(), rm))
+            rt::log(logPrefix, "removed a temporary file left by an interrupted write: " + it->path().string());
+        else if (rm)
+            rt::log(logPrefix, "cannot remove the stale temporary file " + it->path().string() + ": " + rm.message());
+    }
 }
 
 }  // namespace rt::storage

@@ -40,6 +40,17 @@ struct ReadResult {
 };
 // Reads the whole regular file at `path`. A missing file is not logged (callers decide whether that
 // is an error); any other failure (a folder, no permission, an I/O error) is logged with logPrefix.
+// The kind of file is checked before it is opened, and it is opened without blocking, so a FIFO,
+// socket or device put where a file is expected fails at once instead of stalling the caller.
 ReadResult readFile(const std::filesystem::path& path, std::string_view logPrefix);
+
+// True when the JSON text opens more than `limit` arrays or objects inside each other. A linear scan
+// that knows strings and escapes, so a file can be refused before anything recursive walks it.
+bool nestsDeeperThan(std::span<const std::uint8_t> json, std::size_t limit);
+
+// Removes the temporary files (<name>.tmp-<pid>) that writeFileAtomic leaves behind when the process
+// writing them was killed: those whose process no longer runs, and this process's own (nothing of
+// ours is in flight when this is called). Each removal is logged with logPrefix.
+void sweepStaleTemporaryFiles(const std::filesystem::path& folder, std::string_view logPrefix);
 
 }  // namespace rt::storage

@@ -1,4 +1,10 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "runtime/art/Library.h"
 #include "runtime/core/Log.h"
@@ -103,6 +109,30 @@ TEST_F(LibraryTest, SoundsParsed) {
     EXPECT_EQ(tune->lengthMs(), 500);
 }
 
+// Children keep the order of their items, whichever frame brings them and whatever code added, for a
+// catalogue of thousands of items (placing is linear in them).
+TEST(LibraryPlacing, ManyItemsKeepTheirOrderAcrossSpans) {
+    constexpr int kItems = 2000;
+    Value items = Value::array();
+    for (int i = 0; i < kItems; ++i)
+        items.push_back({{"name", "i" + std::to_string(i)}, {"shape", "rect"}, {"box", {0, 0, 1, 1}},
+                         {"frames", i % 2 ? Value::array({2, 3}) : Value::array({1, 3})}});
+    Library lib;
+    lib.loadJson(Value({{"symbols", {{"Big", {{"frames", 3}, {"items", items}}}}}}), "big.json");
+    auto clip = lib.createAs<MovieClip>("Big");
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->numChildren(), kItems / 2);
+    auto byCode = std::make_shared<Sprite>();
+    byCode->setName("byCode");
+    clip->addChild(byCode);
+    clip->gotoAndStop(2);
+    ASSERT_EQ(clip->numChildren(), kItems + 1);
+    for (int i = 0; i < kItems; ++i) ASSERT_EQ(clip->getChildAt(i)->name(), "i" + std::to_string(i)) << i;
+    EXPECT_EQ(clip->getChildAt(kItems), byCode);
+    clip->gotoAndStop(1);
+    EXPECT_EQ(clip->numChildren(), kItems / 2 + 1);
+}
+
 TEST(LibraryErrors, MalformedCataloguesNameTheFileSymbolAndFault) {
     struct Case {
         const char* doc;
@@ -121,6 +151,36 @@ TEST(LibraryErrors, MalformedCataloguesNameTheFileSymbolAndFault) {
          "exactly one of 'shape', 'text' or 'symbol'"},
         {R"({"sounds": {"S": {"wave": "organ", "ms": 10}}})", "unknown wave 'organ'"},
         {R"({"sounds": {"S": {"notes": [["H9", 10]]}}})", "bad note"},
+        // Values of the wrong type.
+        {R"({"symbols": {"A": {"items": [{"shape": "rect", "box": [0, 0, 1, 1], "fill": {"type": 1, "colors": ["#000", "#fff"]}}]}}})",
+         "symbol 'A', item 1: 'type' must be a text"},
+        {R"({"symbols": {"A": {"items": [{"text": {"box": [0, 0, 1, 1], "align": 3}}]}}})", "item 1: 'align' must be a text"},
+        {R"({"symbols": {"A": {"items": [{"text": {"box": [0, 0, 1, 1], "font": false}}]}}})", "item 1: 'font' must be a text"},
+        {R"({"symbols": {"A": {"items": [{"text": {"box": [0, 0, 1, 1], "bold": "yes"}}]}}})", "item 1: 'bold' must be true or false"},
+        {R"({"symbols": {"A": {"items": [{"text": {"box": [0, 0, 1, 1], "multiline": 1}}]}}})", "item 1: 'multiline' must be true or false"},
+        {R"({"symbols": {"A": {"items": [{"text": {"box": [0, 0, 1, 1], "wordWrap": null}}]}}})", "item 1: 'wordWrap' must be true or false"},
+        {R"({"symbols": {"A": {"items": [{"text": {"box": [0, 0, 1, 1], "text": 5}}]}}})", "item 1: 'text' must be a text"},
+        {R"({"sounds": {"S": {"wave": 2, "ms": 10}}})", "symbol 'S': 'wave' must be a text"},
+        {R"({"symbols": {"A": {"button": "true"}}})", "symbol 'A': 'button' must be true or false"},
+        {R"({"symbols": {"A": {"mouseChildren": 0}}})", "symbol 'A': 'mouseChildren' must be true or false"},
+        {R"({"symbols": {"A": {"items": [{"symbol": "B", "keep": "no"}]}}})", "item 1: 'keep' must be true or false"},
+        {R"({"symbols": {"A": {"items": [{"symbol": ["B"]}]}}})", "item 1: 'symbol' must be a text"},
+        // Numbers that do not fit what they are converted to.
+        {R"({"symbols": {"A": {"frames": 2, "items": [{"symbol": "B", "frames": [-1e300, 1e300]}]}}})", "is outside 1..2"},
+        {R"({"symbols": {"A": {"size": [1e300, 5]}}})", "'size' must be a whole number from 0 to 100000"},
+        {R"({"symbols": {"A": {"frames": 1e12}}})", "'frames' must be a whole number from 1 to 100000"},
+        {R"({"frameRate": 1e308})", "'frameRate' must be a number above 0"},
+        // Sounds that would not fit in memory.
+        {R"({"sounds": {"S": {"ms": 1e12}}})", "symbol 'S': 'ms' must be from 0 to 60000 ms"},
+        {R"({"sounds": {"S": {"ms": 30000000}}})", "'ms' must be from 0 to 60000 ms"},
+        {R"({"sounds": {"S": {"notes": [["C4", 1e12]]}}})", "'notes' must be from 0 to 60000 ms"},
+        {R"({"sounds": {"S": {"notes": [["C4", -5]]}}})", "'notes' must be from 0 to 60000 ms"},
+        {R"({"sounds": {"S": {"notes": [["C4", 40000], ["D4", 40000]]}}})", "the notes last 80000 ms, more than 60000"},
+        {R"({"sounds": {"S": {"ms": 10, "attack": 1e15}}})", "'attack' must be from 0 to 60000 ms"},
+        // Symbols that place themselves.
+        {R"({"symbols": {"A": {"items": [{"symbol": "A"}]}}})", "symbol 'A' places itself: A -> A"},
+        {R"({"symbols": {"A": {"items": [{"symbol": "B"}]}, "B": {"items": [{"shape": "rect", "box": [0, 0, 1, 1]}, {"symbol": "C"}]}, "C": {"frames": 3, "items": [{"symbol": "A", "frames": [3, 3]}]}}})",
+         "symbol 'A' places itself: A -> B -> C -> A"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.doc);
@@ -132,6 +192,98 @@ TEST(LibraryErrors, MalformedCataloguesNameTheFileSymbolAndFault) {
             EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
             EXPECT_EQ(std::string(e.what()).rfind("bad.json", 0), 0u) << e.what();
         }
+    }
+}
+
+TEST(LibraryErrors, ATuneOfTooManyNotesIsRefused) {
+    Value notes = Value::array();
+    for (std::size_t i = 0; i <= rt::art::kMaxNotes; ++i) notes.push_back(Value::array({"C4", 1}));
+    Library lib;
+    try {
+        lib.loadJson(Value({{"sounds", {{"Long", {{"notes", notes}}}}}}), "bad.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const ArtError& e) {
+        EXPECT_STREQ(e.what(), "bad.json: symbol 'Long': a tune may have at most 10000 notes, not 10001");
+    }
+}
+
+// A cycle is found when its last symbol arrives, from whichever file; a long chain is refused without
+// exhausting the stack of the check itself.
+TEST(LibraryErrors, PlacementCyclesAcrossFilesAndDeepChains) {
+    Library lib;
+    lib.loadJson(Value::parse(R"({"symbols": {"A": {"items": [{"symbol": "B"}]}}})"), "one.json");
+    try {
+        lib.loadJson(Value::parse(R"({"symbols": {"B": {"items": [{"symbol": "A"}]}}})"), "two.json");
+        ADD_FAILURE() << "accepted";
+    } catch (const ArtError& e) {
+        EXPECT_STREQ(e.what(), "one.json: symbol 'A' places itself: A -> B -> A");
+    }
+
+    for (std::size_t chain : {rt::art::kMaxPlacementDepth, std::size_t(100000)}) {
+        Value symbols = Value::object();
+        for (std::size_t i = 0; i < chain; ++i) {
+            Value items = Value::array();
+            if (i + 1 < chain) items.push_back({{"symbol", "S" + std::to_string(i + 1)}});
+            symbols["S" + std::to_string(i)] = {{"items", items}};
+        }
+        Library deep;
+        if (chain == rt::art::kMaxPlacementDepth) {
+            EXPECT_NO_THROW(deep.loadJson(Value({{"symbols", symbols}}), "deep.json"));
+            continue;
+        }
+        try {
+            deep.loadJson(Value({{"symbols", symbols}}), "deep.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const ArtError& e) {
+            EXPECT_NE(std::string(e.what()).find("nests placed symbols more than 100 deep"), std::string::npos) << e.what();
+        }
+    }
+}
+
+// Files of the art folder that are not what they are named: each is an error naming the file.
+TEST(LibraryErrors, ArtFolderEntriesThatAreNotCatalogues) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "dentist-art-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p) << text; };
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> plant;
+        const char* expected;
+    } rows[] = {
+        {"a folder", [](const fs::path& p) { fs::create_directory(p); }, "a.json: is a directory, not a catalogue file"},
+        {"a FIFO", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "a.json: is not a regular file"},
+        {"a device", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }, "a.json: is not a regular file"},
+        {"broken JSON", [&](const fs::path& p) { write(p, "{\"symbols\": "); }, "a.json: not valid JSON: "},
+        {"JSON nested too deep", [&](const fs::path& p) { write(p, std::string(100000, '[') + std::string(100000, ']')); },
+         "a.json: nests deeper than 100 levels"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(dir / "a.json");
+        row.plant(dir / "a.json");
+        Library lib;
+        try {
+            lib.loadDirectory(dir);
+            ADD_FAILURE() << "accepted";
+        } catch (const ArtError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind((dir / row.expected).string(), 0), 0u) << e.what();
+        }
+    }
+    fs::remove_all(dir);
+}
+
+TEST(LibraryErrors, SymbolsTheGameNeedsToStartMustBeInTheArt) {
+    Library lib;
+    lib.loadJson(Value::parse(R"({"symbols": {"GameMain": {}}})"), "main.json");
+    lib.bind<MovieClip>("StepScreen");  // bound in code, but with no art it would show nothing
+    EXPECT_NO_THROW(lib.requireSymbols({"GameMain"}));
+    try {
+        lib.requireSymbols({"GameMain", "StepScreen", "Title"});
+        ADD_FAILURE() << "accepted";
+    } catch (const ArtError& e) {
+        EXPECT_STREQ(e.what(), "the art has no symbol 'StepScreen', 'Title', which the game needs to start");
     }
 }
 

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
+
+// After <cstdio>, which it needs.
+#include <jpeglib.h>
 
 #include "net/PollUntil.h"
 #include "runtime/display/BitmapData.h"
@@ -63,6 +67,75 @@ std::shared_ptr<BitmapData> opaqueImage(int w = 32, int h = 24) {
             px[y * w + x] = 0xFF000000u | (std::uint32_t(40 + x * 4) << 16) | (std::uint32_t(60 + y * 5) << 8) |
                             std::uint32_t(200 - x * 2 - y);
     return image;
+}
+
+std::uint32_t crc32(const std::uint8_t* p, std::size_t n) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+void putBe32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (24 - 8 * i));
+}
+
+// The PNG with another size in its header (and the header's checksum made right again).
+Bytes withPngSize(Bytes png, std::uint32_t w, std::uint32_t h) {
+    putBe32(&png[16], w);
+    putBe32(&png[20], h);
+    putBe32(&png[29], crc32(&png[12], 17));
+    return png;
+}
+
+// The JPEG with another size in its frame header.
+Bytes withJpegSize(Bytes jpeg, unsigned w, unsigned h) {
+    for (std::size_t i = 2; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            jpeg[i + 5] = std::uint8_t(h >> 8), jpeg[i + 6] = std::uint8_t(h);
+            jpeg[i + 7] = std::uint8_t(w >> 8), jpeg[i + 8] = std::uint8_t(w);
+            break;
+        }
+    }
+    return jpeg;
+}
+
+// A valid progressive grey JPEG of `scans` scans: the DC scan and its refinement, then each AC
+// coefficient on its own, first its high bits and then its low bit (2 + 2 x 63 scans at most).
+Bytes progressiveJpeg(int scans) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = info.image_height = 16;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    std::vector<jpeg_scan_info> script;
+    script.push_back({1, {0}, 0, 0, 0, 1});
+    for (int k = 1; k < 64; ++k) script.push_back({1, {0}, k, k, 0, 1});
+    script.push_back({1, {0}, 0, 0, 1, 0});
+    for (int k = 1; k < 64; ++k) script.push_back({1, {0}, k, k, 1, 0});
+    script.resize(std::size_t(std::min<int>(scans, int(script.size()))));
+    info.scan_info = script.data();
+    info.num_scans = int(script.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 16; ++x) row[std::size_t(x)] = static_cast<unsigned char>(x * 16 + y * 3);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
 }
 
 Result decodeOnLoader(const Bytes& bytes) {
@@ -140,10 +213,12 @@ TEST(Picture, BadBytesGiveAnErrorNeverACrash) {
     auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
     Bytes noise(1000);
     for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = std::uint8_t((i * 2654435761u) >> 13);
-    // A PNG header claiming 8000 x 8000 pixels: over the pixel limit.
-    Bytes huge = png;
-    huge[16] = 0, huge[17] = 0, huge[18] = 0x1F, huge[19] = 0x40;
-    huge[20] = 0, huge[21] = 0, huge[22] = 0x1F, huge[23] = 0x40;
+    // Headers claiming more pixels than the budget (each side within bounds, or not): refused before
+    // decoding, with the header's size in the error.
+    const Bytes hugePng = withPngSize(png, 5000, 5000);
+    const Bytes tallPng = withPngSize(png, 1, 100000);
+    const Bytes hugeJpeg = withJpegSize(jpeg, 5000, 5000);
+    const Bytes wideJpeg = withJpegSize(jpeg, 9000, 1);
     // A JPEG whose first Huffman table claims 16 x 255 codes (at most 256 fit).
     Bytes overfull = jpeg;
     for (std::size_t i = 2; i + 21 < overfull.size(); ++i) {
@@ -161,9 +236,13 @@ TEST(Picture, BadBytesGiveAnErrorNeverACrash) {
         {"truncated png", Bytes(png.begin(), png.begin() + png.size() / 2)},
         {"jpeg start only", {0xFF, 0xD8, 0xFF}},
         {"truncated jpeg", Bytes(jpeg.begin(), jpeg.begin() + 40)},
+        {"jpeg cut inside its picture data", Bytes(jpeg.begin(), jpeg.end() - 60)},
         {"gif", text("GIF89a\x01\x00\x01\x00\x00\x00\x00;")},
         {"noise", noise},
-        {"huge", huge},
+        {"png over the pixel budget", hugePng},
+        {"png over the side limit", tallPng},
+        {"jpeg over the pixel budget", hugeJpeg},
+        {"jpeg over the side limit", wideJpeg},
         {"overfull huffman table", overfull},
     };
     for (const auto& [name, bytes] : cases) {
@@ -172,9 +251,15 @@ TEST(Picture, BadBytesGiveAnErrorNeverACrash) {
         EXPECT_FALSE(r.bitmap);
         EXPECT_FALSE(r.error.empty());
     }
-    std::string error;
-    EXPECT_FALSE(decodePicture(huge.data(), huge.size(), &error));
-    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    const std::pair<const Bytes*, const char*> budget[] = {{&hugePng, "picture too large or empty (5000 x 5000)"},
+                                                           {&tallPng, "picture too large or empty (1 x 100000)"},
+                                                           {&hugeJpeg, "picture too large or empty (5000 x 5000)"},
+                                                           {&wideJpeg, "picture too large or empty (9000 x 1)"}};
+    for (const auto& [bytes, expected] : budget) {
+        std::string error;
+        EXPECT_FALSE(decodePicture(bytes->data(), bytes->size(), &error));
+        EXPECT_EQ(error, expected);
+    }
     EXPECT_FALSE(decodePicture(nullptr, 10, nullptr));
 
     // Damaged copies of real files decode or fail, and never crash (the sanitizers watch).
@@ -189,6 +274,18 @@ TEST(Picture, BadBytesGiveAnErrorNeverACrash) {
             EXPECT_TRUE(bitmap || !why.empty());
         }
     }
+}
+
+// Each scan of a progressive JPEG is a pass over the whole picture: a file of many scans is refused.
+TEST(Picture, ProgressiveJpegsOfTooManyScansAreRefused) {
+    std::string error;
+    const Bytes fine = progressiveJpeg(64);
+    auto image = decodePicture(fine.data(), fine.size(), &error);
+    ASSERT_TRUE(image) << error;
+    EXPECT_EQ(image->width(), 16);
+    const Bytes many = progressiveJpeg(128);
+    EXPECT_FALSE(decodePicture(many.data(), many.size(), &error));
+    EXPECT_EQ(error, "corrupt JPEG (more than 100 scans)");
 }
 
 TEST(Picture, EncodersRefuseEmptyImages) {

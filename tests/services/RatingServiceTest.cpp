@@ -2,10 +2,16 @@
 // the store page it opens, and the store's review sheet.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <limits>
+
 #include "device/PlatformFixture.h"
 #include "runtime/device/OpenUrl.h"
 #include "runtime/services/RatingService.h"
 #include "runtime/services/SystemLayer.h"
+#include "runtime/storage/SharedObject.h"
+#include "runtime/storage/Storage.h"
 
 using namespace rt;
 using namespace rt::services;
@@ -134,6 +140,85 @@ TEST_F(RatingTest, InAppReviewSheetAndStores) {
     EXPECT_EQ(device::openedUrls().back(), "itms-apps://itunes.apple.com/app/id1000000001?action=write-review");
     SimRatingService::sim().setInstallerStore(device::InstallerStore::Amazon);
     EXPECT_EQ(rating().installerStore(), device::InstallerStore::Amazon);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Saved rating state as a hostile user might leave it.
+class SavedRatingTest : public RatingTest {
+protected:
+    fs::path file() const { return storage::storesDir() / storage::storeFileName("rt.services.rating"); }
+    void startWith(const std::string& json) {
+        fs::create_directories(file().parent_path());
+        std::ofstream(file(), std::ios::trunc) << json;
+        restart();
+        configure();
+        log_.clear();
+    }
+    std::string readBack(const fs::path& p) const {
+        std::ifstream in(p);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+};
+
+TEST_F(SavedRatingTest, CountersAreWideAndStopAtTheLargestValue) {
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        const char* saved;
+        std::int64_t afterOneMore;
+    } rows[] = {
+        {"2147483647", 2147483648},            // where a 32-bit counter wrapped
+        {"9223372036854775806", kMax},
+        {"9223372036854775807", kMax},         // saturated, stays
+        {"18446744073709551615", kMax},        // larger than the wide integer
+        {"1e300", kMax},
+        {"-5", 1},
+        {"2.5", 3},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.saved);
+        startWith(std::string("{\"launches\": ") + row.saved + ", \"events\": " + row.saved + "}");
+        rating().applicationLaunched();
+        rating().userDidSignificantEvent();
+        EXPECT_EQ(SimRatingService::sim().launches(), row.afterOneMore);
+        EXPECT_EQ(SimRatingService::sim().significantEvents(), row.afterOneMore);
+        restart();
+        EXPECT_EQ(SimRatingService::sim().launches(), row.afterOneMore) << "saved as it was counted";
+        EXPECT_FALSE(log_.contains("[SharedObject] "));
+        EXPECT_FALSE(log_.contains("[SimRating] "));
+    }
+}
+
+TEST_F(SavedRatingTest, WrongTypesAreKeptAsDamagedBeforeTheReset) {
+    const struct {
+        const char* saved;
+        const char* line;
+    } rows[] = {
+        {R"({"launches": "5", "events": 2})", "launches = \"5\""},
+        {R"({"events": [1], "launches": 2})", "events = [1]"},
+        {R"({"never": "yes", "launches": 2})", "never = \"yes\""},
+        {R"({"ratedVersion": 1.0, "launches": 2})", "ratedVersion = 1.0"},
+        {R"({"firstDay": {}, "launches": 2})", "firstDay = {}"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.saved);
+        fs::remove_all(file().parent_path());
+        startWith(row.saved);
+        rating().applicationLaunched();
+        EXPECT_TRUE(log_.contains(std::string("[SharedObject] store \"rt.services.rating\": values of the wrong type reset: ") + row.line));
+        const fs::path aside = fs::path(file()) += ".corrupt-1";
+        EXPECT_EQ(readBack(aside), row.saved) << "the damaged file is kept as it was";
+        // The good values are kept, the bad one starts again.
+        EXPECT_EQ(SimRatingService::sim().launches(), std::string(row.line).rfind("launches", 0) == 0 ? 1 : 3);
+        restart();
+        log_.clear();
+        rating().applicationLaunched();
+        EXPECT_FALSE(log_.contains("wrong type")) << "repaired once";
+    }
 }
 
 }  // namespace

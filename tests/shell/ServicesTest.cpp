@@ -275,21 +275,49 @@ TEST_F(ServicesTest, RateUsButtonVisibility) {
     EXPECT_TRUE(shown->visible()) << "decided only the first time";
 }
 
-TEST_F(ServicesTest, NoConnectionDialogsStackAndCloseOneByOne) {
+// Offline, every press on more games raises the no-connection dialog; only one ever shows, and while
+// it shows it takes every press on the stage, so one OK brings the game back.
+TEST_F(ServicesTest, NoConnectionDialogShowsOnceAndTakesThePointer) {
     startToHome();
-    auto stage = std::static_pointer_cast<rt::Stage>(player().stage().self());
-    auto first = game::ads::NNetwork::create(stage);
-    first->showDialog();
-    auto second = game::ads::NNetwork::create(stage);
-    second->showDialog();
-    EXPECT_EQ(game::ads::NNetwork::INS, second);
-    auto d1 = first->dialog(), d2 = second->dialog();
-    EXPECT_DOUBLE_EQ(d1->x(), (1365 - d1->width()) / 2);
-    ASSERT_TRUE(driver().tap("stage.nnetworkDialog#1.okBtn"));
-    EXPECT_FALSE(d2->parent());
-    EXPECT_TRUE(d1->parent());
+    runMs(1600);  // the title step's fading cover takes the pointer while it shows
+    root().gotoAndStop(11);
+    rt::services::SimReachability::sim().setReachable(false);
+    runFrames(1);
+    auto dialogs = [&] {
+        int n = 0;
+        for (int i = 0; i < player().stage().numChildren(); ++i)
+            n += player().stage().getChildAt(i)->name() == "nnetworkDialog";
+        return n;
+    };
+    int presses = 0;  // on the button, under the dialog
+    auto moreGames = driver().find("moreGames.more_btn1");
+    ASSERT_TRUE(moreGames);
+    moreGames->addEventListener(rt::MouseEvent::MOUSE_DOWN, [&](rt::Event&) { ++presses; }, /*priority=*/1);
+    const rt::Point button = rt::host::Driver::centreOf(*moreGames);
+    ASSERT_EQ(dialogs(), 0);
+    driver().tapAt(button.x, button.y);
+    ASSERT_EQ(dialogs(), 1);
+    EXPECT_EQ(presses, 1);
+    auto dialog = game::ads::NNetwork::INS->dialog();
+    EXPECT_DOUBLE_EQ(dialog->x(), (1365 - dialog->width()) / 2);
+    for (int i = 0; i < 10; ++i) {
+        driver().tapAt(button.x, button.y);    // lands on the cover
+        driver().tapAt(5, 5);                  // so does a press anywhere else
+        root().btnLinkHandler();               // and a raise from code gives the one that shows
+    }
+    EXPECT_EQ(dialogs(), 1);
+    EXPECT_EQ(presses, 1) << "nothing behind the dialog was pressed";
+    EXPECT_EQ(game::ads::NNetwork::INS->dialog(), dialog);
+
     ASSERT_TRUE(driver().tap("stage.nnetworkDialog.okBtn.ok_label"));
-    EXPECT_FALSE(d1->parent()) << "the label is part of the button";
+    EXPECT_EQ(dialogs(), 0) << "the label is part of the button";
+    EXPECT_FALSE(driver().find("stage.nnetworkCover"));
+    driver().tapAt(button.x, button.y);
+    EXPECT_EQ(presses, 2);
+    EXPECT_EQ(dialogs(), 1) << "a new raise after the close shows again";
+    ASSERT_TRUE(driver().tap("stage.nnetworkDialog.closeBtn"));
+    EXPECT_EQ(dialogs(), 0);
+    root().gotoAndStop(2);
 }
 
 TEST_F(ServicesTest, PublisherFacadeKeepsItsStartDataAndStartsOnce) {
