@@ -192,6 +192,7 @@ int main(int argc, char** argv) {
     auto& lib = rt::art::Library::instance();
     try {
         lib.loadDirectory(artFolder(opt));
+        lib.requireSymbols(game::requiredSymbols());
     } catch (const rt::art::ArtError& e) {
         std::cerr << "dentist: the art catalogue is malformed: " << e.what() << "\n";
         return 3;

@@ -46,4 +46,10 @@ void registerClasses(rt::art::Library& lib) {
     // itself).
     lib.bind<Symbol5_796>("Symbol5_796");
 }
+
+std::vector<std::string> requiredSymbols() {
+    return {"GameMain", "McStepContainer", "HomeGameStep", "MainLevelSelect", "LevelSelect",
+            "GameStep1", "GameStep2", "GameStep3", "EndStep"};
+}
+
 }  // namespace game

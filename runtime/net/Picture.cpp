@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/core/Guard.h"
 #include "runtime/core/Log.h"
 
 // The codecs are Debian's libpng and libjpeg-turbo, both maintained and fuzzed against hostile files.
@@ -346,7 +347,7 @@ void PictureLoader::poll() {
             log(kLog, error);
         }
         job.bytes = {};
-        if (job.callback) job.callback(std::move(bitmap), error);
+        if (job.callback) guarded("[Picture] ", "a picture callback", [&] { job.callback(std::move(bitmap), error); });
     }
 }
 
