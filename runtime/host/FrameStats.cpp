@@ -19,7 +19,7 @@ void FrameStats::add(const render::Stats& before, const render::Stats& after, do
 
 std::string FrameStats::report() const {
     static const char* const names[Count] = {"objects", "hits", "misses", "pixels", "layouts", "ms"};
-    std::string out = "frames=" + std::to_string(frames_);
+    std::string out = "rendered=" + std::to_string(frames_);
     char buf[96];
     for (int i = 0; i < Count; ++i) {
         double avg = frames_ ? sum_[i] / double(frames_) : 0;

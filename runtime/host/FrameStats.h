@@ -15,7 +15,7 @@ public:
     // One frame: the renderer's counters before and after it, and its wall-clock cost.
     void add(const render::Stats& before, const render::Stats& after, double ms);
     std::uint64_t frames() const { return frames_; }
-    // "frames=N objects=avg/max hits=avg/max misses=avg/max pixels=avg/max layouts=avg/max ms=avg/max"
+    // "rendered=N objects=avg/max hits=avg/max misses=avg/max pixels=avg/max layouts=avg/max ms=avg/max"
     std::string report() const;
 
 private:
