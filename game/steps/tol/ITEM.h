@@ -16,7 +16,7 @@ public:
     ITEM();
 
     // The parts on the frame shown now (the pliers hold mc and showShake on their frame 2 only).
-    std::shared_ptr<rt::MovieClip> hit() const { return child<rt::MovieClip>("hit"); }
+    std::shared_ptr<rt::DisplayObject> hit() const { return getChildByName("hit"); }
     std::shared_ptr<rt::MovieClip> mc() const { return child<rt::MovieClip>("mc"); }
     std::shared_ptr<rt::MovieClip> showShake() const { return child<rt::MovieClip>("showShake"); }
     int endX = 0;
