@@ -57,6 +57,10 @@ public:
     // A button's type from its class name: the number after its first five letters; -1 when none.
     static int typeOfClass(const std::string& className);
 
+    // Lights a tool: full alpha, the button cursor and its press handler (a type with nothing to
+    // work on is finished at once).
+    void init_func(int type);
+
     // --- state, read by tests ---
     int num_var = 0;
     std::array<bool, kTools> fin_var{};  // fin_var[k]: type k finished
@@ -90,7 +94,6 @@ private:
     void armButton(const std::shared_ptr<ITEM>& btn);
     void disarmButton(const std::shared_ptr<ITEM>& btn);
     std::shared_ptr<ITEM> button(int type) const;
-    void init_func(int type);
     void setTool9();
 
     void onClick(const std::shared_ptr<ITEM>& btn, rt::MouseEvent& e);
