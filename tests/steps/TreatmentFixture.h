@@ -1,6 +1,7 @@
 #pragma once
 // The treatment screen reached headless, with a finger that takes tools and rubs them on targets
 // through real pointer input, and a play-through of all ten tools in their order.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -110,8 +111,12 @@ protected:
         ASSERT_TRUE(step()->currentItem && step()->currentItem->isDing)
             << tooth << " not pinned";
         ASSERT_TRUE(runUntil([&] { return step()->shaking(); }, 90)) << "no shaking asked";
+        snap("treatment-pull-" + tooth + ".png");
         const int before = step()->extractions();
-        for (int i = 0; i < 40 && step()->extractions() == before; ++i) shakeDevice(1);
+        for (int i = 0; i < 40 && step()->extractions() == before; ++i) {
+            shakeDevice(1);
+            if (i == 5) snap("treatment-shaking-" + tooth + ".png");
+        }
         ASSERT_EQ(step()->extractions(), before + 1) << tooth << " never came out";
     }
 
@@ -127,15 +132,22 @@ protected:
         return full.rfind(prefix, 0) == 0 ? full.substr(prefix.size()) : full;
     }
 
+    // With DENTIST_TREATMENT_SNAPSHOTS set to a folder, a picture of the screen goes there.
+    void snap(const std::string& name) {
+        if (const char* dir = std::getenv("DENTIST_TREATMENT_SNAPSHOTS")) driver().snapshot(std::string(dir) + "/" + name);
+    }
+
     // All ten tools in their order with the lamp switched on first, both bad teeth pulled.
     void playAllTools() {
         auto s = step();
         ASSERT_TRUE(waitForTool(0));
         ASSERT_TRUE(driver().tap("main.#0.stepMC.btn10"));  // the lamp on
         useOn(0, targetsOf(0));
+        snap("treatment-start.png");
         for (int k : {1, 2, 9, 3}) {
             ASSERT_TRUE(waitForTool(k)) << k;
             useOn(k, targetsOf(k));
+            if (k == 9) snap("treatment-cavities-shown.png");
         }
         ASSERT_TRUE(waitForTool(4));
         inject(targetsOf(4));
@@ -147,6 +159,7 @@ protected:
         pull("y4");
         pull("y20");
         ASSERT_TRUE(waitForTool(8));
+        snap("treatment-suction.png");
         useOn(8, {"koushui"});
     }
 };

@@ -51,6 +51,7 @@ TEST_F(TreatmentTest, EveryToolInItsOrderPaysEightHundredGoldAndNextLeadsToTheGe
     EXPECT_LT(next->x(), 0) << "Next waits off the stage";
     ASSERT_TRUE(runUntil([&] { return next->x() == GameStep1::kNextX && next->y() == GameStep1::kNextY; }, 90));
     EXPECT_FALSE(shown("stepMC.hide_mc"));
+    snap("treatment-end.png");
     // The lamp still answers, and changes nothing of the order or the gold.
     EXPECT_EQ(partAs<rt::MovieClip>("btn10")->currentFrame(), 2);
     ASSERT_TRUE(driver().tap("main.#0.stepMC.btn10"));
