@@ -186,6 +186,21 @@ TEST_F(TreatmentRules, TheLampWorksInEveryStateAndChangesNothingElse) {
     ASSERT_TRUE(waitForTool(1, 60));
 }
 
+// Teeth stand apart by more than a tool's contact box, so a tool on one tooth meets no other.
+TEST_F(TreatmentRules, AToolOnOneToothMeetsNoOther) {
+    take("btn0");
+    auto hit = step()->currentItem->hit();
+    ASSERT_TRUE(hit);
+    const rt::Rect box = hit->getBounds(nullptr);
+    release(centre("btn0"));
+    for (int a = 1; a <= 22; ++a) {
+        const rt::Rect ta = part("y" + std::to_string(a))->getBounds(nullptr);
+        const rt::Rect grown{ta.x - box.width, ta.y - box.height, ta.width + 2 * box.width, ta.height + 2 * box.height};
+        for (int b = a + 1; b <= 22; ++b)
+            EXPECT_FALSE(grown.intersects(part("y" + std::to_string(b))->getBounds(nullptr))) << "y" << a << " y" << b;
+    }
+}
+
 class Pliers : public TreatmentRules {
 protected:
     void SetUp() override {
