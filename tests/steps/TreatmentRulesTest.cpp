@@ -336,6 +336,25 @@ TEST_F(Pliers, DisposedInTheMiddleOfAPullNothingOfTheStepRunsOn) {
     EXPECT_EQ(stepClass(), "GameStep2");
 }
 
+// Left during the second between the last tick and Next's slide: the pending advance, the slide
+// and the blocker's end never run on the disposed step.
+TEST_F(TreatmentRules, DisposedBeforeNextSlidesInNothingRunsOn) {
+    auto s = step();
+    partAs<rt::MovieClip>("koushui")->gotoAndStop(30);  // as the spray left it
+    lightTool(8);
+    useOn(8, {"koushui"});
+    ASSERT_TRUE(s->completed(8));
+    auto next = driver().find("main.#0.btnNext");
+    ASSERT_TRUE(next);
+    const double x = next->x();
+    goToStep(4);
+    EXPECT_TRUE(s->disposed());
+    runMs(2500);
+    EXPECT_EQ(next->x(), x);
+    EXPECT_FALSE(rt::tween::Tween::isTweening(next));
+    EXPECT_EQ(s->num_var, 0);
+}
+
 TEST(TreatmentTypes, AButtonsTypeIsTheNumberAfterItsFiveLetters) {
     const std::pair<const char*, int> cases[] = {{"ToolA0", 0},  {"ToolA9", 9}, {"ToolA10", 10}, {"Tooth13", 13},
                                                  {"Toolk4", 4},  {"ToolA", -1}, {"ToolAx", -1},  {"Tool", -1},
