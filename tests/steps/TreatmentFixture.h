@@ -71,14 +71,17 @@ protected:
 
     // Works every target of a list with the tool of the type, each until it leaves the list, then
     // lets go and waits for the copy to glide home.
-    void useOn(int type, const std::vector<std::string>& targets) {
+    void useOn(int type, const std::vector<std::string>& targets, const std::string& picture = "") {
         take("btn" + std::to_string(type));
         for (const auto& t : targets) {
             const rt::Point p = on(t);
             moveTo(p);
             auto& list = step()->manager[type];
             auto target = std::dynamic_pointer_cast<rt::MovieClip>(part(t));
-            for (int i = 0; i < 80 && std::find(list.begin(), list.end(), target) != list.end(); ++i) rub(p, 1);
+            for (int i = 0; i < 80 && std::find(list.begin(), list.end(), target) != list.end(); ++i) {
+                rub(p, 1);
+                if (i == 20 && !picture.empty()) snap(picture);
+            }
             EXPECT_EQ(std::find(list.begin(), list.end(), target), list.end()) << t << " still to work";
         }
         release(on(targets.back()));
@@ -146,7 +149,7 @@ protected:
         snap("treatment-start.png");
         for (int k : {1, 2, 9, 3}) {
             ASSERT_TRUE(waitForTool(k)) << k;
-            useOn(k, targetsOf(k));
+            useOn(k, targetsOf(k), k == 1 ? "treatment-polisher.png" : "");
             if (k == 9) snap("treatment-cavities-shown.png");
         }
         ASSERT_TRUE(waitForTool(4));
