@@ -552,7 +552,6 @@ void GameStep1::extract(const std::shared_ptr<rt::MovieClip>& tooth) {
     copy->setY(tooth->y() + kPinDrop);
     copy->isDing = true;
     copy->gotoAndStop(2);
-    pinned_ = copy;
 
     auto self = weak_from_this();
     if (hintId_) rt::clearInterval(hintId_);
@@ -627,10 +626,12 @@ void GameStep1::endExtraction() {
     shakeId_ = 0;
     if (currentItem) currentItem->isDing = false;
     onU();
-    schedule(1000, nullptr);
+    schedule(1000, nullptr);  // the lock holds one second more
     hide_visible1();
 }
 
+// The first pull brings back the hint hand by the pliers; the second finishes them. Pulls are counted
+// on their own: teeth_fix_var also counts spare teeth, which are no pulls.
 void GameStep1::hide_visible1() {
     ++extractions_;
     if (extractions_ < 2) {

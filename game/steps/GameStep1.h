@@ -137,7 +137,6 @@ private:
     std::array<bool, kTools> completed_{};
     std::shared_ptr<ITEM> obCopy_;             // the copy that currentOB is hidden for
     std::shared_ptr<rt::MovieClip> pullClip_;  // the pinned pliers' extraction clip
-    std::weak_ptr<ITEM> pinned_;
     std::vector<rt::TaskId> timers_;
     rt::TaskId hintId_ = 0;
     rt::ListenerId shakeId_ = 0, addedId_ = 0, lockId_ = 0, frameId_ = 0, upId_ = 0, moveId_ = 0;
