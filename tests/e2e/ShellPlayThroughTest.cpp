@@ -58,7 +58,9 @@ TEST_F(ShellPlayThrough, FromTheLoadingScreenThroughEveryStepToTheEndOfTheApp) {
     };
     for (const Slot& s : slots) {
         SCOPED_TRACE(s.next);
-        if (stepClass() == "GameStep1") ASSERT_TRUE(treat());
+        if (stepClass() == "GameStep1") {
+            ASSERT_TRUE(treat());
+        }
         ASSERT_TRUE(tapStep(s.tap));
         EXPECT_EQ(stepClass(), s.next);
         EXPECT_EQ(root().m_currentStep, s.index);
@@ -109,7 +111,9 @@ TEST_F(ShellPlayThrough, NoAdsNoNetworkAndALostFocusNeverHoldTheGame) {
     ASSERT_TRUE(script(R"([{"wait": 60}, {"deactivate": true}, {"wait": 200}, {"activate": true},
                            {"waitUntil": "main.#0.stepMC.btnPlay", "frames": 100}])"));
     for (const char* tap : {"stepMC.btnPlay", "stepMC.lev1", "btnNext", "btnNext", "btnNext", "btnNext"}) {
-        if (stepClass() == "GameStep1") ASSERT_TRUE(treat());
+        if (stepClass() == "GameStep1") {
+            ASSERT_TRUE(treat());
+        }
         ASSERT_TRUE(tapStep(tap)) << tap;
         EXPECT_FALSE(game::GameMain::isBusy(root().preloaderActive));
     }
