@@ -16,6 +16,7 @@
 #include "game/steps/HomeGameStep.h"
 #include "game/steps/LevelSelect.h"
 #include "game/steps/MainLevelSelect.h"
+#include "game/steps/tol/Registry.h"
 #include "game/taskgame/Symbol11_1552.h"
 #include "game/webgame/Registry.h"
 
@@ -35,6 +36,7 @@ void registerClasses(rt::art::Library& lib) {
     lib.bind<steps::GameStep2>("GameStep2");
     lib.bind<steps::GameStep3>("GameStep3");
     lib.bind<steps::EndStep>("EndStep");
+    steps::registerTreatmentClasses(lib);
 
     lib.bind<ads::Loading>("Loading");
     lib.bind<ads::NNetworkDialog>(ads::NNetworkDialog::SYMBOL);

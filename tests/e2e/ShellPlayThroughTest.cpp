@@ -2,6 +2,7 @@
 // of the step game with its interstitial, the tooth-task game and back, both dialogs, and the end
 // of the app through the leave dialog's yes.
 #include "shell/ShellFixture.h"
+#include "steps/TreatmentFixture.h"
 
 #include "game/webgame/common/GameType.h"
 #include "runtime/media/Audio.h"
@@ -9,9 +10,16 @@
 namespace shelltest {
 namespace {
 
-class ShellPlayThrough : public ShellTest {
+class ShellPlayThrough : public steptest::TreatmentTest {
 protected:
     bool script(const char* json) { return driver().runScript(rt::Value::parse(json)); }
+    // The treatment played through; its Next slides in at the end.
+    bool treat() {
+        runUntil([&] { return !root().getChildByName("fadeCover"); }, 60);
+        playAllTools();
+        if (HasFailure()) return false;
+        return runUntil([&] { return driver().find("main.#0.btnNext")->x() == game::steps::GameStep1::kNextX; }, 90);
+    }
 };
 
 TEST_F(ShellPlayThrough, FromTheLoadingScreenThroughEveryStepToTheEndOfTheApp) {
@@ -50,6 +58,9 @@ TEST_F(ShellPlayThrough, FromTheLoadingScreenThroughEveryStepToTheEndOfTheApp) {
     };
     for (const Slot& s : slots) {
         SCOPED_TRACE(s.next);
+        if (stepClass() == "GameStep1") {
+            ASSERT_TRUE(treat());
+        }
         ASSERT_TRUE(tapStep(s.tap));
         EXPECT_EQ(stepClass(), s.next);
         EXPECT_EQ(root().m_currentStep, s.index);
@@ -100,6 +111,9 @@ TEST_F(ShellPlayThrough, NoAdsNoNetworkAndALostFocusNeverHoldTheGame) {
     ASSERT_TRUE(script(R"([{"wait": 60}, {"deactivate": true}, {"wait": 200}, {"activate": true},
                            {"waitUntil": "main.#0.stepMC.btnPlay", "frames": 100}])"));
     for (const char* tap : {"stepMC.btnPlay", "stepMC.lev1", "btnNext", "btnNext", "btnNext", "btnNext"}) {
+        if (stepClass() == "GameStep1") {
+            ASSERT_TRUE(treat());
+        }
         ASSERT_TRUE(tapStep(tap)) << tap;
         EXPECT_FALSE(game::GameMain::isBusy(root().preloaderActive));
     }

@@ -4,6 +4,7 @@
 
 #include "game/ads/RateBoxExample.h"
 #include "game/steps/BaseGameStep.h"
+#include "game/steps/GameStep1.h"
 #include "game/steps/HomeGameStep.h"
 #include "game/steps/PlaceholderStep.h"
 #include "game/webgame/common/GameType.h"
@@ -36,6 +37,7 @@ protected:
         if (auto p = std::dynamic_pointer_cast<game::steps::PlaceholderStep>(step)) return p->disposed();
         if (auto b = std::dynamic_pointer_cast<game::steps::BaseGameStep>(step)) return b->disposed();
         if (auto h = std::dynamic_pointer_cast<game::steps::HomeGameStep>(step)) return h->disposed();
+        if (auto t = std::dynamic_pointer_cast<game::steps::GameStep1>(step)) return t->disposed();
         return false;
     }
     bool inMain(const std::shared_ptr<rt::DisplayObject>& step) {
