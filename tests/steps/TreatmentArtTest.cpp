@@ -45,8 +45,9 @@ TEST(TreatmentArt, EveryPartClassFrameAndLabelTheStepNeedsIsThere) {
     const auto placed = lib.placedSymbols("TreatStepMC");
     for (const auto& c : classes) {
         EXPECT_TRUE(lib.hasSymbol(c)) << c;
-        if (c != "Toolk4" && c != "元件53copy" && c.rfind("Tool", 0) != 0)
+        if (c != "Toolk4" && c != "元件53copy" && c.rfind("Tool", 0) != 0) {
             EXPECT_TRUE(has(placed, c)) << c << " is not on the screen";
+        }
     }
 
     EXPECT_EQ(frames(lib, "TreatPatient"), 6);
