@@ -167,6 +167,10 @@ bool Driver::tappable(const std::string& path, std::string* why) const {
     if (!o) return fail("no object at '" + path + "'");
     if (!isShown(path)) return fail("'" + path + "' is not shown");
     Point c = centreOf(*o);
+    const Stage& stage = host_.player().stage();
+    if (c.x < 0 || c.y < 0 || c.x >= stage.stageWidth() || c.y >= stage.stageHeight())
+        return fail("'" + path + "' is off the stage (its centre is at " + std::to_string(int(std::lround(c.x))) + ", " +
+                    std::to_string(int(std::lround(c.y))) + ")");
     auto hit = host_.player().hitTarget(c);
     const DisplayObject* top = topDrawnAt(host_.player().stage(), c);
     const bool drawnOnIt = top && (top == o.get() || (o->asContainer() && o->asContainer()->contains(top)));

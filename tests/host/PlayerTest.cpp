@@ -226,6 +226,12 @@ TEST_F(HostTest, TapsFailWhenSomethingCoversTheTarget) {
     EXPECT_TRUE(driver.runScript(Value::parse(R"([{"waitUntil": "go", "tappable": true, "frames": 10}, {"tap": "go"}])")));
     EXPECT_EQ(clicks, 1);
 
+    // Off the stage (a button waiting to slide in): nothing to press.
+    b->setX(-300);
+    EXPECT_FALSE(driver.tappable("go", &why));
+    EXPECT_EQ(why, "'go' is off the stage (its centre is at -250, 130)");
+    b->setX(100);
+
     // A hidden part (a closed menu's panel) does not move the aim off what is shown.
     auto panel = button("panel", 0, 300, 1200, 400);
     panel->setVisible(false);

@@ -24,7 +24,7 @@ struct SmallEngine : game::Localization {
     using Localization::changeLang;
 };
 
-// The root catalogue's picker on a headless stage, inside a root document at (400, 500).
+// The root catalogue's picker on a headless stage, inside a root document where the root's art puts it.
 struct PickerStage : LocTest {
     void SetUp() override {
         LocTest::SetUp();
@@ -33,19 +33,21 @@ struct PickerStage : LocTest {
         host.player().setRoot(root);
         picker = loc->mcComboBox();
         picker->setName("picker");
-        picker->setX(400);
-        picker->setY(500);
+        // Where the root's art puts it: the open grid then stays on the stage.
+        picker->setX(kX);
+        picker->setY(kY);
         root->addChild(picker);
     }
     void pointerAt(double x, double y) {
         host.player().queuePointer({rt::host::PointerInput::Kind::Move, x, y});
     }
-    void pointerOverPicker() { pointerAt(400 + 20, 500 + 17); }
+    static constexpr double kX = 24, kY = 22;
+    void pointerOverPicker() { pointerAt(kX + 20, kY + 17); }
     // A finger's tap on the closed picker.
     void pressPicker() {
         pointerOverPicker();
-        host.player().queuePointer({rt::host::PointerInput::Kind::Down, 400 + 20, 500 + 17});
-        host.player().queuePointer({rt::host::PointerInput::Kind::Up, 400 + 20, 500 + 17});
+        host.player().queuePointer({rt::host::PointerInput::Kind::Down, kX + 20, kY + 17});
+        host.player().queuePointer({rt::host::PointerInput::Kind::Up, kX + 20, kY + 17});
     }
 
     rt::host::HeadlessHost host;
@@ -145,7 +147,7 @@ TEST_F(PickerStage, PopupFadesInAndOut) {
     EXPECT_TRUE(picker->selectPopUpShow());
     EXPECT_DOUBLE_EQ(popup->alpha(), 1);
 
-    pointerAt(50, 50);
+    pointerAt(1360, 760);  // away from the picker and its grid
     driver.runFrames(1);
     EXPECT_DOUBLE_EQ(popup->alpha(), 0.5);
     driver.runFrames(1);
