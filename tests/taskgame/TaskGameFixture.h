@@ -14,6 +14,8 @@
 #include "game/taskgame/WinLoad.h"
 #include "game/taskgame/WinZbAllMovement.h"
 #include "game/taskgame/ZubBase.h"
+#include "game/taskgame/StandInTask.h"
+#include "game/taskgame/ClipTags.h"
 #include "runtime/media/Audio.h"
 #include "steps/StepsFixture.h"
 
