@@ -39,10 +39,26 @@ protected:
 
     // Title, Play, the mode select's third mode, then the menu and the curtain up to the
     // treatment screen with the patient panel at rest.
-    void enterTaskGame(bool adsSupported = false) {
-        startToTitle(adsSupported);
+    // With fill false the simulated network has no ad to give (nothing is preloaded either).
+    void enterTaskGame(bool adsSupported = false, bool fill = true) {
+        beforeStart_ = [adsSupported, fill] {
+            rt::services::SimAdNetwork::sim().setSupported(adsSupported);
+            rt::services::SimAdNetwork::sim().setFill(fill);
+            if (adsSupported) game::GameMain::adUnitIds() = shelltest::testAdUnits();
+        };
+        startToHome();
+        ASSERT_TRUE(runUntil([&] { return driver().isShown("main.#0.stepMC.btnPlay"); }, 200));
+        runFrames(1);
         ASSERT_TRUE(tapStep("stepMC.btnPlay"));
-        ASSERT_TRUE(runUntil([&] { return driver().tappable("main.#0.stepMC.lev3"); }, 200));
+        if (adsSupported) {
+            // The title's interstitial first.
+            auto& ads = rt::services::SimAdNetwork::sim();
+            if (runUntil([&] { return ads.shownFormat().has_value(); }, 200)) {
+                runMs(3100);
+                ads.closeShownAd();
+            }
+        }
+        ASSERT_TRUE(runUntil([&] { return driver().tappable("main.#0.stepMC.lev3"); }, 300));
         ASSERT_TRUE(tapStep("stepMC.lev3"));
         ASSERT_EQ(root().currentFrame(), 15);
         waitForPanel();
