@@ -84,6 +84,7 @@ TEST_F(TaskGameTest, TheZoomLands29FramesAfterTheTapAndStartsTheTask) {
     ASSERT_TRUE(runUntil([&] { return driver().tappable(taskPath(*task)); }, 30));
     // The press, a frame, the release (the tap: the zoom's first step runs at once), a frame.
     ASSERT_TRUE(driver().tap(taskPath(*task)));
+    for (auto& t : g->levels()[0]) EXPECT_FALSE(t->selectable()) << "one tap takes every tooth of the level";
     EXPECT_FALSE(close->visible()) << "no close button during the zoom in";
     EXPECT_FALSE(g->zbAll()->visible()) << "the container is drawn into the bitmap meanwhile";
     EXPECT_TRUE(g->winMove()->bitmap()->visible());
@@ -121,8 +122,36 @@ TEST_F(TaskGameTest, TheZoomLands29FramesAfterTheTapAndStartsTheTask) {
     EXPECT_TRUE(g->gui()->button(0)->buttonMode());
     EXPECT_NEAR(g->levelPro()->step(0), (100.0 / 38) / 2, 1e-9);
     for (auto& t : g->levels()[0]) EXPECT_FALSE(t->selectable());
-    auto mouth = driver().find("taskGame.game.dog.mouth");
-    ASSERT_TRUE(mouth);
+    // The mini mouth shows the eight tasks left.
+    int marked = 0;
+    for (int i = 1; i <= 16; ++i) {
+        auto z = std::dynamic_pointer_cast<rt::MovieClip>(driver().find("taskGame.game.dog.mouth.z" + std::to_string(i)));
+        ASSERT_TRUE(z);
+        marked += z->currentFrame() < z->totalFrames();
+    }
+    EXPECT_EQ(marked, 8);
+}
+
+TEST_F(TaskGameTest, ClosingTheWindowDuringTheLastZoomOutCompletesTheLevelAtOnce) {
+    enterTaskGame();
+    choosePatient(0);
+    auto g = game();
+    ASSERT_TRUE(driver().tap("taskGame.game.gui.bt2"));
+    while (g->levels()[1].size() > 0) {
+        auto task = g->levels()[1].front();
+        ASSERT_TRUE(runUntil([&] { return driver().tappable(taskPath(*task)); }, 60));
+        ASSERT_TRUE(driver().tap(taskPath(*task)));
+        ASSERT_TRUE(runUntil([&] { return g->winMove()->stepsLeft() == 0; }, 40));
+        driver().tapAt(671, 350);
+    }
+    ASSERT_GT(g->winMove()->stepsLeft(), 0) << "the last zoom out runs";
+    ASSERT_TRUE(driver().tap("taskGame.game.win.btnClose"));
+    EXPECT_EQ(g->winMove()->stepsLeft(), 0);
+    EXPECT_EQ(g->doneLevels()[1], 1);
+    EXPECT_TRUE(g->winLoad()->visible()) << "the level-complete window plays over the overview";
+    EXPECT_TRUE(driver().isShown("taskGame.game.gui"));
+    EXPECT_FALSE(g->gui()->button(1)->buttonMode()) << "the done kind is disabled";
+    EXPECT_TRUE(g->gui()->button(0)->buttonMode());
 }
 
 TEST_F(TaskGameTest, TheLevelCompleteWindowSkipsItsBarUntilTheThirdCompletion) {
