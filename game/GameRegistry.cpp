@@ -17,7 +17,7 @@
 #include "game/steps/LevelSelect.h"
 #include "game/steps/MainLevelSelect.h"
 #include "game/steps/tol/Registry.h"
-#include "game/taskgame/Symbol11_1552.h"
+#include "game/taskgame/Registry.h"
 #include "game/webgame/Registry.h"
 
 namespace game {
@@ -42,7 +42,7 @@ void registerClasses(rt::art::Library& lib) {
     lib.bind<ads::NNetworkDialog>(ads::NNetworkDialog::SYMBOL);
     lib.bind<ads::RateUsBtn>("RateUsBtn");
 
-    lib.bind<taskgame::Symbol11_1552>("Symbol11_1552");
+    taskgame::registerClasses(lib);
 
     // The language picker's placeholder of the root's art (the localization engine binds nothing
     // itself).

@@ -9,23 +9,27 @@ Symbol11_1552::Symbol11_1552() {
     addFrameScript(1, [this] {
         stop();
         armLeaveButton();
+        if (onRest) onRest();
     });
-    addFrameScript(31, [this] { stop(); });
+    addFrameScript(CLOSED_FRAME, [this] { stop(); });
 }
 
 void Symbol11_1552::armLeaveButton() {
     auto btn = child<rt::Sprite>("btnReplay");
-    if (!btn || leaveListener_) return;
+    if (!btn) return;
+    if (armed_.lock() == btn && leaveListener_) return;
     btn->setButtonMode(true);
+    armed_ = btn;
     leaveListener_ = btn->addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) { reply_func(); });
 }
 
 void Symbol11_1552::reply_func() {
-    if (auto btn = child<rt::Sprite>("btnReplay")) {
+    if (auto btn = std::dynamic_pointer_cast<rt::Sprite>(armed_.lock())) {
         btn->setButtonMode(false);
         btn->removeEventListener(leaveListener_);
     }
     leaveListener_ = 0;
+    armed_.reset();
     // Keep the panel alive while it takes itself away.
     auto self = selfAs<Symbol11_1552>();
     if (GameMain::instance) GameMain::instance->nextbaby_func();

@@ -1,18 +1,26 @@
 #pragma once
-// The tooth-task patient panel. Frame 1 is its rest: it stops there and arms the leave button
-// btnReplay, whose press disables the button, leaves the game through the root's nextbaby_func and
-// then removes the panel from its parent. It also stops on frame 31, the end of its closing run.
+// The tooth-task patient panel. Frame 1 is its rest: it stops there, arms the leave button
+// btnReplay and tells the treatment screen (onRest), which sets the patient buttons b0 to b3.
+// Frames 2 to 31 close it after a choice (it stops at 31); frames 32 to the last open it again
+// and it goes on to frame 1. The leave button's press disarms it, leaves the game through the
+// root's nextbaby_func and then removes the panel from its parent.
+#include <functional>
+#include <memory>
+
 #include "runtime/display/MovieClip.h"
 
 namespace game::taskgame {
 
 class Symbol11_1552 : public rt::MovieClip {
 public:
+    static constexpr int CLOSED_FRAME = 31, OPENING_FRAME = 32;
     Symbol11_1552();
     void reply_func();
+    std::function<void()> onRest;
 
 private:
     void armLeaveButton();
+    std::weak_ptr<rt::DisplayObject> armed_;
     rt::ListenerId leaveListener_ = 0;
 };
 

@@ -87,8 +87,8 @@ TEST_F(ShellPlayThrough, FromTheLoadingScreenThroughEveryStepToTheEndOfTheApp) {
 
     // The tooth-task game on frame 15 and back to the mode select.
     ASSERT_TRUE(tapStep("stepMC.lev3"));
-    ASSERT_TRUE(script(R"([{"waitUntil": "taskGame.menu.choseChar.btnReplay", "frames": 30},
-                           {"tap": "taskGame.menu.choseChar.btnReplay"}, {"wait": 2}])"));
+    ASSERT_TRUE(script(R"([{"waitUntil": "taskGame.game.choseChar.btnReplay", "frames": 120, "tappable": true},
+                           {"tap": "taskGame.game.choseChar.btnReplay"}, {"wait": 2}])"));
     EXPECT_EQ(root().currentFrame(), 2);
     EXPECT_EQ(stepClass(), "MainLevelSelect");
     EXPECT_FALSE(stepMusicMuted());

@@ -83,8 +83,9 @@ TEST_F(SoundRelaysTest, FrameFifteenAndBackThroughNextbabyFunc) {
     EXPECT_EQ(root().countPlay, playsBefore + 1) << "the menu was built once";
     EXPECT_TRUE(std::dynamic_pointer_cast<game::taskgame::Mobile>(root().mn1->getChildAt(0)))
         << "its own gesture component comes first";
-    ASSERT_TRUE(driver().isShown("taskGame.menu.choseChar.btnReplay"));
-    ASSERT_TRUE(driver().tap("taskGame.menu.choseChar.btnReplay"));
+    // The menu, then the curtain brings the treatment screen with the patient panel at rest.
+    ASSERT_TRUE(runUntil([&] { return driver().tappable("taskGame.game.choseChar.btnReplay"); }, 120));
+    ASSERT_TRUE(driver().tap("taskGame.game.choseChar.btnReplay"));
     runFrames(1);
     EXPECT_EQ(root().currentFrame(), 2);
     EXPECT_EQ(root().m_currentStep, 1);

@@ -74,14 +74,18 @@ TEST_F(SymbolScriptsTest, LabelClipsWriteTheTextOfTheirOwnName) {
 TEST_F(SymbolScriptsTest, TaskGameLabelClipsWriteThroughTheRootsCatalogue) {
     root().gotoAndStop(15);
     runFrames(1);
-    for (auto [path, text] : {std::pair{"taskGame.menu.IDS_TR_GAMENAME", "TOOTH CLINIC"},
-                              std::pair{"taskGame.menu.choseChar.IDS_TR_CHOOSE_LEVEL", "CHOOSE A LEVEL"}}) {
+    auto check = [&](const std::string& path, const std::string& text) {
         SCOPED_TRACE(path);
         auto field = labelText(path);
         ASSERT_TRUE(field);
         EXPECT_EQ(field->text(), text);
         EXPECT_TRUE(root().LOC->textRecord(*field));
-    }
+    };
+    check("taskGame.menu.IDS_TR_GAMENAME", "TOOTH CLINIC");
+    // The patient panel belongs to the treatment screen, which the curtain brings after the menu.
+    ASSERT_TRUE(runUntil([&] { return driver().isShown("taskGame.game.choseChar.IDS_TR_CHOOSE_LEVEL"); }, 120));
+    runFrames(1);
+    check("taskGame.game.choseChar.IDS_TR_CHOOSE_LEVEL", "CHOOSE A LEVEL");
 }
 
 TEST_F(SymbolScriptsTest, ALabelClipWhoseNameIsNoKeyIsLoggedAndSkipped) {
