@@ -95,7 +95,9 @@ TEST_F(TaskGameTest, TheMusicComesBackAfterTheResumeDialogWhenItsButtonShowsOn) 
         freshInstall(musicOn ? "on" : "off");
         enterTaskGame();
         choosePatient(0);
-        if (!musicOn) ASSERT_TRUE(driver().tap("taskGame.game.btnMus"));
+        if (!musicOn) {
+            ASSERT_TRUE(driver().tap("taskGame.game.btnMus"));
+        }
         ASSERT_TRUE(driver().runScript(rt::Value::parse(R"([{"deactivate": true}, {"activate": true}])")));
         EXPECT_FALSE(SoundManager::INS->musEnabled()) << "off while the resume dialog waits";
         ASSERT_TRUE(driver().runScript(rt::Value::parse(R"([{"tap": "stage.leaveui.resume_ui"}])")));
