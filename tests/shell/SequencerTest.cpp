@@ -4,6 +4,8 @@
 
 #include "game/ads/RateBoxExample.h"
 #include "game/steps/BaseGameStep.h"
+#include "game/steps/EndStep.h"
+#include "game/steps/GameStep3.h"
 #include "game/steps/HomeGameStep.h"
 #include "game/steps/PlaceholderStep.h"
 #include "game/webgame/common/GameType.h"
@@ -36,6 +38,8 @@ protected:
         if (auto p = std::dynamic_pointer_cast<game::steps::PlaceholderStep>(step)) return p->disposed();
         if (auto b = std::dynamic_pointer_cast<game::steps::BaseGameStep>(step)) return b->disposed();
         if (auto h = std::dynamic_pointer_cast<game::steps::HomeGameStep>(step)) return h->disposed();
+        if (auto d = std::dynamic_pointer_cast<game::steps::GameStep3>(step)) return d->disposed();
+        if (auto e = std::dynamic_pointer_cast<game::steps::EndStep>(step)) return e->disposed();
         return false;
     }
     bool inMain(const std::shared_ptr<rt::DisplayObject>& step) {
