@@ -62,6 +62,13 @@ EndStep::EndStep() {
     } else {
         rt::log(kLog, "no btnReplay; skipped");
     }
+    // Every tooth starts plain; the record then says what the decoration made of it.
+    for (int i = 0; i < numChildren(); ++i) {
+        auto c = std::dynamic_pointer_cast<rt::MovieClip>(getChildAt(i));
+        if (!c || c->className() != "Ya") continue;
+        c->gotoAndStop(1);
+        if (auto w = c->child<rt::MovieClip>("wupin")) w->gotoAndStop(1);
+    }
     const auto& data = webgame::DataVo::data;
     if (data.is_object() && data.contains("temArr"))
         applyRecord(*this, data["temArr"]);

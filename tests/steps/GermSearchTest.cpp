@@ -79,6 +79,7 @@ TEST_F(GermSearch, FindToolCases) {
          [&] {
              placeLens(d, at("p1_1"));
              holdTool(d, 1, at("p1_1"));
+             snapshotIfAsked(d, "germ-finding.png");
              EXPECT_TRUE(shown("stepMC.bindBox"));
              EXPECT_EQ(step()->currentTool(), step()->tool(1));
              runFrames(1);

@@ -3,6 +3,7 @@
 // play-through: the lens put over a germ by its handle, a find tool held on a germ until its
 // find ends, every germ found with its own tool; a decoration tool dragged over teeth.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ using rt::host::PointerInput;
 inline void pointer(rt::host::Driver& d, PointerInput::Kind kind, rt::Point p) {
     d.player().queuePointer({kind, p.x, p.y});
     d.runFrames(1);
+}
+// A snapshot for the reader when DENTIST_SNAPSHOT_DIR names a folder; nothing otherwise.
+inline void snapshotIfAsked(rt::host::Driver& d, const std::string& name) {
+    if (const char* dir = std::getenv("DENTIST_SNAPSHOT_DIR")) d.snapshot(std::string(dir) + "/" + name);
 }
 inline void press(rt::host::Driver& d, rt::Point p) {
     d.player().queuePointer({PointerInput::Kind::Move, p.x, p.y});
