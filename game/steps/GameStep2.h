@@ -29,6 +29,7 @@ public:
     // The find tool k (1 to 4), null when its button is missing.
     std::shared_ptr<XiaoduDownHelp> tool(int k) const;
     const std::shared_ptr<AbstractHelp>& currentTool() const { return m_currentTool; }
+    const std::shared_ptr<LockStringHelp>& lockHelp() const { return m_lockHelp1; }
     int radius = 300;
 
     // The hand art class and the finding sound of tool k.

@@ -96,14 +96,20 @@ void GameStep3::wire() {
 
     if (auto chars = child<rt::MovieClip>("char_mcc"))
         chars->gotoAndStop(GameMain::instance ? GameMain::instance->char_num : 1);
+    else
+        rt::log(kLog, "no char_mcc; skipped");
 
     resetMc_ = child<rt::MovieClip>("reset_mc");
     if (resetMc_) resetMc_->gotoAndStop(1);
     resetBtn_ = m_stepMC->getChildByName("reset_btn");
-    if (resetBtn_) {
+    if (resetBtn_ && resetMc_) {
         setButton(resetBtn_, true);
         resetBtnHook_.on(resetBtn_.get(), rt::MouseEvent::CLICK, [this](rt::Event&) { openReset(); });
+    } else {
+        rt::log(kLog, "no reset_btn or reset_mc; no reset");
     }
+    if (!designsClip) rt::log(kLog, "no desings; skipped");
+    if (!colorsClip) rt::log(kLog, "no colors; skipped");
     resetDelayHook_.on(resetDelay_.get(), rt::TimerEvent::TIMER_COMPLETE, [this](rt::Event&) { wireReset(); });
 
     for (auto* tool : {&btn1_, &btn2_}) {

@@ -7,6 +7,8 @@
 
 #include "game/steps/GameStep3.h"
 #include "game/webgame/DataVo.h"
+#include "runtime/art/Library.h"
+#include "runtime/media/Audio.h"
 
 namespace steptest {
 namespace {
@@ -77,6 +79,26 @@ TEST_F(Decoration, WiringShowsThePatientPlainTeethEmptyToolsAndOpenEntries) {
     EXPECT_EQ(frameOf("reset_mc"), 1);
 }
 
+TEST_F(Decoration, EveryEntryComesIntoViewUncoveredWithinItsRange) {
+    struct Gallery {
+        DecorGallery* gallery;
+        const char* path;
+        char prefix;
+        int count;
+    } galleries[] = {{&step()->designs(), "stepMC.desings.", 'p', 60}, {&step()->colors(), "stepMC.colors.", 'c', 54}};
+    for (const Gallery& g : galleries) {
+        for (int k = 1; k <= g.count; ++k) {
+            const std::string path = "main.#0." + std::string(g.path) + g.prefix + std::to_string(k);
+            bool reachable = false;
+            for (double x : {g.gallery->leftX, (g.gallery->leftX + g.gallery->rightX) / 2, g.gallery->rightX}) {
+                g.gallery->clip()->setX(x);
+                reachable = reachable || driver().tappable(path);
+            }
+            EXPECT_TRUE(reachable) << path;
+        }
+    }
+}
+
 TEST_F(Decoration, TheTapRule) {
     struct Case {
         const char* what;
@@ -105,8 +127,8 @@ TEST_F(Decoration, TheTapRule) {
     tapEntry("colors.c3");
     EXPECT_EQ(toolFrame(1), 4);
     const rt::Point c3 = centre("stepMC.colors.c3");
-    press(driver(), {c3.x + 34, c3.y + 35});
-    release(driver(), {c3.x + 34, c3.y + 35});
+    press(driver(), {c3.x + 32, c3.y + 34});
+    release(driver(), {c3.x + 32, c3.y + 34});
     EXPECT_EQ(toolFrame(1), 1);
     EXPECT_EQ(step()->colors().num, 0);
 }
@@ -306,6 +328,46 @@ TEST_F(Decoration, ADisposedStepsTimersAndHandlersReachNothing) {
     EXPECT_FALSE(old->colors().timerToCheckTap->running());
     release(driver(), {600, 300});
     EXPECT_EQ(stepClass(), "EndStep");
+}
+
+TEST_F(Decoration, TakingAToolClicksOnceWhileTheClickSounds) {
+    auto clicks = [] {
+        int n = 0;
+        for (const auto& e : rt::media::Audio::log())
+            if (e.event == "play" && e.sound == "click2") ++n;
+        return n;
+    };
+    const int before = clicks();
+    press(driver(), origin("stepMC.btn1"));
+    release(driver(), origin("stepMC.btn1"));
+    press(driver(), origin("stepMC.btn2"));
+    release(driver(), origin("stepMC.btn2"));
+    EXPECT_EQ(clicks() - before, 1) << "the second press came while the first click sounded";
+    runMs(500);
+    press(driver(), origin("stepMC.btn1"));
+    release(driver(), origin("stepMC.btn1"));
+    EXPECT_EQ(clicks() - before, 2);
+    // A tap on a gallery plays nothing.
+    tapEntry("colors.c2");
+    EXPECT_EQ(clicks() - before, 2);
+}
+
+TEST_F(Decoration, AScreenWithMissingPartsWiresWhatItHas) {
+    log_.clear();
+    auto bare = bareStep<GameStep3>("BareDecoration", R"([{"name": "y1", "symbol": "Ya", "at": [300, 300]},
+                                                         {"name": "reset_btn", "symbol": "DecorResetButton", "at": [600, 300]}])");
+    ASSERT_TRUE(bare);
+    root().addChild(bare);
+    for (const char* line : {"no btn1; skipped", "no desings; skipped", "no left_b; skipped", "no btnNext; skipped",
+                             "no reset_btn or reset_mc"})
+        EXPECT_TRUE(log_.contains(line)) << line;
+    EXPECT_EQ(bare->teeth().size(), 1u);
+    // Pointer input over it does nothing harmful.
+    press(driver(), {300, 300});
+    moveTo(driver(), {320, 300});
+    release(driver(), {320, 300});
+    bare->dispose();
+    root().removeChild(bare.get());
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 #include "game/webgame/common/BusEventListener.h"
 #include "game/webgame/dataVo/EffectParamVo.h"
 #include "game/steps/downHelp/XiaoduDownHelp.h"
+#include "game/webgame/common/MusicController.h"
+#include "game/webgame/common/ParamEvent.h"
+#include "runtime/display/InputEvents.h"
+#include "game/webgame/utils/DragManager.h"
 #include "game/webgame/commonLink/ProgressBar.h"
 #include "runtime/art/Library.h"
 #include "runtime/media/Audio.h"
@@ -218,6 +222,92 @@ TEST_F(GermSearch, TheRewardIsGradedByTheTimeFromTheStepsCreation) {
         EXPECT_EQ(grades, std::vector<int>{c.grade});
         API::eventListener().remove(game::webgame::GameType::EFFECT, effectId);
     }
+}
+
+TEST_F(GermSearch, SoundsOfAFind) {
+    auto plays = [](const std::string& name) {
+        int n = 0;
+        for (const auto& e : rt::media::Audio::log())
+            if (e.event == "play" && e.sound == name) ++n;
+        return n;
+    };
+    const int selects = plays("SelectToolSound"), finding = plays("jiguang");
+    placeLens(driver(), at("p2_2"));
+    holdTool(driver(), 2, at("p2_2"));
+    EXPECT_EQ(plays("SelectToolSound") - selects, 1) << "the press";
+    EXPECT_EQ(plays("jiguang") - finding, 1) << "the find starts the tool's sound";
+    EXPECT_TRUE(game::webgame::MusicController::getInstance().isActive("jiguang"));
+    runUntil([&] { return !handShows(); }, 40);
+    // The sound repeats for as long as the fade lasts and stops with it; the empty completion
+    // sound plays nothing and says so.
+    EXPECT_GE(plays("jiguang") - finding, 1);
+    EXPECT_FALSE(game::webgame::MusicController::getInstance().isActive("jiguang"));
+    EXPECT_TRUE(log_.contains("soundError:"));
+    release(driver(), at("p2_2"));
+}
+
+TEST_F(GermSearch, TheLensIgnoresAPressWhileTheDragManagerDrags) {
+    auto dragged = std::make_shared<rt::Sprite>();
+    root().addChild(dragged);
+    game::webgame::DragManager::startDrag(dragged);
+    const rt::Point before = lensOrigin(driver());
+    placeLens(driver(), {600, 400});
+    EXPECT_EQ(lensOrigin(driver()).x, before.x);
+    EXPECT_EQ(lensOrigin(driver()).y, before.y);
+    game::webgame::DragManager::stopDrag();
+    root().removeChild(dragged.get());
+    placeLens(driver(), {600, 400});
+    EXPECT_EQ(lensOrigin(driver()).x, 600);
+}
+
+TEST_F(GermSearch, ABoughtToolIsBuiltAgainWithOnePressHandlerAndOneHand) {
+    ASSERT_TRUE(findGerm(driver(), 2, "p2_1"));
+    auto old = step()->tool(2);
+    game::webgame::ParamEvent bought(game::webgame::ParamEvent::PARAM_EVENT, rt::Value(2));
+    step()->lockHelp()->dispatchEvent(bought);
+    auto fresh = step()->tool(2);
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, old);
+    EXPECT_EQ(fresh->targets().size(), 4u) << "its germs count again";
+    EXPECT_EQ(std::dynamic_pointer_cast<rt::MovieClip>(germ("p2_1"))->currentFrame(), 1);
+    int oldOpens = 0, newOpens = 0;
+    old->addEventListener(game::steps::AbstractHelp::OPEN, [&](rt::Event&) { ++oldOpens; });
+    fresh->addEventListener(game::steps::AbstractHelp::OPEN, [&](rt::Event&) { ++newOpens; });
+    holdTool(driver(), 2, {700, 700});
+    EXPECT_EQ(oldOpens, 0);
+    EXPECT_EQ(newOpens, 1);
+    EXPECT_TRUE(fresh->searching());
+    EXPECT_FALSE(old->searching());
+    release(driver(), {700, 700});
+    EXPECT_FALSE(handShows());
+}
+
+TEST_F(GermSearch, ADisposedStepLetsGoOfItsToolsHandAndHandlers) {
+    placeLens(driver(), at("p1_1"));
+    holdTool(driver(), 1, {700, 700});
+    EXPECT_TRUE(handShows());
+    auto old = step();
+    goToStep(5);
+    EXPECT_TRUE(old->disposed());
+    EXPECT_FALSE(handShows()) << "the held tool went with the step";
+    for (int k = 1; k <= 4; ++k) EXPECT_FALSE(old->tool(k)->searching());
+    // The old buttons and lens answer nothing any more.
+    old->tool(1)->button()->dispatchEvent(rt::MouseEvent(rt::MouseEvent::MOUSE_DOWN));
+    EXPECT_FALSE(handShows());
+    release(driver(), {700, 700});
+    EXPECT_EQ(stepClass(), "GameStep3");
+}
+
+TEST_F(GermSearch, MissingPartsAreSkippedWithADebugLine) {
+    log_.clear();
+    auto bare = bareStep<GameStep2>("BareGermSearch", R"([{"name": "tool_1", "symbol": "GermTool1", "at": [100, 100]},
+                                                         {"name": "p1_1", "symbol": "GermKind1", "at": [300, 300]}])");
+    ASSERT_TRUE(bare);
+    EXPECT_TRUE(log_.contains("no lookMc.innerCircle"));
+    EXPECT_TRUE(log_.contains("no tool_2; skipped"));
+    EXPECT_TRUE(bare->tool(1));
+    EXPECT_FALSE(bare->tool(4));
+    bare->dispose();
 }
 
 }  // namespace

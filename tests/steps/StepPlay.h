@@ -10,6 +10,7 @@
 #include "game/steps/GameStep2.h"
 #include "game/webgame/API.h"
 #include "game/webgame/common/MouseManager.h"
+#include "runtime/art/Library.h"
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/host/Driver.h"
 
@@ -24,6 +25,19 @@ inline void pointer(rt::host::Driver& d, PointerInput::Kind kind, rt::Point p) {
 // A snapshot for the reader when DENTIST_SNAPSHOT_DIR names a folder; nothing otherwise.
 inline void snapshotIfAsked(rt::host::Driver& d, const std::string& name) {
     if (const char* dir = std::getenv("DENTIST_SNAPSHOT_DIR")) d.snapshot(std::string(dir) + "/" + name);
+}
+// A step class made with a screen of a test's own art (a stepMC holding only some parts): the
+// screen symbol `name` places the symbol `name`MC as stepMC, whose items are given as JSON.
+template <class Step> std::shared_ptr<Step> bareStep(const std::string& name, const std::string& stepItems) {
+    auto& lib = rt::art::Library::instance();
+    if (!lib.hasSymbol(name)) {
+        lib.loadJson(rt::Value::parse(R"({"symbols": {")" + name + R"(MC": {"size": [100, 100], "frames": 1, "items": )" +
+                                      stepItems + R"(}, ")" + name + R"(": {"size": [100, 100], "frames": 1, "items": [
+                                          {"name": "stepMC", "symbol": ")" + name + R"(MC"}]}}})"),
+                     "test");
+        lib.bindFactory(name, [] { return std::make_shared<Step>(); });
+    }
+    return lib.createAs<Step>(name);
 }
 inline void press(rt::host::Driver& d, rt::Point p) {
     d.player().queuePointer({PointerInput::Kind::Move, p.x, p.y});
