@@ -2,6 +2,7 @@
 // of the step game with its interstitial, the tooth-task game and back, both dialogs, and the end
 // of the app through the leave dialog's yes.
 #include "shell/ShellFixture.h"
+#include "steps/StepPlay.h"
 #include "steps/TreatmentFixture.h"
 
 #include "game/webgame/common/GameType.h"
@@ -67,6 +68,8 @@ TEST_F(ShellPlayThrough, FromTheLoadingScreenThroughEveryStepToTheEndOfTheApp) {
     }
     EXPECT_EQ(ads.showsStarted(), showsAfterTitle) << "the treatment's Next is the odd MID_LOADING";
 
+    // Every germ found with its own tool shows the germ search's Next.
+    ASSERT_TRUE(stepplay::findAllGerms(driver()));
     // The germ search's Next: the decoration step is built at once behind the ad's overlay; the
     // interstitial shows with the sound off and the busy flag set until it closes.
     ASSERT_TRUE(tapStep("btnNext"));
@@ -113,6 +116,9 @@ TEST_F(ShellPlayThrough, NoAdsNoNetworkAndALostFocusNeverHoldTheGame) {
     for (const char* tap : {"stepMC.btnPlay", "stepMC.lev1", "btnNext", "btnNext", "btnNext", "btnNext"}) {
         if (stepClass() == "GameStep1") {
             ASSERT_TRUE(treat());
+        }
+        if (stepClass() == "GameStep2") {
+            ASSERT_TRUE(stepplay::findAllGerms(driver()));
         }
         ASSERT_TRUE(tapStep(tap)) << tap;
         EXPECT_FALSE(game::GameMain::isBusy(root().preloaderActive));

@@ -4,7 +4,9 @@
 
 #include "game/ads/RateBoxExample.h"
 #include "game/steps/BaseGameStep.h"
+#include "game/steps/EndStep.h"
 #include "game/steps/GameStep1.h"
+#include "game/steps/GameStep3.h"
 #include "game/steps/HomeGameStep.h"
 #include "game/steps/PlaceholderStep.h"
 #include "game/webgame/common/GameType.h"
@@ -38,6 +40,8 @@ protected:
         if (auto b = std::dynamic_pointer_cast<game::steps::BaseGameStep>(step)) return b->disposed();
         if (auto h = std::dynamic_pointer_cast<game::steps::HomeGameStep>(step)) return h->disposed();
         if (auto t = std::dynamic_pointer_cast<game::steps::GameStep1>(step)) return t->disposed();
+        if (auto d = std::dynamic_pointer_cast<game::steps::GameStep3>(step)) return d->disposed();
+        if (auto e = std::dynamic_pointer_cast<game::steps::EndStep>(step)) return e->disposed();
         return false;
     }
     bool inMain(const std::shared_ptr<rt::DisplayObject>& step) {
