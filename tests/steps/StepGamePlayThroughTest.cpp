@@ -59,6 +59,7 @@ TEST_F(StepGamePlayThrough, FromTheGermSearchToReplay) {
     auto step = std::dynamic_pointer_cast<game::steps::GameStep3>(root().m_gameStep);
     ASSERT_TRUE(step);
     ASSERT_TRUE(driver().runScript(rt::Value::parse(R"([{"waitUntil": "main.#0.stepMC.btn1", "tappable": true, "frames": 90}])")));
+    const double colorsStart = step->colors().clip()->x();
     driver().dragFromTo({1200, 170}, {300, 170}, 6);
     runFrames(30);
     EXPECT_LT(step->designs().x(), 948);
@@ -66,6 +67,7 @@ TEST_F(StepGamePlayThrough, FromTheGermSearchToReplay) {
     ASSERT_TRUE(tapStep("stepMC.left_a"));
     runFrames(10);
     step->designs().clip()->setX(948);  // back where the first entries show
+    step->colors().clip()->setX(colorsStart);
     ASSERT_TRUE(tapStep("stepMC.colors.c3"));
     dragTool(1, {origin("stepMC.y1"), origin("stepMC.y5")});
     ASSERT_TRUE(tapStep("stepMC.desings.p12"));
