@@ -17,6 +17,7 @@
 #include "game/steps/LevelSelect.h"
 #include "game/steps/MainLevelSelect.h"
 #include "game/taskgame/Symbol11_1552.h"
+#include "game/timeline/TimelineClips.h"
 #include "game/webgame/Registry.h"
 
 namespace game {
@@ -27,6 +28,7 @@ void registerClasses(rt::art::Library& lib) {
 
     lib.bind<GameMain>("GameMain");
     shell::registerRootSymbols(lib);
+    timeline::registerTimelineSymbols(lib);
 
     lib.bind<steps::HomeGameStep>("HomeGameStep");
     lib.bind<steps::MainLevelSelect>("MainLevelSelect");
