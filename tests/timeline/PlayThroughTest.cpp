@@ -51,6 +51,15 @@ TEST_F(TimelineTest, FromModeSelectThroughTheCloseUpAndBack) {
     EXPECT_EQ(root().currentFrame(), 2);
     runFrames(2);
     EXPECT_EQ(stepClass(), "MainLevelSelect");
+
+    // A second play starts clean.
+    ASSERT_TRUE(tapStep("stepMC.lev2"));
+    ASSERT_TRUE(driver().tap("char1"));
+    EXPECT_EQ(slotFrame(1), 1);
+    for (int tool = 2; tool <= 6; ++tool) EXPECT_EQ(slotFrame(tool), 1);
+    for (int k = 1; k <= 6; ++k) EXPECT_FALSE(root().true_var[k]);
+    EXPECT_FALSE(driver().isShown("teeth_deep"));
+    EXPECT_GT(driver().find("next_btn")->y(), 768) << "Next waits off stage again";
 }
 
 }  // namespace

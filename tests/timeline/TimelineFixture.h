@@ -28,6 +28,7 @@ protected:
         toPatientChoice();
         ASSERT_TRUE(driver().tap("char" + std::to_string(patient)));
         ASSERT_EQ(root().currentFrame(), 12);
+        rt::media::Audio::clearLog();
     }
 
     rt::MovieClipPtr clip(const std::string& path) { return std::dynamic_pointer_cast<rt::MovieClip>(driver().find(path)); }
@@ -88,12 +89,35 @@ protected:
         return n;
     }
 
+    // Tool 1 over every crumb, let go at once; the crumbs play on to their end.
+    void touchAllCrumbs() {
+        ASSERT_TRUE(pick(1));
+        for (int i = 1; i <= 7; ++i) rub(centre("animals_mc.ani_mouth.b" + std::to_string(i) + ".hit"), 1);
+        up();
+    }
+    // Tool 1 used up to slot 2's active frame.
+    void useToolOne() {
+        touchAllCrumbs();
+        ASSERT_TRUE(waitSlot(2, 2)) << "slot 2 never woke";
+    }
+    void useToolFour() {
+        ASSERT_TRUE(pick(4));
+        rub(centre("teeth_deep.deep_mc.dust"), 15);
+        up();
+        ASSERT_TRUE(waitSlot(5, 2)) << "slot 5 never woke";
+    }
+    void useToolFive() {
+        ASSERT_TRUE(pick(5));
+        for (int k = 1; k <= 6; ++k) {
+            moveTo(centre("teeth_deep.deep_mc.ins" + std::to_string(k)));
+            runFrames(5);
+        }
+        up();
+        ASSERT_TRUE(waitSlot(6, 2)) << "slot 6 never woke";
+    }
     // Tools 1 to 3 used up to the tap target.
     void useMouthTools() {
-        ASSERT_TRUE(pick(1));
-        for (int i = 1; i <= 7; ++i) rub(centre("animals_mc.ani_mouth.b" + std::to_string(i) + ".hit"), 2);
-        up();
-        ASSERT_TRUE(waitSlot(2, 2)) << "slot 2 never woke";
+        useToolOne();
         ASSERT_TRUE(pick(2));
         for (int i = 1; i <= 5; ++i) rub(centre("animals_mc.ani_mouth.y" + std::to_string(i) + ".hit"), 22);
         up();
@@ -119,13 +143,7 @@ protected:
         up();
         ASSERT_TRUE(waitSlot(5, 2)) << "slot 5 never woke";
         look("closeup-germs.png");
-        ASSERT_TRUE(pick(5));
-        for (int k = 1; k <= 6; ++k) {
-            moveTo(centre("teeth_deep.deep_mc.ins" + std::to_string(k)));
-            runFrames(5);
-        }
-        up();
-        ASSERT_TRUE(waitSlot(6, 2)) << "slot 6 never woke";
+        useToolFive();
     }
 };
 
