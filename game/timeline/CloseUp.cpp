@@ -81,8 +81,7 @@ void ToolScreen::check_one() {
     auto mc = clip("item5");
     if (mc && rt::Sprite::dragged() == mc) mc->stopDrag();
     if (mc) mc->gotoAndStop(1);
-    for (const auto& r : firstPanelRows())
-        if (r.tool == 5) glide(r, r.doneGlide, true);
+    if (const ToolRow* r = row(5)) glide(*r, r->doneGlide, true);
     removeHeldHandlers(5);
 }
 

@@ -59,6 +59,7 @@ void ToolScreen::later(double ms, std::function<void()> fn) {
         ms));
 }
 
+// The rows of the tools this screen knows; a second panel's rows are looked up here as well.
 const ToolRow* ToolScreen::row(int tool) const {
     for (const auto& r : firstPanelRows())
         if (r.tool == tool) return &r;
