@@ -134,6 +134,27 @@ TEST_F(CloseUpTest, TheWaterButtonWaitsForTheArrivalAndThenCloses) {
     EXPECT_DOUBLE_EQ(driver().find("next_btn")->y(), 701.15);
 }
 
+TEST_F(CloseUpTest, TheSprayLoopIsSilentUnderTheResumeDialog) {
+    toCloseUp();
+    useToolFour();
+    useToolFive();
+    const std::string water = kDeep + ".water_tool";
+    ASSERT_TRUE(driver().tap("panel_mc.item6_mc"));
+    ASSERT_TRUE(runUntil([&] { return frameOf(water) == 3; }, 12));
+    ASSERT_TRUE(driver().tap(water + ".btn_mc"));
+    ASSERT_TRUE(root().splChannel && root().splChannel->playing());
+    rt::device::NativeApplication::instance().queueFocus(false);
+    runFrames(2);
+    ASSERT_TRUE(dialogOnStage());
+    EXPECT_TRUE(root().splChannel->playing()) << "the loop keeps its place";
+    EXPECT_EQ(root().splChannel->soundTransform().volume, 0);
+    rt::device::NativeApplication::instance().queueFocus(true);
+    runFrames(1);
+    ASSERT_TRUE(driver().tap("stage.leaveui.resume_ui.leaveui_yes"));
+    runFrames(1);
+    EXPECT_EQ(root().splChannel->soundTransform().volume, 1);
+}
+
 TEST_F(TimelineTest, AMissingPartIsLoggedOnceAndSkipped) {
     toToolScreen();
     root().removeChild(driver().find("indicater_mc").get());

@@ -27,6 +27,26 @@ TEST(HintStep, IsTheNewestStepBegun) {
     }
 }
 
+// The hint shows the newest step; from step 10 on it moves across the screen, its y never.
+TEST_F(TimelineTest, HintFramesAndPlacesByStep) {
+    toToolScreen();
+    auto ind = driver().find("indicater_mc");
+    ASSERT_TRUE(ind);
+    const double x0 = ind->x(), y0 = ind->y();
+    struct Case {
+        int step;
+        double x;
+    } cases[] = {{1, x0}, {4, x0}, {9, x0}, {10, 1131.1}, {11, 1131.1}, {12, 155.1}, {13, 155.1}};
+    for (const auto& c : cases) {
+        for (int i = 1; i <= 13; ++i) root().indicate_var[i] = i <= c.step;
+        root().indicater_mc_fun();
+        EXPECT_TRUE(ind->visible());
+        EXPECT_EQ(frameOf("indicater_mc.indicate1.indicate2"), c.step);
+        EXPECT_DOUBLE_EQ(ind->x(), c.x) << "step " << c.step;
+        EXPECT_DOUBLE_EQ(ind->y(), y0);
+    }
+}
+
 TEST_F(TimelineTest, SlotFramesThroughTheFirstPanel) {
     toToolScreen();
     // waiting, then active, in use and done by the table of each slot
