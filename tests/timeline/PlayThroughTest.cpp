@@ -46,6 +46,7 @@ TEST_F(TimelineTest, FromModeSelectThroughTheCloseUpAndBack) {
     EXPECT_EQ(root().currentFrame(), 13);
     ASSERT_TRUE(driver().tap("done_btn"));
     EXPECT_EQ(root().currentFrame(), 14);
+    runFrames(3);
     look("frame14.png");
     ASSERT_TRUE(driver().tap("reply_btn"));
     EXPECT_EQ(root().currentFrame(), 2);
