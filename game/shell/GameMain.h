@@ -9,6 +9,7 @@
 // implementation is split by job: GameMain.cpp (construction, frame scripts, start-up),
 // GameMainLoading.cpp (loading screen), GameMainSequencer.cpp (step sequencer) and
 // GameMainRelays.cpp (sound switch, service relays, more-games action, way back from frame 15).
+// The timeline game's state and operations (frames 11 to 14) come from timeline::TimelineGame.
 #include <memory>
 #include <string>
 #include <vector>
