@@ -18,6 +18,7 @@
 #include "game/steps/MainLevelSelect.h"
 #include "game/steps/tol/Registry.h"
 #include "game/taskgame/Registry.h"
+#include "game/timeline/TimelineClips.h"
 #include "game/webgame/Registry.h"
 
 namespace game {
@@ -28,6 +29,7 @@ void registerClasses(rt::art::Library& lib) {
 
     lib.bind<GameMain>("GameMain");
     shell::registerRootSymbols(lib);
+    timeline::registerTimelineSymbols(lib);
 
     lib.bind<steps::HomeGameStep>("HomeGameStep");
     lib.bind<steps::MainLevelSelect>("MainLevelSelect");

@@ -26,7 +26,6 @@
 #include "runtime/device/Capabilities.h"
 #include "runtime/device/NativeApplication.h"
 #include "runtime/display/Stage.h"
-#include "runtime/media/Sound.h"
 
 namespace game {
 
@@ -60,11 +59,18 @@ GameMain::GameMain() {
         game1_design5 = rt::truthy(d.value("game1_design5", rt::Value()));
         game1_design6 = rt::truthy(d.value("game1_design6", rt::Value()));
     });
-    for (int f : {11, 12, 13}) addFrameScript(f, [this] { stop(); });
-    addFrameScript(14, [this] {
-        stop();
-        in_level_to_normol();
-    });
+    // Frames 11 to 14 are the timeline game's; the replay page also readies the next step change.
+    addFrameScript(14, [this] { in_level_to_normol(); });
+    using Frame = void (timeline::TimelineGame::*)();
+    const std::pair<int, Frame> timelineFrames[] = {{11, &GameMain::timelineFrame11},
+                                                    {12, &GameMain::timelineFrame12},
+                                                    {13, &GameMain::timelineFrame13},
+                                                    {14, &GameMain::timelineFrame14}};
+    for (auto [frame, fn] : timelineFrames)
+        addFrameScript(frame, [this, fn] {
+            stop();
+            (this->*fn)();
+        });
     addFrameScript(15, [this] { frame15(); });
     startFuncclass();
 }
@@ -236,8 +242,6 @@ void GameMain::frame15() {
     addChild(mn1);
 }
 
-void GameMain::playsound(const std::string& name) {
-    if (auto snd = rt::Sound::create(name)) snd->play(1, 0);
-}
+void GameMain::playsound(const std::string& name) { playOnce(name); }
 
 }  // namespace game

@@ -9,11 +9,13 @@
 // implementation is split by job: GameMain.cpp (construction, frame scripts, start-up),
 // GameMainLoading.cpp (loading screen), GameMainSequencer.cpp (step sequencer) and
 // GameMainRelays.cpp (sound switch, service relays, more-games action, way back from frame 15).
+// The timeline game's state and operations (frames 11 to 14) come from timeline::TimelineGame.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "game/shell/AdUnitIds.h"
+#include "game/timeline/TimelineGame.h"
 #include "game/webgame/common/BusEvent.h"
 #include "game/webgame/interfaces/IGameStep.h"
 #include "runtime/core/Scheduler.h"
@@ -37,7 +39,7 @@ namespace shell {
 class LeaveUi;
 }
 
-class GameMain : public rt::MovieClip {
+class GameMain : public rt::MovieClip, public timeline::TimelineGame {
 public:
     GameMain();
     ~GameMain() override;
@@ -125,7 +127,8 @@ public:
     void vobrelixMoreGames();
     void nextbaby_func();
     void removeclass1();
-    // Plays a library sound once, on a channel nobody holds (the timeline game's one-shot sounds).
+    // Plays a library sound once, on a channel nobody holds (the timeline game's one-shot sounds,
+    // silent while the music is off or muted).
     void playsound(const std::string& name);
 
     void startFuncclass();

@@ -47,8 +47,8 @@ TEST_F(SymbolScriptsTest, LabelClipsWriteTheTextOfTheirOwnName) {
     } cases[] = {
         {11, "IDS_TR_CHOOSE_LEVEL", "CHOOSE A LEVEL", 0},
         {11, "moreGames.more_btn1.IDS_TR_MORE_GAMES", "MORE GAMES", 0},
-        {12, "IDS_TR_NEXT", "NEXT", 2},
-        {13, "IDS_TR_DONE", "DONE", 2},
+        {12, "next_btn.IDS_TR_NEXT", "NEXT", 2},
+        {13, "done_btn.IDS_TR_DONE", "DONE", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

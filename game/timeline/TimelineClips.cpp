@@ -1,0 +1,109 @@
+#include "game/timeline/TimelineClips.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/shell/DecorativeClips.h"
+#include "game/shell/GameMain.h"
+#include "runtime/art/Library.h"
+
+namespace game::timeline {
+namespace {
+
+using shell::DecorativeClip;
+using Script = DecorativeClip::Script;
+using Scripts = std::vector<std::pair<int, Script>>;
+
+GameMain* rootOf(DecorativeClip& c) {
+    if (auto* r = dynamic_cast<GameMain*>(c.root())) return r;
+    return GameMain::instance;
+}
+
+void stopClip(DecorativeClip& c) { c.stop(); }
+
+// Hints and covers never take the pointer from what lies under them.
+void stopAndLetThrough(DecorativeClip& c) {
+    c.stop();
+    c.setMouseEnabled(false);
+    c.setMouseChildren(false);
+}
+
+// Stops, then calls a root operation.
+Script stopAndCall(void (TimelineGame::*fn)()) {
+    return [fn](DecorativeClip& c) {
+        c.stop();
+        if (auto* r = rootOf(c)) (r->*fn)();
+    };
+}
+
+// A patient clip shows the chosen patient from its first frame on.
+void showPatient(DecorativeClip& c) {
+    c.stop();
+    auto* r = rootOf(c);
+    if (!r || r->char_sel_var.size() != 1) return;
+    const int frame = r->char_sel_var[0] - '0';
+    if (frame >= 1 && frame <= c.totalFrames()) c.gotoAndStop(frame);
+}
+
+struct Row {
+    const char* symbol;
+    Scripts scripts;
+};
+
+std::vector<Row> rows() {
+    return {
+        // tool 1's crumbs, tool 2's cavities, tool 3's teeth, tool 4's dirt
+        {"tuftyiyunlnjk___912",
+         {{1, stopClip},
+          {3, [](DecorativeClip& c) {
+               if (auto* r = rootOf(c)) r->playsound("objectPut");
+           }},
+          {10, stopAndCall(&TimelineGame::tweenFun1)}}},
+        {"ftucigto_901", {{1, stopClip}, {22, stopAndCall(&TimelineGame::tweenFun2)}}},
+        {"tutyihyufgj_887", {{1, stopClip}, {26, stopAndCall(&TimelineGame::tweenFun3)}}},
+        {"iyyuojui_918", {{1, stopClip}, {16, stopAndCall(&TimelineGame::tweenFun4)}}},
+        // the water tool, its arrival and the close-up's closing clip
+        {"utyiyguou_954", {{1, stopClip}, {29, stopAndCall(&TimelineGame::normol_six)}}},
+        {"Symbol57_955", {{9, stopAndCall(&TimelineGame::water_wash)}}},
+        {"gjhkcopy_958", {{13, stopAndCall(&TimelineGame::next_fun1)}}},
+        // the patient clips
+        {"utigyibkjl_842", {{1, showPatient}}},
+        {"uvfjhknjl_1179", {{1, showPatient}}},
+        // clips whose frames only code sets
+        {"TlEye", {{1, stopClip}}},
+        {"TlPanel", {{1, stopClip}}},
+        {"TlSlot1", {{1, stopClip}}},
+        {"TlSlot2", {{1, stopClip}}},
+        {"TlSlot3", {{1, stopClip}}},
+        {"TlSlot4", {{1, stopClip}}},
+        {"TlSlot5", {{1, stopClip}}},
+        {"TlSlot6", {{1, stopClip}}},
+        {"TlTool1", {{1, stopClip}}},
+        {"TlTool2", {{1, stopClip}}},
+        {"TlTool3", {{1, stopClip}}},
+        {"TlTool4", {{1, stopClip}}},
+        {"TlTool5", {{1, stopClip}}},
+        {"TlDrillSpin", {{1, stopClip}}},
+        {"TlZap", {{1, stopClip}}},
+        {"TlDeep", {{1, stopClip}}},
+        {"TlGerm", {{1, stopClip}}},
+        {"TlGermDust", {{1, stopClip}}},
+        {"TlHintSteps", {{1, stopClip}}},
+        {"TlIndicator", {{1, stopAndLetThrough}}},
+        {"TlHand", {{1, stopAndLetThrough}}},
+        {"TlBlack", {{1, stopAndLetThrough}, {12, stopClip}}},
+    };
+}
+
+}  // namespace
+
+void registerTimelineSymbols(rt::art::Library& lib) {
+    for (auto& row : rows()) {
+        Scripts scripts = row.scripts;
+        lib.bindFactory(row.symbol, [scripts] { return std::make_shared<DecorativeClip>(scripts); });
+    }
+}
+
+}  // namespace game::timeline

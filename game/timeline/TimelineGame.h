@@ -1,0 +1,85 @@
+#pragma once
+// The timeline game's part of the root document: its state and the operations that the root's
+// frames 11 to 14 and the clips placed on them call by name. GameMain derives from it, so every
+// member here is a member of the root.
+//
+// Frame 11 is the patient choice, frame 12 ("sec_lev_start") the tool screen, frame 13
+// ("decor_step") and frame 14 ("replay_page") the decoration and replay pages. The tool screen's
+// protocol lives in ToolScreen, one object per visit of frame 12, so nothing of a visit (listener,
+// delay, glide, a held tool, a loop sound) outlives it.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runtime/core/Event.h"
+#include "runtime/media/Sound.h"
+
+namespace rt {
+class MovieClip;
+}
+
+namespace game::timeline {
+
+class ToolScreen;
+
+class TimelineGame {
+public:
+    TimelineGame();
+    virtual ~TimelineGame();
+
+    // --- state of a play ---
+    // The chosen patient as text, "1" to "4"; kept across visits until the next choice.
+    std::string char_sel_var;
+    // The looping tool sound's channel and its gate: "ON" lets a loop start, "" while one plays.
+    std::shared_ptr<rt::SoundChannel> splChannel;
+    std::string soundPlays = "ON";
+    // Step flags 1 to 13 (index 0 unused): set when a step begins, cleared on entering frame 12.
+    std::array<bool, 14> indicate_var{};
+    // Tool 5: displayed frames of contact per spot and the spots finished (index 1 to 6).
+    std::array<int, 7> time_var{};
+    std::array<bool, 7> true_var{};
+
+    // --- frame scripts ---
+    void timelineFrame11();
+    void timelineFrame12();
+    void timelineFrame13();
+    void timelineFrame14();
+
+    // --- frame 11 ---
+    void char_sel_fun();
+    void select_char(rt::Event& event);
+    void level_select_fun(rt::Event& event);
+
+    // --- called by the clips of frame 12 ---
+    void tweenFun1() { tweenFun(1); }
+    void tweenFun2() { tweenFun(2); }
+    void tweenFun3() { tweenFun(3); }
+    void tweenFun4() { tweenFun(4); }
+    // Completion check of a tool: nothing unless every target stands on its last frame.
+    void tweenFun(int tool);
+    void water_wash();
+    void normol_six();
+    void next_fun1();
+    void indicater_mc_fun();
+    // The one looping tool sound: starts only while the gate is open.
+    void splsound(const std::string& name);
+    // Stops the loop and opens the gate.
+    void stopLoop();
+    // A library sound once, on a channel nobody stops; silent while the music is off or muted.
+    void playOnce(const std::string& name);
+
+    // The tool screen of the current visit of frame 12 (null elsewhere).
+    const std::shared_ptr<ToolScreen>& toolScreen() const { return toolScreen_; }
+
+private:
+    rt::MovieClip& rootClip();
+    // Ends the tool screen's visit: listeners, delays, the held tool and the loop go with it.
+    void leaveToolScreen();
+    void followSoundSwitch();
+
+    std::shared_ptr<ToolScreen> toolScreen_;
+    std::uint64_t soundFollower_ = 0;
+};
+
+}  // namespace game::timeline

@@ -1,0 +1,150 @@
+#pragma once
+// The whole game started headless and brought to the timeline game's frames through mode select,
+// with a finger that presses, slides and lets go by stage points, and readers of the tool screen.
+#include "steps/StepsFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "game/timeline/ToolScreen.h"
+#include "runtime/media/Audio.h"
+
+namespace timelinetest {
+
+namespace fs = std::filesystem;
+
+class TimelineTest : public steptest::StepsTest {
+protected:
+    // Title, Play, mode 2: the root shows frame 11.
+    void toPatientChoice() {
+        startToTitle();
+        ASSERT_TRUE(tapStep("stepMC.btnPlay"));
+        ASSERT_TRUE(tapStep("stepMC.lev2"));
+        ASSERT_EQ(root().currentFrame(), 11);
+    }
+    // Frame 11, then a patient: the root shows the tool screen.
+    void toToolScreen(int patient = 2) {
+        toPatientChoice();
+        ASSERT_TRUE(driver().tap("char" + std::to_string(patient)));
+        ASSERT_EQ(root().currentFrame(), 12);
+        rt::media::Audio::clearLog();
+    }
+
+    rt::MovieClipPtr clip(const std::string& path) { return std::dynamic_pointer_cast<rt::MovieClip>(driver().find(path)); }
+    int frameOf(const std::string& path) {
+        auto c = clip(path);
+        return c ? c->currentFrame() : -1;
+    }
+    int slotFrame(int tool) { return frameOf("panel_mc.item" + std::to_string(tool) + "_mc"); }
+    rt::Point centre(const std::string& path) {
+        auto obj = driver().find(path);
+        return obj ? rt::host::Driver::centreOf(*obj) : rt::Point{-1000, -1000};
+    }
+    std::shared_ptr<game::timeline::ToolScreen> screen() { return root().toolScreen(); }
+
+    // The finger, one input a frame.
+    void down(rt::Point p) {
+        player().queuePointer({rt::host::PointerInput::Kind::Move, p.x, p.y});
+        player().queuePointer({rt::host::PointerInput::Kind::Down, p.x, p.y});
+        runFrames(1);
+    }
+    void moveTo(rt::Point p) {
+        player().queuePointer({rt::host::PointerInput::Kind::Move, p.x, p.y});
+        runFrames(1);
+    }
+    // n moves that rock around a point (each one a move in contact when the point is on a target).
+    void rub(rt::Point p, int n) {
+        for (int i = 0; i < n; ++i) moveTo({p.x + (i % 2 ? 2.0 : -2.0), p.y});
+    }
+    void up() {
+        player().queuePointer({rt::host::PointerInput::Kind::Up, player().stage().mouseX(), player().stage().mouseY()});
+        runFrames(1);
+    }
+    // Presses an armed slot at its centre (false when something else would take the press).
+    bool pick(int tool) {
+        const std::string path = "panel_mc.item" + std::to_string(tool) + "_mc";
+        std::string why;
+        if (!driver().tappable(path, &why)) {
+            ADD_FAILURE() << path << ": " << why;
+            return false;
+        }
+        down(centre(path));
+        return true;
+    }
+    bool waitSlot(int tool, int frame, int maxFrames = 120) {
+        return runUntil([&] { return slotFrame(tool) == frame; }, maxFrames);
+    }
+
+    // A picture of the screen for a person to look at, written only when DENTIST_SNAPSHOTS names
+    // a folder.
+    void look(const std::string& name) {
+        if (const char* dir = std::getenv("DENTIST_SNAPSHOTS")) driver().snapshot((fs::path(dir) / name).string());
+    }
+
+    // Sound log entries of one event and sound.
+    static int soundEvents(const std::string& event, const std::string& sound) {
+        int n = 0;
+        for (const auto& e : rt::media::Audio::log()) n += e.event == event && e.sound == sound;
+        return n;
+    }
+
+    // Tool 1 over every crumb, let go at once; the crumbs play on to their end.
+    void touchAllCrumbs() {
+        ASSERT_TRUE(pick(1));
+        for (int i = 1; i <= 7; ++i) rub(centre("animals_mc.ani_mouth.b" + std::to_string(i) + ".hit"), 1);
+        up();
+    }
+    // Tool 1 used up to slot 2's active frame.
+    void useToolOne() {
+        touchAllCrumbs();
+        ASSERT_TRUE(waitSlot(2, 2)) << "slot 2 never woke";
+    }
+    void useToolFour() {
+        ASSERT_TRUE(pick(4));
+        rub(centre("teeth_deep.deep_mc.dust"), 15);
+        up();
+        ASSERT_TRUE(waitSlot(5, 2)) << "slot 5 never woke";
+    }
+    void useToolFive() {
+        ASSERT_TRUE(pick(5));
+        for (int k = 1; k <= 6; ++k) {
+            moveTo(centre("teeth_deep.deep_mc.ins" + std::to_string(k)));
+            runFrames(5);
+        }
+        up();
+        ASSERT_TRUE(waitSlot(6, 2)) << "slot 6 never woke";
+    }
+    // Tools 1 to 3 used up to the tap target.
+    void useMouthTools() {
+        useToolOne();
+        ASSERT_TRUE(pick(2));
+        for (int i = 1; i <= 5; ++i) rub(centre("animals_mc.ani_mouth.y" + std::to_string(i) + ".hit"), 22);
+        up();
+        ASSERT_TRUE(waitSlot(3, 2)) << "slot 3 never woke";
+        look("mouth-after-2.png");
+        ASSERT_TRUE(pick(3));
+        for (int i = 1; i <= 12; ++i) {
+            rub(centre("animals_mc.ani_mouth.do" + std::to_string(i)), 26);
+            if (i == 6) look("tool3-working.png");
+        }
+        up();
+        ASSERT_TRUE(runUntil([&] { return driver().find("hand4")->x() > 0; }, 60)) << "the hand never pointed at mk";
+    }
+    // The close-up opened and tools 4 and 5 used, up to slot 6's active frame.
+    void useCloseUpTools() {
+        ASSERT_TRUE(driver().tap("mk"));
+        ASSERT_EQ(slotFrame(4), 2);
+        look("closeup-dust.png");
+        ASSERT_TRUE(pick(4));
+        rub(centre("teeth_deep.deep_mc.dust"), 8);
+        look("tool4-working.png");
+        rub(centre("teeth_deep.deep_mc.dust"), 8);
+        up();
+        ASSERT_TRUE(waitSlot(5, 2)) << "slot 5 never woke";
+        look("closeup-germs.png");
+        useToolFive();
+    }
+};
+
+}  // namespace timelinetest
