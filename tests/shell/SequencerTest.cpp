@@ -8,7 +8,6 @@
 #include "game/steps/GameStep1.h"
 #include "game/steps/GameStep3.h"
 #include "game/steps/HomeGameStep.h"
-#include "game/steps/PlaceholderStep.h"
 #include "game/webgame/common/GameType.h"
 #include "runtime/services/RatingService.h"
 
@@ -36,7 +35,6 @@ protected:
     }
     // Whether the sequencer has disposed the step, whichever kind of step it is.
     static bool isDisposed(const std::shared_ptr<rt::DisplayObject>& step) {
-        if (auto p = std::dynamic_pointer_cast<game::steps::PlaceholderStep>(step)) return p->disposed();
         if (auto b = std::dynamic_pointer_cast<game::steps::BaseGameStep>(step)) return b->disposed();
         if (auto h = std::dynamic_pointer_cast<game::steps::HomeGameStep>(step)) return h->disposed();
         if (auto t = std::dynamic_pointer_cast<game::steps::GameStep1>(step)) return t->disposed();
