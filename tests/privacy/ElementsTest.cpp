@@ -66,6 +66,7 @@ TEST_F(ElementsTest, KeypadAndAgeButtons) {
     apply("popup_group:{ popup_a:{ agebtns9_k:{ x:'-300' } agebtns20_a:{ y:'300', ageAdult:'16' } } }");
     auto k = el<VobAge9Btn>("agebtns9_k");
     ASSERT_TRUE(k);
+    look("keypad.png");
     for (const char* d : {"b1", "b2", "b3"}) ASSERT_TRUE(tap(std::string(P) + "agebtns9_k.mc." + d));
     EXPECT_EQ(text(std::string(P) + "agebtns9_k.mc.txt_age"), "12") << "the third digit is refused";
     EXPECT_EQ(k->yearUser, 12);
@@ -100,6 +101,7 @@ TEST_F(ElementsTest, YearWheel) {
     auto saved = VobScroll::currentYear;
     VobScroll::currentYear = [] { return 2026; };
     apply("popup_group:{ popup_a:{ scroll_y:{ x:'-200' } scroll_z:{ x:'200' } } }");
+    look("wheel.png");
     auto y = el<VobScroll>("scroll_y");
     auto z = el<VobScroll>("scroll_z");
     ASSERT_TRUE(y && z);
@@ -180,6 +182,7 @@ TEST_F(ElementsTest, PressesRunOnPressAndAGotoInAPressKeepsThePressedElementAliv
     ASSERT_TRUE(tap(std::string(P) + "btn_a"));
     EXPECT_TRUE(ctrl_->element("txt_b")) << "the goto ran";
     EXPECT_EQ(ctrl_->getVal("int_p"), 1);
+    look("after_press.png");
     EXPECT_EQ(ctrl_->getVal("int_after"), 1) << "commands after a goto still run";
     EXPECT_TRUE(ctrl_->element("txt_b"));
     EXPECT_TRUE(pressed.expired()) << "released once its handler returned";

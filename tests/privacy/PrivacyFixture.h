@@ -98,6 +98,11 @@ protected:
 
     rt::Value val(const std::string& name) { return ctrl_->getVal(name); }
 
+    // A snapshot to look at, when DENTIST_PRIVACY_SNAPSHOTS names a folder.
+    void look(const std::string& name) {
+        if (const char* dir = std::getenv("DENTIST_PRIVACY_SNAPSHOTS")) driver_->snapshot(std::string(dir) + "/" + name);
+    }
+
     fs::path base_;
     std::string base_url_;
     std::unique_ptr<rt::host::HeadlessHost> host_;

@@ -1,6 +1,7 @@
 // The popup script's grammar and commands, by a table of scripts (good and hostile): what each
 // leaves in the table, which debug lines it writes, and that nothing crashes, hangs or throws.
 #include <cmath>
+#include <algorithm>
 #include <map>
 
 #include "game/privacy/ScriptText.h"
@@ -125,11 +126,34 @@ TEST_F(PrivacyTest, PiecesAndPairsOfTheGrammar) {
     EXPECT_TRUE(unbalanced);
 }
 
+// Every symbol and part the privacy code asks for is in the art.
+TEST_F(PrivacyTest, TheArtHoldsEverySymbolAndPartThePopupsName) {
+    auto& lib = rt::art::Library::instance();
+    const std::map<std::string, std::vector<std::string>> parts = {
+        {"BtnMainPrivacy", {}}, {"BtnMainConsent", {}}, {"McBgCover", {}}, {"BmpBgDark", {}}, {"BmpBgHoney", {}},
+        {"BmpBtnHoney", {}}, {"BmpFlagUp", {}}, {"BmpFlagDown", {}}, {"VecBgHoney", {}}, {"VecBgBlue", {}},
+        {"McParentsTask", {"txt_task", "txt_X", "txt_wrong", "b0", "b1", "b2", "b3", "b4", "b5"}},
+        {"McAge9", {"b0", "b1", "b2", "b3", "b4", "b5", "b6", "b7", "b8", "b9", "bb", "txt_age"}},
+        {"McScroll", {"btnUp", "btnDown", "txt"}},
+    };
+    for (const auto& [symbol, names] : parts) {
+        ASSERT_TRUE(lib.hasSymbol(symbol)) << symbol;
+        auto have = lib.instanceNames(symbol);
+        for (const auto& n : names) EXPECT_NE(std::find(have.begin(), have.end(), n), have.end()) << symbol << "." << n;
+    }
+    auto age20 = lib.instanceNames("McAge20");
+    for (int i = 0; i < 20; ++i)
+        EXPECT_NE(std::find(age20.begin(), age20.end(), "b" + std::to_string(i)), age20.end()) << i;
+    for (const char* bitmap : {"BmpBgDark", "BmpBgHoney", "BmpBtnHoney", "BmpFlagUp", "BmpFlagDown"})
+        EXPECT_TRUE(game::privacy::VobPicBase::INS().getPic(bitmap)) << bitmap;
+}
+
 // Popups: elements made by kind, hostile paths that change nothing, missing members and kinds.
 TEST_F(PrivacyTest, ElementFailuresAreLoggedPerPairAndByKind) {
     auto& c = make();
     apply("popup_group:{ popup_a:{ txt_title:{text:'T', nothing:'1', x:'10'} txt_title2:{text:'U'} "
           "ctrl_h:{onStart:'this.parent.visible=false;'} ctrl_k:{onStart:'txt_title.tf.stage=1;'} "
+          "ctrl_f:{onStart:'this.frameS=1;'} prtask_m:{mc.frameS:'nolabel', mc.b0.frameS:'2', x:'5'} "
           "title:{text:'no kind'} txt_after:{text:'never'} } }");
     EXPECT_TRUE(c.popupShown());
     ASSERT_TRUE(c.element("txt_title"));
@@ -140,6 +164,11 @@ TEST_F(PrivacyTest, ElementFailuresAreLoggedPerPairAndByKind) {
     EXPECT_TRUE(log_.contains("no parameter in element 'ctrl_h'->onStart"));
     EXPECT_TRUE(log_.contains("no parameter in element 'ctrl_k'->onStart"));
     EXPECT_TRUE(log_.contains("element 'title' has no kind"));
+    EXPECT_TRUE(log_.contains("no parameter in element 'ctrl_f'->onStart")) << "the container's own frame is no member";
+    EXPECT_TRUE(log_.contains("no parameter in element 'prtask_m'->mc.frameS"));
+    EXPECT_TRUE(log_.contains("no frame label 'nolabel'"));
+    EXPECT_TRUE(log_.contains("no parameter in element 'prtask_m'->mc.b0.frameS"));
+    EXPECT_EQ(c.element("prtask_m")->x(), 5);
     EXPECT_TRUE(c.visible());
     EXPECT_TRUE(root_->visible());
     c.dispose();
