@@ -124,6 +124,40 @@ TEST_F(ElementsTest, YearWheel) {
     VobScroll::currentYear = saved;
 }
 
+// Held buttons step every eighth frame; a drag steps per 21 units of accumulated movement.
+TEST_F(ElementsTest, YearWheelHeldAndDragged) {
+    auto saved = VobScroll::currentYear;
+    VobScroll::currentYear = [] { return 2026; };
+    apply("popup_group:{ popup_a:{ scroll_y:{ x:'0' } } }");
+    auto y = el<VobScroll>("scroll_y");
+    ASSERT_TRUE(y);
+    using K = rt::host::PointerInput::Kind;
+    auto at = rt::host::Driver::centreOf(*driver_->find(std::string(P) + "scroll_y.mc.btnUp"));
+    auto& player = driver_->player();
+    player.queuePointer({K::Down, at.x, at.y});
+    driver_->runFrames(1);
+    int afterPress = y->yearUser;  // the first upward step counts as 0
+    EXPECT_EQ(afterPress, 2008);
+    driver_->runFrames(16);
+    EXPECT_EQ(y->yearUser, afterPress - 2) << "two more steps in 16 frames";
+    player.queuePointer({K::Up, at.x, at.y});
+    driver_->runFrames(1);
+    int released = y->yearUser;
+    driver_->runFrames(10);
+    EXPECT_EQ(y->yearUser, released);
+
+    // A drag that jumps 30 units up and stays steps once.
+    auto mid = rt::host::Driver::centreOf(*driver_->find(std::string(P) + "scroll_y.mc.txt"));
+    player.queuePointer({K::Down, mid.x, mid.y});
+    driver_->runFrames(1);
+    player.queuePointer({K::Move, mid.x, mid.y - 30});
+    driver_->runFrames(5);
+    EXPECT_EQ(y->yearUser, released - 1);
+    player.queuePointer({K::Up, mid.x, mid.y - 30});
+    driver_->runFrames(1);
+    VobScroll::currentYear = saved;
+}
+
 TEST_F(ElementsTest, ButtonsTextsAndLinks) {
     apply("popup_group:{ popup_a:{ btn_plain:{ x:'-400' } btn_sized:{ x:'0', textSize:'36' } "
           "txt_l:{ y:'200', width:'800', color:'0xFFFFFF', text:'Read <a color=0xFF9715 underline=1 textSize=30 "

@@ -268,7 +268,9 @@ void VobScroll::setUpArt() {
     });
     if (auto* st = stage()) {
         stageForListener_ = st;
-        upListener_ = st->addEventListener(rt::MouseEvent::MOUSE_UP, [this](rt::Event&) { mode_ = Mode::None; });
+        // Keyed on this element, so the stage never calls a wheel that is gone.
+        upListener_ = st->addEventListener(rt::MouseEvent::MOUSE_UP, rt::ListenerKey(this, "wheelRelease"),
+                                           [this](rt::Event&) { mode_ = Mode::None; });
     }
     if (auto up = mc->getChildByName("btnUp"))
         btnUpListener_ = up->addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) {
