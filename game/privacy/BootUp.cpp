@@ -3,6 +3,8 @@
 #include <stdexcept>
 
 #include "game/localization/LocalizationGAMETITLE.h"
+#include "game/privacy/PlatformPrivacy.h"
+#include "game/privacy/PrivacyPolicy.h"
 #include "game/shell/GameMain.h"
 #include "runtime/core/Log.h"
 #include "runtime/display/TextField.h"
@@ -43,11 +45,39 @@ BootUp::BootUp() {
 
 BootUp::~BootUp() = default;
 
-void BootUp::resetForTests() { s_instance.reset(); }
+void BootUp::resetForTests() {
+    s_instance.reset();
+    PrivacyPolicy::resetForTests();
+}
 
 void BootUp::initRoot() {
     removeEventListener(frameListener_);
     frameListener_ = 0;
+    auto& kit = PrivacyPolicy::INS();
+    std::weak_ptr<BootUp> weak = selfAs<BootUp>();
+    kit.severStringLoaded = [weak] {
+        auto self = weak.lock();
+        auto* root = self ? dynamic_cast<GameMain*>(self->root()) : nullptr;
+        if (auto bar = root ? root->bar_content() : nullptr) bar->setVisible(false);
+    };
+    kit.allFormsClosedFun = [weak] {
+        if (auto self = weak.lock()) self->hndFormsClosed();
+    };
+    kit.btnConfigMagnetCorner = true;
+    kit.popupSize = 1.19;
+    kit.btnConfigSize = 0.75;
+    kit.btnConfigBorder = -12;
+    if (auto* p = parent()) kit.init(*p, STAGE_WIDTH, STAGE_HEIGHT);
+    kit.show_EUbar = false;
+    PlatformPrivacy platform;
+    kit.setGlobalValue("str_os", platform.platformOS());
+    if (!kit.getGlobalValue("int_agree").is_null()) hndFormsClosed();
+}
+
+void BootUp::hndFormsClosed() {
+    // Play waits for the popups; the rest of the sequence runs once.
+    if (started_) return;
+    started_ = true;
     rt::log(kLog, "start-up: consent settled");
     startApp();
 }
@@ -71,6 +101,7 @@ void BootUp::startApp() {
     } else {
         rt::log(kLog, "not on the root document; the loading bar is left alone");
     }
+    PrivacyPolicy::INS().makeCallbackToServer();
     rt::Event acquired(CONSENT_ACQUIRE);
     dispatchEvent(acquired);
     _isInit = true;

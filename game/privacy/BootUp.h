@@ -4,8 +4,9 @@
 // consent is settled, dispatches CONSENT_ACQUIRE once per run. Only after that dispatch does isInit
 // read true, so the event's own listeners still read false.
 //
-// This first version settles consent at once (no consent popups yet): one frame after it is made it
-// puts the root's loading bar back on its frame 1 with its two texts and dispatches CONSENT_ACQUIRE.
+// This first version starts the privacy kit one frame after it is made, waits until the consent
+// popups close (or finds them answered), then puts the root's loading bar back on its frame 1 with
+// its two texts, has the consent report sent and dispatches CONSENT_ACQUIRE.
 #include <memory>
 
 #include "runtime/display/Sprite.h"
@@ -37,9 +38,11 @@ public:
 
 private:
     void initRoot();
+    void hndFormsClosed();
     void startApp();
 
     bool _isInit = false;
+    bool started_ = false;
     rt::ListenerId frameListener_ = 0;
     // Held weakly: the root keeps the object as its child for the app's life, and no static outlives
     // the display tree at exit.
