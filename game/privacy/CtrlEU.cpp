@@ -153,11 +153,9 @@ void CtrlEU::makeCallbackToServer(bool checkCallBackVar) {
         return;
     }
     std::weak_ptr<CtrlEU> weak = selfAs<CtrlEU>();
-    holdHttpPump();
     rt::net::Http::instance().get(reportAddress(base, dicVal_), [weak](const rt::net::Response& r) {
         auto self = weak.lock();
         if (!self) return;
-        self->releaseHttpPump();
         if (!r.ok()) {
             // Only an answer of the service counts; the report stays due for the next start.
             log_trace("the consent report was not taken (" + (r.status ? "HTTP " + std::to_string(r.status) : std::string("no answer")) + ")");
@@ -166,17 +164,6 @@ void CtrlEU::makeCallbackToServer(bool checkCallBackVar) {
         self->setInTable("int_callback", 0);
         self->save();
     });
-}
-
-void CtrlEU::holdHttpPump() {
-    if (httpWaits_++ > 0) return;
-    pumpListener_ = addEventListener(rt::Event::ENTER_FRAME, [](rt::Event&) { rt::net::Http::instance().poll(); });
-}
-
-void CtrlEU::releaseHttpPump() {
-    if (httpWaits_ == 0 || --httpWaits_ > 0) return;
-    removeEventListener(pumpListener_);
-    pumpListener_ = 0;
 }
 
 // ---- applying a script ----

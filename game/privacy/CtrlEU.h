@@ -96,11 +96,6 @@ public:
 
     static void log_trace(const std::string& msg);
 
-    // The player does not poll the runtime's HTTP yet: while a request of the privacy kit waits,
-    // the controller moves the transfers along once a frame (harmless once the player polls too).
-    void holdHttpPump();
-    void releaseHttpPump();
-
 private:
     void load();
     void screenSizeStretch();
@@ -136,8 +131,6 @@ private:
     double baseScaleY_ = 1, baseX_ = 0;
     bool baseKept_ = false;
     std::string lastEfFailure_;
-    int httpWaits_ = 0;
-    rt::ListenerId pumpListener_ = 0;
 };
 
 }  // namespace game::privacy

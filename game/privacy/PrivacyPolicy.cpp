@@ -75,7 +75,6 @@ void PrivacyPolicy::loadPopupData() {
         return;
     }
     PlatformPrivacy platform;
-    ctrlEU_->holdHttpPump();
     request_ = rt::net::Http::instance().get(scriptAddress(base, platform.applicationID(), platform.platformOS()),
                                              [this](const rt::net::Response& r) { answered(r); });
     popupRequestDelay_ = 0;
@@ -84,7 +83,6 @@ void PrivacyPolicy::loadPopupData() {
 
 void PrivacyPolicy::answered(const rt::net::Response& r) {
     request_ = 0;
-    ctrlEU_->releaseHttpPump();
     if (!popupDataFromServer_.empty()) return;
     if (!r.ok()) {
         // Only a 2xx answer is a script; any other counts as a transport error.
@@ -122,7 +120,7 @@ void PrivacyPolicy::watchdog() {
     }
     if (++popupRequestDelay_ <= POPUP_REQUST_DELAY) return;
     stopWatchdog();
-    if (request_ && rt::net::Http::instance().cancel(request_)) ctrlEU_->releaseHttpPump();
+    if (request_) rt::net::Http::instance().cancel(request_);
     request_ = 0;
     loadDefaultGlobVar();
 }

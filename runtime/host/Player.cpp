@@ -10,6 +10,8 @@
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/TextField.h"
+#include "runtime/net/Http.h"
+#include "runtime/net/Picture.h"
 
 namespace rt::host {
 namespace {
@@ -262,8 +264,10 @@ void Player::tick() {
     // 2. timers and delayed calls
     phase.enter(Phase::Timers);
     Scheduler::instance().runDue(clock_.nowMs());
-    // 3. answers
+    // 3. answers: finished transfers, then decoded pictures, then other sources
     phase.enter(Phase::Answers);
+    guarded("[Player] ", "the HTTP answers", [] { net::Http::instance().poll(); });
+    guarded("[Player] ", "the decoded pictures", [] { net::PictureLoader::instance().poll(); });
     for (auto& pump : pumps_) guarded("[Player] ", "an answer pump", pump);
     // 4. playheads
     phase.enter(Phase::Advance);

@@ -164,8 +164,9 @@ TEST_F(ConsentFlowTest, AServiceThatRefusesOrAnswers404GivesTheBuiltInValuesAtOn
         EXPECT_TRUE(val("int_agree").is_null()) << "the next start asks again";
         EXPECT_FALSE(PrivacyPolicy::INS().ctrl()->popupShown());
         EXPECT_TRUE(log_.contains("ERROR [PrivacyPolice] loadPopupData: "));
-        if (kind == 1)
+        if (kind == 1) {
             EXPECT_TRUE(waitFor([&] { return server.requestCount() == 2; }, 100)) << "the script request, then the report";
+        }
         ASSERT_TRUE(runUntil([&] { return root().currentFrame() == 2; }, 400));
     }
 }

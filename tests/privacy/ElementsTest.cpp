@@ -63,7 +63,7 @@ TEST_F(ElementsTest, ParentsTaskJudgesAnswers) {
 }
 
 TEST_F(ElementsTest, KeypadAndAgeButtons) {
-    apply("popup_group:{ popup_a:{ agebtns9_k:{ x:'-300' } agebtns20_a:{ y:'300', ageAdult:'16' } } }");
+    apply("popup_group:{ popup_a:{ agebtns9_k:{ x:'-300' } agebtns20_a:{ x:'300', ageAdult:'16' } } }");
     auto k = el<VobAge9Btn>("agebtns9_k");
     ASSERT_TRUE(k);
     look("keypad.png");

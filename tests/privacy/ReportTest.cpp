@@ -73,7 +73,9 @@ TEST_F(ReportTest, OnlyA2xxAnswerCountsAndADueReportStaysDue) {
             waitFor([&] { return server.requestCount() == 1 && rt::net::Http::instance().pending() == 0; });
         driver_->runFrames(1);
         EXPECT_EQ(c.getVal("int_callback"), row.callbackAfter);
-        if (row.callbackAfter == 1) EXPECT_TRUE(log_.contains("[CtrlEU] the consent report was not taken"));
+        if (row.callbackAfter == 1) {
+            EXPECT_TRUE(log_.contains("[CtrlEU] the consent report was not taken"));
+        }
     }
 }
 

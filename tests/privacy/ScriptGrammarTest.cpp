@@ -15,6 +15,9 @@ using game::privacy::ScriptError;
 namespace script = game::privacy::script;
 
 struct Case {
+    Case(const char* w, std::string t, std::map<std::string, rt::Value> v = {}, std::vector<std::string> l = {},
+         int c = 0)
+        : what(w), text(std::move(t)), values(std::move(v)), lines(std::move(l)), closed(c) {}
     const char* what;
     std::string text;
     std::map<std::string, rt::Value> values;  // null: must read null
