@@ -99,9 +99,16 @@ TEST_F(SecondPanelTest, MovesInContactAndHandOverOfEachTool) {
         EXPECT_EQ(soundEvents("play", "itemcollect"), 1);
         EXPECT_FALSE(rt::Sprite::dragged()) << "the completion takes the tool from the finger";
         ASSERT_TRUE(waitSlot(c.tool, c.doneSlot, 40));
-        EXPECT_FALSE(driver().isShown("item" + std::to_string(c.tool)));
+        auto tool = driver().find("item" + std::to_string(c.tool));
+        EXPECT_FALSE(tool->visible());
+        const rt::Point parked{tool->x(), tool->y()};
+        // The finger still down since the completion: its release changes nothing.
         up();
         runFrames(8);
+        EXPECT_EQ(slotFrame(c.tool), c.doneSlot);
+        EXPECT_FALSE(tool->visible());
+        EXPECT_EQ(tool->x(), parked.x);
+        EXPECT_EQ(tool->y(), parked.y);
         c.handedOver();
     }
 }
@@ -155,6 +162,15 @@ TEST_F(SecondPanelTest, ToolNineFollowsThePointerAfterTheFingerIsLifted) {
     EXPECT_FALSE(rt::Sprite::dragged()) << "the slot's press does not take the tool";
     up();
     auto tool = driver().find("item9");
+    // Presses on the tool during its glide take nothing; slot 10 still waits.
+    runFrames(3);
+    ASSERT_NE(tool->x(), 1082.75);
+    ASSERT_TRUE(driver().tap("item9"));
+    EXPECT_FALSE(rt::Sprite::dragged());
+    ASSERT_TRUE(pick(10));
+    EXPECT_EQ(slotFrame(10), 1);
+    EXPECT_FALSE(rt::Sprite::dragged());
+    up();
     ASSERT_TRUE(runUntil([&] { return tool->x() == 1082.75 && tool->y() == 494.6; }, 40)) << "no glide to its spot";
     ASSERT_TRUE(driver().tap("item9"));
     EXPECT_EQ(rt::Sprite::dragged(), tool) << "lifting the finger keeps the drag";
