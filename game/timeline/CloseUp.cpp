@@ -145,11 +145,4 @@ void ToolScreen::deep_func() {
     setFrameOf(kDeep, 4);
 }
 
-// The close-up's closing clip has ended. The second panel takes over from here; until it exists
-// the close-up goes and the Next button comes into view.
-void ToolScreen::next_fun1() {
-    if (auto deep = find("teeth_deep")) deep->setVisible(false);
-    place(find("next_btn"), 1149.15, 701.15);
-}
-
 }  // namespace game::timeline

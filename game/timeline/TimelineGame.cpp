@@ -145,6 +145,10 @@ void TimelineGame::next_fun1() {
     if (toolScreen_ && !toolScreen_->disposed()) toolScreen_->next_fun1();
 }
 
+void TimelineGame::next_item_fun() {
+    if (toolScreen_ && !toolScreen_->disposed()) toolScreen_->next_item_fun();
+}
+
 void TimelineGame::indicater_mc_fun() {
     if (toolScreen_ && !toolScreen_->disposed()) toolScreen_->showHint();
 }

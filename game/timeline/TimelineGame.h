@@ -56,11 +56,19 @@ public:
     void tweenFun2() { tweenFun(2); }
     void tweenFun3() { tweenFun(3); }
     void tweenFun4() { tweenFun(4); }
+    void tweenFun7() { tweenFun(7); }
+    void tweenFun8() { tweenFun(8); }
+    void tweenFun9() { tweenFun(9); }
+    void tweenFun10() { tweenFun(10); }
+    void tweenFun11() { tweenFun(11); }
+    void tweenFun12() { tweenFun(12); }
     // Completion check of a tool: nothing unless every target stands on its last frame.
     void tweenFun(int tool);
     void water_wash();
     void normol_six();
     void next_fun1();
+    // The tooth puzzle is whole: tool 10's slot wakes.
+    void next_item_fun();
     void indicater_mc_fun();
     // The one looping tool sound: starts only while the gate is open.
     void splsound(const std::string& name);

@@ -65,7 +65,49 @@ std::vector<ToolRow> makeRows() {
     };
 }
 
+// Second panel: one move in contact is one frame on; release and completion glide to the same point.
+std::vector<ToolRow> makeSecondRows() {
+    return {
+        // sponge: wipes the stain off the whole mouth
+        {.tool = 7, .step = 7, .slot = {0, 1, 3, 2}, .targets = {kMouth + "black.k1"}, .targetHit = false,
+         .lastFrame = 51, .loop = "pw_sound", .releaseFrame = 1, .doneFrame = 2, .anim = "a",
+         .releaseGlide = {284.15, 688.85}, .doneGlide = {284.15, 688.85}, .park = {2423, 185},
+         .handOver = nextSlotActive(8, 2)},
+        // spray: five spots in order; a finished spot under the tool still takes the move
+        {.tool = 8, .step = 8, .slot = {1, 2, 4, 3}, .targets = numbered(kMouth, "r", 5), .lastFrame = 16,
+         .loop = "spray", .eyeInContact = 3, .releaseFrame = 2, .doneFrame = 3, .anim = "a",
+         .releaseGlide = {435.75, 661.85}, .doneGlide = {435.75, 661.85}, .park = {2362, 202},
+         .handOver = nextSlotActive(9, 2)},
+        // cleaner on the puzzle's whole tooth; afterwards the mouth's tooth shows mended
+        {.tool = 10, .step = 11, .slot = {1, 2, 4, 3}, .targets = {"teeth_panel.panel.teeth.a"}, .lastFrame = 36,
+         .loop = "spray", .releaseFrame = 1, .doneFrame = 2, .anim = "a", .releaseGlide = {717.45, 690},
+         .doneGlide = {717.45, 690}, .park = {2522, 215},
+         .handOver =
+             [](ToolScreen& s) {
+                 s.later(100, [&s] {
+                     if (auto panel = s.find("teeth_panel")) panel->setVisible(false);
+                     if (auto bo = s.clip(kMouth + "bo_1")) bo->gotoAndStop(3);
+                     s.setSlotFrame(11, 2);
+                 });
+             }},
+        // filler pen
+        {.tool = 11, .step = 12, .slot = {1, 2, 4, 3}, .targets = {kMouth + "m1"}, .lastFrame = 51,
+         .loop = "PenSound", .releaseFrame = 2, .doneFrame = 3, .releaseGlide = {850.1, 682.35},
+         .doneGlide = {850.1, 682.35}, .park = {2839.45, 202}, .handOver = nextSlotActive(12, 2)},
+        // gloss: touches g1's area, its shine advances; then Next comes into view
+        {.tool = 12, .step = 13, .slot = {1, 2, 4, 3}, .targets = {kMouth + "g1"}, .lastFrame = 31,
+         .advance = "a", .loop = "pw_sound", .workingFrame = 2, .releaseFrame = 2, .doneFrame = 3, .anim = "a",
+         .releaseGlide = {914.15, 676}, .doneGlide = {914.15, 676}, .park = {2814.65, 192},
+         .handOver = [](ToolScreen& s) { s.later(100, [&s] { s.item13_s(); }); }},
+    };
+}
+
 }  // namespace
+
+const std::vector<ToolRow>& secondPanelRows() {
+    static const std::vector<ToolRow> rows = makeSecondRows();
+    return rows;
+}
 
 const std::vector<ToolRow>& firstPanelRows() {
     static const std::vector<ToolRow> rows = makeRows();

@@ -30,6 +30,8 @@ struct ToolRow {
     bool skipLast = false;    // a target already on its last frame does not count
     bool playOnContact = false;  // contact starts the target playing (else: one frame on per move)
     int lastFrame = 1;
+    // The child of the target that advances and must reach lastFrame ("" the target itself).
+    std::string advance{};
     // Contact counted once per displayed frame, five frames a target (in place of moves).
     bool perFrame = false;
     std::string toolHit = "hit";  // the tool's contact area
@@ -53,6 +55,8 @@ struct ToolRow {
 
 // The rows of the first panel (tools 1 to 5; tool 6 is the close-up's water tool).
 const std::vector<ToolRow>& firstPanelRows();
+// The drag tools of the second panel (7, 8, 10, 11, 12; tool 9 has steps of its own).
+const std::vector<ToolRow>& secondPanelRows();
 
 // The hint step for a set of step flags (index 1 to 13), 0 when none is set.
 int hintStep(const bool* flags);

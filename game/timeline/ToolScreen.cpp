@@ -59,11 +59,21 @@ void ToolScreen::later(double ms, std::function<void()> fn) {
         ms));
 }
 
-// The rows of the tools this screen knows; a second panel's rows are looked up here as well.
+// The rows of the tools this screen knows, both panels.
 const ToolRow* ToolScreen::row(int tool) const {
-    for (const auto& r : firstPanelRows())
-        if (r.tool == tool) return &r;
+    for (const auto* rows : {&firstPanelRows(), &secondPanelRows()})
+        for (const auto& r : *rows)
+            if (r.tool == tool) return &r;
     return nullptr;
+}
+
+// What advances on contact and must reach the last frame: the target or its named child.
+rt::MovieClipPtr ToolScreen::advancing(const ToolRow& r, const rt::MovieClipPtr& target) {
+    if (!target || r.advance.empty()) return target;
+    auto child = std::dynamic_pointer_cast<rt::MovieClip>(target->getChildByName(r.advance));
+    if (!child && missingLogged_.insert(target->name() + "." + r.advance).second)
+        rt::log(kLog, "no " + r.advance + " in " + target->name() + "; skipped");
+    return child;
 }
 
 void ToolScreen::setFrameOf(const std::string& path, int frame) {
@@ -79,6 +89,7 @@ void ToolScreen::enter() {
     for (const char* name : {"teeth_deep", "teeth_panel", "indicater_mc"})
         if (auto obj = find(name)) obj->setVisible(false);
     for (int tool : {1, 2, 3, 5, 6}) arm(tool);
+    itemStart(7);
     std::weak_ptr<rt::MovieClip> weakRoot = root_;
     armButton("next_btn", [weakRoot] {
         if (auto r = weakRoot.lock()) r->gotoAndStop("decor_step");
@@ -174,6 +185,7 @@ void ToolScreen::eye(int frame) { setFrameOf("animals_mc.char.eye", frame); }
 
 void ToolScreen::press(int tool, double stageX, double stageY) {
     if (tool == 6) return item6_item();
+    if (tool == 9) return item9_item();
     const ToolRow* r = row(tool);
     auto slot = clip(slotPath(tool));
     // A finished tool stays done, even while its last glide runs and its slot still shows active.
@@ -188,17 +200,7 @@ void ToolScreen::press(int tool, double stageX, double stageY) {
     disarm(tool);
     slot->gotoAndStop(r->slot.inUse);
 
-    dummy_ = mc;
-    mc->setVisible(true);
-    if (heldNumber_) removeHeldHandlers(heldNumber_);
-    rt::tween::Tween::killTweensOf(mc);
-    mc->startDrag(true);
-    if (auto* p = mc->parent()) {
-        rt::Point at = p->globalToLocal({stageX, stageY});
-        mc->setX(at.x);
-        mc->setY(at.y);
-    }
-    root->setChildIndex(mc.get(), root->numChildren() - 1);
+    takeInHand(mc, stageX, stageY);
     if (r->onPick) r->onPick(*this);
 
     std::weak_ptr<ToolScreen> weak = weak_from_this();
@@ -217,6 +219,22 @@ void ToolScreen::press(int tool, double stageX, double stageY) {
         upId_ = st->addEventListener(rt::MouseEvent::MOUSE_UP, [weak, tool](rt::Event&) {
             if (auto s = weak.lock(); s && !s->disposed_) s->release(tool);
         });
+}
+
+void ToolScreen::takeInHand(const rt::MovieClipPtr& mc, double stageX, double stageY) {
+    auto root = root_.lock();
+    if (!root) return;
+    dummy_ = mc;
+    mc->setVisible(true);
+    if (heldNumber_) removeHeldHandlers(heldNumber_);
+    rt::tween::Tween::killTweensOf(mc);
+    mc->startDrag(true);
+    if (auto* p = mc->parent()) {
+        rt::Point at = p->globalToLocal({stageX, stageY});
+        mc->setX(at.x);
+        mc->setY(at.y);
+    }
+    root->setChildIndex(mc.get(), root->numChildren() - 1);
 }
 
 void ToolScreen::removeHeldHandlers(int tool) {
@@ -259,6 +277,7 @@ void ToolScreen::move(int tool) {
         }
     }
     auto anim = r->anim.empty() ? nullptr : std::dynamic_pointer_cast<rt::MovieClip>(mc->getChildByName(r->anim));
+    if (winner) winner = advancing(*r, winner);
     if (winner) {
         if (r->playOnContact) {
             winner->play();
@@ -330,10 +349,11 @@ void ToolScreen::parked(const ToolRow& r, bool afterCompletion) {
 // --- completion ---
 
 void ToolScreen::complete(int tool) {
+    if (tool == 9) return complete9();
     const ToolRow* r = row(tool);
     if (!r || r->perFrame || completed(tool)) return;
     for (const auto& path : r->targets) {
-        auto target = clip(path);
+        auto target = advancing(*r, clip(path));
         if (!target || target->currentFrame() != r->lastFrame) return;
     }
     completed_.insert(tool);

@@ -54,6 +54,19 @@ public:
     void normol_six();
     void deep_func();
     void next_fun1();
+
+    // --- the second panel ---
+    void panel_sec();
+    // Arms slot 7 to 12 while the panel shows its second frame; otherwise does nothing.
+    void itemStart(int tool);
+    void item9_item();
+    void item9_action_fun();
+    void item9_movefun();
+    void complete9();
+    void item10_s();
+    void next_item_fun();
+    void item13_s();
+
     // The black cover over the close-up, then its next state and the next slot.
     void coverTo(int deepFrame, int nextTool);
 
@@ -70,6 +83,9 @@ public:
 
 private:
     const ToolRow* row(int tool) const;
+    rt::MovieClipPtr advancing(const ToolRow& r, const rt::MovieClipPtr& target);
+    // Makes a tool clip the tool in hand, dragged with its origin at the pointer and raised.
+    void takeInHand(const rt::MovieClipPtr& mc, double stageX, double stageY);
     void setFrameOf(const std::string& path, int frame);
     void armButton(const std::string& path, std::function<void()> onPress);
     void disarmButton(const std::string& path);

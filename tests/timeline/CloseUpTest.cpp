@@ -131,7 +131,8 @@ TEST_F(CloseUpTest, TheWaterButtonWaitsForTheArrivalAndThenCloses) {
     EXPECT_GE(now() - t0, 300 - 34);
     EXPECT_EQ(frameOf(kDeep), 4);
     ASSERT_TRUE(runUntil([&] { return !driver().isShown("teeth_deep"); }, 20));
-    EXPECT_DOUBLE_EQ(driver().find("next_btn")->y(), 701.15);
+    EXPECT_EQ(frameOf("panel_mc"), 2) << "the second panel takes over";
+    EXPECT_GT(driver().find("next_btn")->y(), 768);
 }
 
 TEST_F(CloseUpTest, TheSprayLoopIsSilentUnderTheResumeDialog) {

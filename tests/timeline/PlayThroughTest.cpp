@@ -1,10 +1,10 @@
-// Mode 2 played from mode select through every first-panel tool and the close-up, and back.
+// Mode 2 played from mode select through both panels and the close-up, and back.
 #include "timeline/TimelineFixture.h"
 
 namespace timelinetest {
 namespace {
 
-TEST_F(TimelineTest, FromModeSelectThroughTheCloseUpAndBack) {
+TEST_F(TimelineTest, FromModeSelectThroughBothPanelsAndBack) {
     toPatientChoice();
     look("frame11.png");
     ASSERT_TRUE(driver().tap("char2"));
@@ -35,7 +35,14 @@ TEST_F(TimelineTest, FromModeSelectThroughTheCloseUpAndBack) {
     EXPECT_DOUBLE_EQ(driver().find("hand_mc")->x(), 489.35);
     ASSERT_TRUE(driver().tap("teeth_deep.deep_mc.water_tool.btn_mc"));
     ASSERT_TRUE(runUntil([&] { return !driver().isShown("teeth_deep"); }, 120)) << "the close-up never closed";
-    EXPECT_EQ(slotFrame(6), 4);
+    EXPECT_EQ(frameOf("panel_mc"), 2);
+    EXPECT_EQ(frameOf("animals_mc.ani_mouth.black"), 2);
+    look("second-panel.png");
+    useSecondPanel();
+    for (int tool = 7; tool <= 12; ++tool) EXPECT_TRUE(screen()->completed(tool)) << "tool " << tool;
+    EXPECT_EQ(slotFrame(7), 2);
+    for (int tool = 8; tool <= 12; ++tool) EXPECT_EQ(slotFrame(tool), 3) << "slot " << tool << " done";
+    EXPECT_EQ(frameOf("animals_mc.ani_mouth.bo_1"), 3);
     auto next = driver().find("next_btn");
     ASSERT_TRUE(next);
     EXPECT_DOUBLE_EQ(next->x(), 1149.15);
@@ -60,6 +67,9 @@ TEST_F(TimelineTest, FromModeSelectThroughTheCloseUpAndBack) {
     for (int tool = 2; tool <= 6; ++tool) EXPECT_EQ(slotFrame(tool), 1);
     for (int k = 1; k <= 6; ++k) EXPECT_FALSE(root().true_var[k]);
     EXPECT_FALSE(driver().isShown("teeth_deep"));
+    EXPECT_FALSE(driver().isShown("teeth_panel"));
+    EXPECT_EQ(frameOf("panel_mc"), 1);
+    EXPECT_EQ(frameOf("animals_mc.ani_mouth.bo_1"), 1);
     EXPECT_GT(driver().find("next_btn")->y(), 768) << "Next waits off stage again";
 }
 

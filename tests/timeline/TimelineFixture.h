@@ -145,6 +145,36 @@ protected:
         look("closeup-germs.png");
         useToolFive();
     }
+    // Rubs a tool over each target's contact point; the tool is let go afterwards.
+    void useTool(int tool, const std::vector<std::string>& points, int moves) {
+        ASSERT_TRUE(pick(tool));
+        for (const auto& p : points) rub(centre(p), moves);
+        up();
+    }
+    // The second panel, opened, through tool 12 up to Next in view.
+    void useSecondPanel() {
+        const std::string mouth = "animals_mc.ani_mouth.";
+        useTool(7, {mouth + "black.k1"}, 50);
+        ASSERT_TRUE(waitSlot(8, 2)) << "slot 8 never woke";
+        std::vector<std::string> spots;
+        for (int i = 1; i <= 5; ++i) spots.push_back(mouth + "r" + std::to_string(i) + ".hit");
+        useTool(8, spots, 15);
+        ASSERT_TRUE(waitSlot(9, 2)) << "slot 9 never woke";
+        ASSERT_TRUE(pick(9));
+        up();
+        auto nine = driver().find("item9");
+        ASSERT_TRUE(runUntil([&] { return nine->x() == 1082.75 && nine->y() == 494.6; }, 40)) << "tool 9 never reached its spot";
+        ASSERT_TRUE(driver().tap("item9"));
+        moveTo(centre(mouth + "bo_1.hit"));
+        ASSERT_TRUE(waitSlot(10, 2)) << "slot 10 never woke";
+        look("tool10-tooth.png");
+        useTool(10, {"teeth_panel.panel.teeth.a.hit"}, 35);
+        ASSERT_TRUE(waitSlot(11, 2)) << "slot 11 never woke";
+        useTool(11, {mouth + "m1.hit"}, 50);
+        ASSERT_TRUE(waitSlot(12, 2)) << "slot 12 never woke";
+        useTool(12, {mouth + "g1.hit"}, 30);
+        ASSERT_TRUE(runUntil([&] { return driver().find("next_btn")->y() < 768; }, 30)) << "Next never came";
+    }
 };
 
 }  // namespace timelinetest
