@@ -91,7 +91,9 @@ TEST_F(SecondPanelTest, MovesInContactAndHandOverOfEachTool) {
             EXPECT_EQ(frameOf(target + c.advancing), c.lastFrame - 1) << target;
             EXPECT_FALSE(screen()->completed(c.tool));
             EXPECT_EQ(soundEvents("play", c.loop), 1) << "one loop for the whole contact";
-            if (c.tool == 8) EXPECT_EQ(frameOf("animals_mc.char.eye"), 3);
+            if (c.tool == 8) {
+                EXPECT_EQ(frameOf("animals_mc.char.eye"), 3);
+            }
             rub(centre(hitPath), 1);
             EXPECT_EQ(frameOf(target + c.advancing), c.lastFrame) << target;
         }
