@@ -86,15 +86,11 @@ TEST_F(TaskGameTest, BrushingFinishesOnTheCountOfItsMarksAndPaintsWhereRubbed) {
 }
 
 TEST_F(TaskGameTest, ABrushedToothIsPlayedWithRealDragsAndSoundsEveryTenFrames) {
-    enterTaskGame();
-    choosePatient(0);
+    std::shared_ptr<game::taskgame::ZubBase> task;
+    selectFirstTask(0, task);
+    if (HasFatalFailure()) return;
     auto g = game();
-    ASSERT_FALSE(g->levels()[0].empty()) << "the first patient always has brushing";
-    ASSERT_TRUE(driver().tap("taskGame.game.gui.bt1"));
-    auto task = g->levels()[0].front();
-    ASSERT_TRUE(runUntil([&] { return driver().tappable(taskPath(*task)); }, 60));
     // A press during the zoom arms the brush: held on the tooth it rubs as soon as the task starts.
-    ASSERT_TRUE(driver().tap(taskPath(*task)));
     auto marks = task->clip()->child<rt::MovieClip>("msk");
     ASSERT_EQ(marks->numChildren(), 38);
     runFrames(1);

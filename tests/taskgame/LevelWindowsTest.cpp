@@ -143,7 +143,7 @@ TEST_F(TaskGameTest, ClosingTheWindowDuringTheLastZoomOutCompletesTheLevelAtOnce
         ASSERT_TRUE(runUntil([&] { return driver().tappable(taskPath(*task)); }, 60));
         ASSERT_TRUE(driver().tap(taskPath(*task)));
         ASSERT_TRUE(runUntil([&] { return g->winMove()->stepsLeft() == 0; }, 40));
-        driver().tapAt(671, 350);
+        chipTartar(*task);
     }
     ASSERT_GT(g->winMove()->stepsLeft(), 0) << "the last zoom out runs";
     ASSERT_TRUE(driver().tap("taskGame.game.win.btnClose"));
