@@ -12,6 +12,7 @@
 // Its implementation is split by job: Game.cpp (start-up, patient choice, input, sound buttons,
 // teardown), GamePlan.cpp (the plan and the mini mouth), GameFlow.cpp (levels, completion, ads).
 #include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,7 +49,10 @@ public:
     // --- values the gesture component writes and the tasks read ---
     double zx = 1, zy = 1;
     bool twoFinger = false;
-    double accelX = 0, accelY = 0;
+    // No tilt reading yet: NaN, so that every comparison with an unset reading is false.
+    double accelX = std::numeric_limits<double>::quiet_NaN();
+    double accelY = std::numeric_limits<double>::quiet_NaN();
+    bool hasTilt() const { return accelX == accelX; }
 
     // --- the level flow ---
     void newLevelStart(int kind);

@@ -1,14 +1,63 @@
 #pragma once
-// Tapping the tartar off a tooth: its camera point, its share of the level bar and the number of progress steps it takes.
-#include "game/taskgame/StandInTask.h"
+// Tapping the tartar off a tooth (art McZubStn). Started, each stone of `stn` is watched (Stone)
+// and gets a hit effect fxStnMc resting on its last frame above the stones. A press hits every
+// stone under the pointer (overlapping stones count once each): the stone shows one more crumbled
+// frame, the stone sound plays at most once every 3 frames, a resting effect plays again from a
+// random frame 1 to 5 (mirrored or not at random) and the bar steps. The tooth is done at four
+// hits a stone, however the hits fall. Presses before the start are ignored.
+#include <memory>
+#include <vector>
+
+#include "game/taskgame/ZubBase.h"
 
 namespace game::taskgame {
 
-class ZubStone : public StandInTask {
+class ZubStone;
+
+// One tartar stone: a press on it is one hit for its task.
+class Stone : public IClickable {
 public:
-    ZubStone(std::shared_ptr<rt::MovieClip> clip, std::shared_ptr<rt::MovieClip> placeholder)
-        : StandInTask(std::move(clip), std::move(placeholder), 60) {}
+    Stone(std::shared_ptr<rt::MovieClip> stone, ZubStone* task, int num) : _mc(std::move(stone)), _par(task), _num(num) {}
+    void mDown() override;
+    void mUp() override {}
+    const std::shared_ptr<rt::MovieClip>& stone() const { return _mc; }
+
+private:
+    std::shared_ptr<rt::MovieClip> _mc;
+    ZubStone* _par;
+    int _num;
+};
+
+class ZubStone : public ZubBase {
+public:
+    static constexpr int HITS_A_STONE = 4;
+    static constexpr int FX_REST = 12;
+
+    ZubStone(std::shared_ptr<rt::MovieClip> clip, std::shared_ptr<rt::MovieClip> placeholder);
     double proStep() const override { return 1.666; }
+    void startGame() override;
+    void mDown() override;
+    void free() override;
+
+    // One hit on the stone with that number.
+    void proPlus(int num);
+
+    // --- state, for tests ---
+    bool started() const { return _canUpd; }
+    int hits() const { return hits_; }
+    int stones() const { return stones_; }
+    double progress() const { return _pro; }
+    const std::vector<std::shared_ptr<rt::MovieClip>>& effects() const { return _arrFx; }
+
+private:
+    void finish();
+
+    bool _canUpd = false;
+    bool done_ = false;
+    double _pro = 0, _proMySt = 0;
+    int stones_ = 0, hits_ = 0;
+    std::vector<std::shared_ptr<Stone>> _arrStn;
+    std::vector<std::shared_ptr<rt::MovieClip>> _arrFx;
 };
 
 }  // namespace game::taskgame

@@ -89,7 +89,7 @@ TEST_F(TaskGameTest, TheZoomLands29FramesAfterTheTapAndStartsTheTask) {
     EXPECT_FALSE(g->zbAll()->visible()) << "the container is drawn into the bitmap meanwhile";
     EXPECT_TRUE(g->winMove()->bitmap()->visible());
     EXPECT_EQ(g->winMove()->stepsLeft(), 28);
-    auto stand = std::dynamic_pointer_cast<game::taskgame::StandInTask>(task);
+    auto stand = std::dynamic_pointer_cast<game::taskgame::ZubLet>(task);
     ASSERT_TRUE(stand);
     int frames = 1;
     while (g->winMove()->stepsLeft() > 0) {
@@ -104,7 +104,8 @@ TEST_F(TaskGameTest, TheZoomLands29FramesAfterTheTapAndStartsTheTask) {
     EXPECT_EQ(g->zbAll()->scaleX(), 1);
     EXPECT_TRUE(driver().isShown("taskGame.game.win.hintBox"));
     EXPECT_EQ(std::dynamic_pointer_cast<rt::MovieClip>(driver().find("taskGame.game.win.hintBox"))->currentFrame(), 8);
-    driver().tapAt(671, 350);
+    brushTooth(*task);
+    ASSERT_TRUE(runUntil([&] { return g->zbNow() != task; }, 12));
     EXPECT_TRUE(close->visible()) << "shown from the start of the zoom out";
     EXPECT_FALSE(driver().isShown("taskGame.game.win.hintBox"));
     ASSERT_TRUE(runUntil([&] { return g->winMove()->stepsLeft() == 0; }, 40));
@@ -142,7 +143,7 @@ TEST_F(TaskGameTest, ClosingTheWindowDuringTheLastZoomOutCompletesTheLevelAtOnce
         ASSERT_TRUE(runUntil([&] { return driver().tappable(taskPath(*task)); }, 60));
         ASSERT_TRUE(driver().tap(taskPath(*task)));
         ASSERT_TRUE(runUntil([&] { return g->winMove()->stepsLeft() == 0; }, 40));
-        driver().tapAt(671, 350);
+        chipTartar(*task);
     }
     ASSERT_GT(g->winMove()->stepsLeft(), 0) << "the last zoom out runs";
     ASSERT_TRUE(driver().tap("taskGame.game.win.btnClose"));

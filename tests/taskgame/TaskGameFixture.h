@@ -3,6 +3,8 @@
 // helpers that play it as a child would: choose a patient, open a level with its kind button, tap
 // a glowing tooth, wait for the zoom, press to finish the task, and go through the level-complete
 // window.
+#include <cmath>
+#include <map>
 #include <string>
 
 #include "game/taskgame/GM1.h"
@@ -96,12 +98,60 @@ protected:
             ASSERT_TRUE(driver().tap(path));
             ASSERT_EQ(g->zbNow(), task);
             ASSERT_TRUE(runUntil([&] { return g->winMove()->stepsLeft() == 0; }, 40));
-            // Any press on the screen reaches the current task.
-            driver().tapAt(171 + 500, 350);
+            if (kind == 0) {
+                brushTooth(*task);
+                ASSERT_TRUE(runUntil([&] { return g->zbNow() != task; }, 20)) << "the brushed tooth never finished";
+            } else if (kind == 1) {
+                chipTartar(*task);
+            } else {
+                // Any press on the screen reaches the current task.
+                driver().tapAt(171 + 500, 350);
+            }
             ASSERT_TRUE(std::find(g->levels()[kind].begin(), g->levels()[kind].end(), task) == g->levels()[kind].end())
-                << "the task did not finish on the press";
+                << "the task did not finish";
             ASSERT_TRUE(runUntil([&] { return g->winMove()->stepsLeft() == 0; }, 40));
         }
+    }
+    // The first patient (every kind below 3 is always planned), its level of the kind opened and
+    // the level's first tooth tapped: the zoom towards it runs.
+    void selectFirstTask(int kind, std::shared_ptr<game::taskgame::ZubBase>& task) {
+        enterTaskGame();
+        choosePatient(0);
+        auto g = game();
+        ASSERT_FALSE(g->levels()[kind].empty()) << "the first patient always has kind " << kind;
+        ASSERT_TRUE(driver().tap("taskGame.game.gui.bt" + std::to_string(kind + 1)));
+        task = g->levels()[kind].front();
+        ASSERT_TRUE(runUntil([&] { return driver().tappable(taskPath(*task)); }, 60));
+        ASSERT_TRUE(driver().tap(taskPath(*task)));
+    }
+    // Brushes a started tooth as a child would: one stroke along each row of plaque, left to
+    // right, with the pointer held.
+    void brushTooth(const game::taskgame::ZubBase& task) {
+        auto marks = task.clip() ? task.clip()->child<rt::MovieClip>("msk") : nullptr;
+        ASSERT_TRUE(marks);
+        std::map<long, std::pair<double, double>> rows;  // stage y -> left, right
+        for (int i = 0; i < marks->numChildren(); ++i) {
+            rt::Rect b = marks->getChildAt(i)->getBounds(&player().stage());
+            double cx = b.x + b.width / 2, cy = b.y + b.height / 2;
+            auto [it, fresh] = rows.try_emplace(std::lround(cy), cx, cx);
+            it->second.first = std::min(it->second.first, cx);
+            it->second.second = std::max(it->second.second, cx);
+        }
+        for (const auto& [y, span] : rows)
+            driver().dragFromTo({span.first, double(y)}, {span.second, double(y)}, 12);
+    }
+    // Taps the stones of a started tartar tooth, each in turn, until the tooth is done.
+    void chipTartar(const game::taskgame::ZubBase& task) {
+        auto stn = task.clip() ? task.clip()->child<rt::MovieClip>("stn") : nullptr;
+        ASSERT_TRUE(stn);
+        const int stones = stn->numChildren() / 2;  // the stones, then as many effects
+        auto g = game();
+        for (int round = 0; round < 8 && g->zbNow().get() == &task; ++round)
+            for (int i = 0; i < stones && g->zbNow().get() == &task; ++i) {
+                rt::Point at = rt::host::Driver::centreOf(*stn->getChildAt(i));
+                driver().tapAt(at.x, at.y);
+            }
+        ASSERT_NE(g->zbNow().get(), &task) << "the tartar tooth never finished";
     }
     // Through the level-complete window: continue, and at an ad moment the loading bar and next.
     // Returns whether it was an ad moment.
