@@ -6,7 +6,7 @@ namespace game {
 
 LocVOBRELIX::LocVOBRELIX() : LocalizationVob(3, MENU_ALIGNMENT_CENTER) {
     for (const LanguageEntry& e : kLanguageEntries)
-        addLanguage(std::string(DATA_PREFIX) + e.suffix, e.iconLabel, e.shortCode, e.longName);
+        addLanguage(std::string(DATA_PREFIX) + e.suffix, e.iconLabel, e.shortCode);
     loadCookiesOrUseOSlangOrSetDefault();
     reserveDictionary(std::string(DATA_PREFIX) + "EN");
 }
@@ -25,7 +25,7 @@ const std::shared_ptr<LocVOBRELIX>& LocVOBRELIX::INS() {
 void LocVOBRELIX::resetInstanceForTests() { shared().reset(); }
 
 const std::vector<std::string>& LocVOBRELIX::keys() {
-    static const std::vector<std::string> list{IDS_TR_MORE_GAMES, IDS_TR_NEW, IDS_TR_INSTALL};
+    static const std::vector<std::string> list{IDS_TR_MORE_GAMES, IDS_TR_NEW, IDS_TR_INSTALL, LANGUAGE_NAME_KEY};
     return list;
 }
 

@@ -26,6 +26,15 @@ void LocalizationBase::addLanguage(const std::string& dataClass, const std::stri
     onLanguageAdded(lang);
 }
 
+void LocalizationBase::addLanguage(const std::string& dataClass, const std::string& iconLabel,
+                                   const std::string& shortCode) {
+    std::string text = langfile::read(dataClass);
+    std::string name = textIn(text, LANGUAGE_NAME_KEY, dataClass);
+    auto lang = std::make_shared<const LocLanguage>(std::move(text), iconLabel, shortCode, std::move(name));
+    _arrLang.push_back(lang);
+    onLanguageAdded(lang);
+}
+
 LocLanguagePtr LocalizationBase::languageByIcon(const std::string& iconLabel) const {
     for (const auto& l : _arrLang)
         if (l->iconLabel == iconLabel) return l;

@@ -128,6 +128,10 @@ protected:
     // Registers one entry; its data file (by data class name) is read now.
     void addLanguage(const std::string& dataClass, const std::string& iconLabel, const std::string& shortCode,
                      const std::string& longName);
+    // The same with the name the data file gives itself (its LANGUAGE_NAME_KEY), so that every
+    // name the picker shows comes from the language files.
+    void addLanguage(const std::string& dataClass, const std::string& iconLabel, const std::string& shortCode);
+    static constexpr const char* LANGUAGE_NAME_KEY = "IDS_TR_LANGUAGE_NAME";
     // Switches to an entry: saves its code, parses its file, rewrites every listed field.
     void changeLang(const LocLanguagePtr& lang);
 

@@ -70,6 +70,15 @@ void LocalizationDictionary::parseAndFillDic(const std::string& text, const std:
     _generateConstByTrace = false;
 }
 
+std::string LocalizationDictionary::textIn(const std::string& fileText, const std::string& key,
+                                          const std::string& source) {
+    LocalizationDictionary dic;
+    dic.parseAndFillDic(fileText, source);
+    if (const std::string* text = dic.entry(key)) return *text;
+    rt::log(errMsg, source + " has no text for " + key);
+    return "";
+}
+
 std::string LocalizationDictionary::getTxt(const std::string& key) const {
     auto it = _dic.find(key);
     if (it != _dic.end() && !it->second.empty()) return it->second;

@@ -33,6 +33,10 @@ public:
     // a reserve the answer is the empty text.
     std::string getTxt(const std::string& key) const;
 
+    // One key's text in a data file's text, parsed by the same rules; a missing one is logged and
+    // reads as the empty text.
+    static std::string textIn(const std::string& fileText, const std::string& key, const std::string& source);
+
     // The table as parsed (no reserve lookup, nothing logged).
     bool hasEntry(const std::string& key) const { return _dic.count(key) != 0; }
     const std::string* entry(const std::string& key) const;

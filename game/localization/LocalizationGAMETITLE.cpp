@@ -17,7 +17,7 @@ int LocalizationGAMETITLE::announce(int flagColumnNum) {
 LocalizationGAMETITLE::LocalizationGAMETITLE() : Localization(announce(PICKER_COLUMNS), MENU_ALIGNMENT_LEFT) {
     rt::debugLine("Localization embed source");
     for (const LanguageEntry& e : kLanguageEntries)
-        addLanguage(std::string(DATA_PREFIX) + e.suffix, e.iconLabel, e.shortCode, e.longName);
+        addLanguage(std::string(DATA_PREFIX) + e.suffix, e.iconLabel, e.shortCode);
     rt::debugLine("Localization loadCookiesOrUseOSlangOrSetDefault");
     loadCookiesOrUseOSlangOrSetDefault();
     rt::debugLine("Localization after loadCookiesOrUseOSlangOrSetDefault");

@@ -133,9 +133,9 @@ void McComboBox::addLang(const LocLanguagePtr& lang) {
     }
     btn->stop();
     btn->setName(lang->iconLabel);
-    // The name is fitted when the grid is first shown (fitButtonNames): 27 fittings at start-up
-    // would cost a hundred milliseconds for a grid most players never open.
-    if (auto txt = btn->child<rt::TextField>("txt")) txt->setText(lang->longName);
+    // The name is written when the grid is first shown (fitButtonNames): 27 fittings at start-up
+    // would cost a hundred milliseconds for a grid most players never open, and a closed grid holds
+    // no text.
 
     if (auto msk = btn->getChildByName("msk")) {
         std::weak_ptr<McComboBox> self = std::static_pointer_cast<McComboBox>(shared_from_this());

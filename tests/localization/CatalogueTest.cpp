@@ -29,9 +29,9 @@ TEST_F(LocTest, EveryDataFileHasTheFullKeySet) {
     };
     const Family families[] = {{LocalizationGAMETITLE::DATA_PREFIX, LocalizationGAMETITLE::keys(), "IDS_TR_PLAY"},
                                {LocVOBRELIX::DATA_PREFIX, LocVOBRELIX::keys(), "IDS_TR_MORE_GAMES"}};
-    EXPECT_EQ(LocalizationGAMETITLE::keys().size(), 168u);
+    EXPECT_EQ(LocalizationGAMETITLE::keys().size(), 169u);
     EXPECT_EQ(std::set<std::string>(LocalizationGAMETITLE::keys().begin(), LocalizationGAMETITLE::keys().end()).size(),
-              168u);
+              169u);
     for (const Family& fam : families) {
         const std::set<std::string> expected(fam.keys.begin(), fam.keys.end());
         for (const game::LanguageEntry& e : game::kLanguageEntries) {
@@ -80,7 +80,8 @@ TEST_F(LocTest, ConstructionOrderAndEntries) {
     EXPECT_EQ(LocalizationGAMETITLE::IDS_TR_WALLPAPER_SUCESSFULLY_SET, std::string("IDS_TR_WALLPAPER_SUCESSFULLY_SET"));
     EXPECT_EQ(LocalizationGAMETITLE::keys()[0], "IDS_TR_GAMENAME");
     EXPECT_EQ(LocalizationGAMETITLE::keys()[104], "IDS_TR_TIVORA_HOUSE_CRAFT_1");
-    EXPECT_EQ(LocalizationGAMETITLE::keys().back(), "IDS_TR_NETWORK_CONNECTION_FAILED");
+    EXPECT_EQ(LocalizationGAMETITLE::keys()[167], "IDS_TR_NETWORK_CONNECTION_FAILED");
+    EXPECT_EQ(LocalizationGAMETITLE::keys().back(), "IDS_TR_LANGUAGE_NAME") << "each file's own name, for the picker";
 }
 
 // The root's catalogue switches in the picker, and the shared instance (the dialogs') follows it.

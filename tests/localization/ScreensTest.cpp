@@ -107,7 +107,7 @@ TEST_F(ScreensTest, PickerOnTheTitleSwitchesToEveryEntry) {
         EXPECT_FALSE(picker()->selectPopUp()->visible()) << "the grid closes";
         EXPECT_EQ(title->text(), root().LOC->getTxt(LocalizationGAMETITLE::IDS_TR_GAMENAME));
         EXPECT_EQ(picker()->child<rt::MovieClip>("flag")->currentFrameLabel(), entry.iconLabel);
-        gchar* up = g_utf8_strup(entry.longName, -1);
+        gchar* up = g_utf8_strup(root().LOC->langNow()->longName.c_str(), -1);
         EXPECT_EQ(picker()->child<rt::TextField>("txt")->text(), up);
         g_free(up);
         EXPECT_EQ(rt::text::language(), LocalizationGAMETITLE::languageTag(entry.iconLabel));
@@ -118,8 +118,12 @@ TEST_F(ScreensTest, PickerOnTheTitleSwitchesToEveryEntry) {
 // select, leave and resume dialogs is left in English.
 TEST_F(ScreensTest, NoEnglishOnTheFirstScreensInRussian) {
     startToTitle();
+    for (const auto& b : picker()->buttons())
+        EXPECT_EQ(b.clip->child<rt::TextField>("txt")->text(), "") << "a grid never opened holds no names";
     pick("ru");
     expectNoEnglish("title");
+    for (const auto& b : picker()->buttons())
+        EXPECT_EQ(b.clip->child<rt::TextField>("txt")->text(), b.lang->longName) << "names come from the data files";
     ASSERT_TRUE(tapStep("stepMC.btnPlay"));
     ASSERT_TRUE(runUntil([&] { return shown("stepMC.lev1"); }, 300));
     runUntil([&] { return !root().getChildByName("fadeCover"); }, 90);
