@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/core/Log.h"
+#include "runtime/display/FramePhase.h"
 #include "runtime/display/Stage.h"
 
 namespace rt {
@@ -73,6 +74,7 @@ void DisplayObjectContainer::insertChild(DisplayObjectPtr child, int index) {
     index = std::clamp(index, 0, numChildren());
     children_.insert(children_.begin() + index, child);
     child->parent_ = this;
+    FramePhase::current().noteArrival();
     Event added(Event::ADDED, true);
     child->dispatchEvent(added);
     if (stage() && child->parent_ == this) propagateStage(*child, stage());

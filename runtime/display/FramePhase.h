@@ -51,6 +51,11 @@ public:
     static constexpr int kMaxGotoDepth = 32;
     int gotoDepth() const { return gotoDepth_; }
 
+    // Counts clips that became new (made or given a timeline) and objects put into a container: a
+    // frame-script pass needs another pass only when this moved while it ran.
+    void noteArrival() { ++arrivals_; }
+    std::uint64_t arrivals() const { return arrivals_; }
+
     // Clip registry (non-owning: a clip unregisters in its destructor). Returns the clip's serial.
     std::uint64_t registerClip(MovieClip* clip);
     void unregisterClip(std::uint64_t serial);
@@ -62,6 +67,7 @@ private:
     std::uint64_t tick_ = 0;
     Phase phase_ = Phase::Between;
     int gotoDepth_ = 0;
+    std::uint64_t arrivals_ = 0;
     std::map<std::uint64_t, MovieClip*> clips_;
     std::uint64_t nextSerial_ = 1;
 };

@@ -49,6 +49,7 @@ MovieClip::~MovieClip() { FramePhase::current().unregisterClip(serial_); }
 // On frame 1 as a new clip: its frame-1 script phase is to come, and it does not move on before.
 void MovieClip::markNew() {
     birthTick_ = FramePhase::current().birthTick();
+    FramePhase::current().noteArrival();
     scriptPending_ = true;
     firstPhaseDone_ = false;
 }

@@ -227,13 +227,16 @@ void forEachClip(Stage& stage, const std::function<void(MovieClip&)>& fn) {
 }
 
 // Frame scripts, parent before children; clips that arrive meanwhile (added by a script, made by
-// one off the tree) have theirs in another pass of the same phase.
+// one off the tree) have theirs in another pass of the same phase. A pass in which nothing arrived
+// left no script behind, so most frames take one pass.
 void runFrameScripts(Stage& stage) {
     constexpr int kMaxPasses = 16;
+    FramePhase& phase = FramePhase::current();
     for (int pass = 0; pass < kMaxPasses; ++pass) {
-        bool ran = MovieClip::runPendingScripts(stage);
-        for (auto& mc : FramePhase::current().clipsOffTree()) ran |= mc->runOwnPendingScript();
-        if (!ran) return;
+        const std::uint64_t before = phase.arrivals();
+        MovieClip::runPendingScripts(stage);
+        for (auto& mc : phase.clipsOffTree()) mc->runOwnPendingScript();
+        if (phase.arrivals() == before) return;
     }
     log("[Player] ", "frame scripts kept making new clips; the rest wait for the next frame");
 }
