@@ -92,10 +92,15 @@ AdMobAsV3::AdMobAsV3(const std::shared_ptr<rt::Stage>& stage, const std::string&
     AdNetwork::instance().setRequestConfiguration(rc);
 
     auto& app = rt::device::NativeApplication::instance();
-    deactivateListener_ = app.addEventListener(rt::Event::DEACTIVATE, [this](rt::Event&) { off_ = true; });
+    deactivateListener_ = app.addEventListener(rt::Event::DEACTIVATE, [this](rt::Event&) {
+        off_ = true;
+        deactivateMode = true;
+    });
     activateListener_ = app.addEventListener(rt::Event::ACTIVATE, [this](rt::Event&) {
         off_ = false;
+        deactivateMode = false;
         lastActivationMs_ = rt::clock().nowMs();
+        dispatchEvent(rt::Event(ACTIVATE_ON));
     });
 
     if (!privacy::BootUp::hasInstance()) {
@@ -180,6 +185,8 @@ void AdMobAsV3::loadInterstitialNow() {
     std::string err;
     if (!interstitial_->load({}, &err)) rt::log(kLog, "interstitial not requested: " + err);
 }
+
+void AdMobAsV3::rewardVideoLoadNewOne() { loadRewardedNow(); }
 
 void AdMobAsV3::loadRewardedNow() {
     if (!rewarded_ || rewarded_->isLoaded()) return;

@@ -24,6 +24,8 @@ public:
     static constexpr const char* REWARDED_CLOSED = "REWARDED_CLOSED";
     static constexpr const char* TIMER_ENDED = "TIMER_ENDED";
     static constexpr const char* DESTROY_BANNER = "DESTROY_BANNER";
+    // Dispatched at the end of every activation notice.
+    static constexpr const char* ACTIVATE_ON = "ACTIVATE_ON";
 
     static constexpr int MAX_INTERSTITIALS_PER_RUN = 8;
     static constexpr double INTERSTITIAL_AFTER_ACTIVATION_MS = 7000;
@@ -50,6 +52,11 @@ public:
     void loadInterstitialAd(bool autoDisplay = true, int maxDelaySecond = 0, bool preload = false);
     void showRewardAd();
     bool didReceiveReward() const { return reward_; }
+    // Starts the next rewarded load unless one is loaded.
+    void rewardVideoLoadNewOne();
+
+    // True from a deactivation notice to the next activation notice.
+    bool deactivateMode = false;
 
     // State, for the dialogs and tests.
     bool switchedOff() const { return off_; }

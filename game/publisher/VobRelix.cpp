@@ -92,6 +92,16 @@ void VobRelix::initByEvent(rt::Event*) {
 
 bool VobRelix::inited() { return state().inited; }
 
+void VobRelix::hndNewWork(rt::Event*) {
+    if (!state().inited) rt::log(kLog, "network changed before the start");
+}
+
+void VobRelix::scanInstalledGames(const std::optional<std::string>& packageIds,
+                                  const std::optional<std::string>& gameKeys) {
+    if (!packageIds || !gameKeys || packageIds->empty() || gameKeys->empty()) return;
+    if (!storageInstalledGames) storageInstalledGames = std::make_shared<StorageInstalledGames>(state().gameKey);
+}
+
 void VobRelix::show(const std::string& type, double x, double y, double width, double height,
                     const std::shared_ptr<rt::DisplayObjectContainer>& parent, double containerX, double containerY,
                     double containerWidth, double containerHeight, double thumbSize) {
@@ -139,6 +149,7 @@ void VobRelix::resetForTests() {
     State& s = state();
     if (auto st = s.keyStage.lock()) st->removeEventListener(s.keyListener);
     s = State{};
+    storageInstalledGames.reset();
     dispatcher()->removeAllEventListeners();
 }
 

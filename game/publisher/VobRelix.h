@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "game/publisher/utils/StorageInstalledGames.h"
 #include "runtime/core/EventDispatcher.h"
 #include "runtime/display/DisplayObjectContainer.h"
 
@@ -35,6 +36,15 @@ public:
     // Starts the client once with the recorded data; later calls do nothing.
     static void initByEvent(rt::Event* event = nullptr);
     static bool inited();
+
+    // The network changed: once started, repeats the authentication request; before, nothing.
+    static void hndNewWork(rt::Event* event = nullptr);
+    // Two comma-separated lists of equal length, the sibling apps' package ids and their game keys:
+    // makes the installed-games registry when both are set and non-empty. Otherwise nothing.
+    static void scanInstalledGames(const std::optional<std::string>& packageIds,
+                                   const std::optional<std::string>& gameKeys);
+    // The installed-games registry; empty until the first authentication attempt or scan.
+    static inline std::shared_ptr<StorageInstalledGames> storageInstalledGames;
 
     // Removes a banner already shown, records the area and the parent of the next banner.
     static void show(const std::string& type, double x, double y, double width, double height,
