@@ -108,4 +108,33 @@ void BootUp::startApp() {
     rt::log(kLog, " +++[CONSENT_ACQUIRE]:!!!!");
 }
 
+namespace {
+bool flagSet(const char* name) { return rt::truthy(PrivacyPolicy::INS().getGlobalValue(name)); }
+}  // namespace
+
+bool BootUp::isCoppa() const { return flagSet("int_coppa"); }
+bool BootUp::isCoppaEU() const { return flagSet("int_coppa_eu"); }
+bool BootUp::isCoppaWR() const { return flagSet("int_coppa_wr"); }
+bool BootUp::isFundingChoice() const { return flagSet("int_fundingchoice"); }
+bool BootUp::isSkipFundingChoice() const { return flagSet("int_skip_fundingchoice"); }
+bool BootUp::isUniqueIdAnalyticsAllowed() const { return flagSet("int_unique_id_analytics_allowed"); }
+
+std::string BootUp::getContentRating() const {
+    rt::Value v = PrivacyPolicy::INS().getGlobalValue("str_content_rating");
+    return v.is_null() ? std::string() : rt::toString(v);
+}
+
+std::optional<std::string> BootUp::approximativeRegion() const {
+    rt::Value v = PrivacyPolicy::INS().getGlobalValue("str_country");
+    if (v.is_null()) return std::nullopt;
+    return rt::toString(v);
+}
+
+int BootUp::agree() const { return rt::toInt(PrivacyPolicy::INS().getGlobalValue("int_agree")); }
+
+std::string BootUp::os() const {
+    rt::Value v = PrivacyPolicy::INS().getGlobalValue("str_os");
+    return v.is_null() ? std::string() : rt::toString(v);
+}
+
 }  // namespace game::privacy

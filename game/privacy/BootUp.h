@@ -8,6 +8,8 @@
 // popups close (or finds them answered), then puts the root's loading bar back on its frame 1 with
 // its two texts, has the consent report sent and dispatches CONSENT_ACQUIRE.
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "runtime/display/Sprite.h"
 
@@ -33,6 +35,26 @@ public:
     // True from right after CONSENT_ACQUIRE has been dispatched.
     bool isInit() const { return _isInit; }
 
+    // Consent flags. Those over the privacy kit's global values read the table at every call, so
+    // they follow later answers; isIBA, advertiserId and trackingId are fixed once by startApp.
+    bool isIBA() const { return _IBA; }
+    bool isCoppa() const;
+    bool isCoppaEU() const;
+    bool isCoppaWR() const;
+    bool isFundingChoice() const;
+    bool isSkipFundingChoice() const;
+    bool isUniqueIdAnalyticsAllowed() const;
+    // "str_content_rating"; empty when unset.
+    std::string getContentRating() const;
+    // "str_country" as the table holds it: empty optional when unset.
+    std::optional<std::string> approximativeRegion() const;
+    // "int_agree"; 0 when unset.
+    int agree() const;
+    // "str_os".
+    std::string os() const;
+    const std::optional<std::string>& advertiserId() const { return _advertiserId; }
+    const std::optional<std::string>& trackingId() const { return _trackingId; }
+
     // Forgets the single object (a new run in tests).
     static void resetForTests();
 
@@ -42,6 +64,9 @@ private:
     void startApp();
 
     bool _isInit = false;
+    bool _IBA = true;
+    std::optional<std::string> _advertiserId;
+    std::optional<std::string> _trackingId = std::string();
     bool started_ = false;
     rt::ListenerId frameListener_ = 0;
     // Held weakly: the root keeps the object as its child for the app's life, and no static outlives
