@@ -198,6 +198,25 @@ void applyColorTransform(cairo_surface_t* surface, const ColorTransform& ct) {
     });
 }
 
+bool drawsNothing(const GraphicsElement& e) {
+    if (e.path.empty()) return true;
+    auto clear = [](double alpha) { return !(alpha > 0); };
+    if (e.line.active() && !clear(e.line.alpha)) return false;
+    switch (e.fill.kind) {
+        case FillStyle::Kind::None: return true;
+        case FillStyle::Kind::Solid: return clear(e.fill.alpha);
+        case FillStyle::Kind::Gradient:
+            return std::all_of(e.fill.gradient.alphas.begin(), e.fill.gradient.alphas.end(), clear);
+        case FillStyle::Kind::Bitmap: return false;
+    }
+    return false;
+}
+
+bool drawsNothing(const Graphics& g) {
+    return std::all_of(g.elements().begin(), g.elements().end(),
+                       [](const GraphicsElement& e) { return drawsNothing(e); });
+}
+
 void drawGraphics(cairo_t* cr, const Graphics& g, const BitmapSource& bitmaps, const ColorTransform* ct) {
     cairo_save(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
@@ -205,7 +224,7 @@ void drawGraphics(cairo_t* cr, const Graphics& g, const BitmapSource& bitmaps, c
     cairo_set_miter_limit(cr, kMiterLimit);
     const double scale = deviceScale(cr);
     for (const GraphicsElement& e : g.elements()) {
-        if (e.path.empty()) continue;
+        if (drawsNothing(e)) continue;
         bool fill = false;
         switch (e.fill.kind) {
             case FillStyle::Kind::None: break;

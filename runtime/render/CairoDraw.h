@@ -15,6 +15,7 @@ typedef struct _cairo_matrix cairo_matrix_t;
 namespace rt {
 class BitmapData;
 class Graphics;
+struct GraphicsElement;
 }  // namespace rt
 
 namespace rt::render {
@@ -45,6 +46,12 @@ std::uint32_t sourceOver(std::uint32_t top, std::uint32_t bottom);
 // Premultiplied <-> non-premultiplied ARGB pixel.
 std::uint32_t premultiply(std::uint32_t argb);
 std::uint32_t unpremultiply(std::uint32_t premultiplied);
+
+// Whether an element shows nothing: no path, or only fills and lines of alpha 0 (an invisible hit
+// area). Such elements are neither drawn nor counted in what a raster must hold, whatever colour
+// transform applies (a raster's transform is applied to its drawn pixels only).
+bool drawsNothing(const GraphicsElement& e);
+bool drawsNothing(const Graphics& g);
 
 // Fills (even-odd) and strokes every element of the graphics in the current user space of cr.
 // With ct, fill and line colours are transformed (used when content is drawn directly instead of

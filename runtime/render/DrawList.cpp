@@ -123,7 +123,7 @@ Rect hullBounds(const Graphics& g) {
     Rect out;
     bool any = false;
     for (const GraphicsElement& e : g.elements()) {
-        if (e.path.empty()) continue;
+        if (drawsNothing(e)) continue;
         double l = std::numeric_limits<double>::infinity(), t = l, r = -l, b = -l;
         auto add = [&](Point p) {
             if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
@@ -481,6 +481,7 @@ void DrawListBuilder::emitGraphics(const DisplayObject& obj, const Graphics& g, 
     double a = ctx.mask ? 1 : alpha;
     const bool bake = !ctx.mask && needsBake(ct, a);
     if (a <= 0) return;
+    if (drawsNothing(g)) return;  // an invisible hit area (a panel's or button's clear rectangle)
     const double sx = axisScale(m.a, m.b), sy = axisScale(m.c, m.d);
     if (sx == 0 || sy == 0) return;
     if (pushSolidRect(obj, g, m, a, bake, ct, ctx)) return;

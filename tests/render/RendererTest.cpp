@@ -610,6 +610,23 @@ TEST(Renderer, WhatAnOpaqueEntryCoversIsNotDrawn) {
     EXPECT_TRUE(samePicture(cached.r, paths.r, "uncovered"));
 }
 
+// A wholly transparent shape (the invisible hit area of a panel or button) is neither rasterised
+// nor composited, and what lies under it shows as before.
+TEST(Renderer, TransparentContentIsLeftOut) {
+    Scene s;
+    s.stage->addChild(rect(20, 20, 10, 10, 0xFF0000));
+    auto area = rect(0, 0, 100, 80, 0xFFFFFF, 0);
+    area->graphics().lineStyle(2, 0x000000, 0);
+    area->graphics().drawRect(10, 10, 20, 20);
+    s.stage->addChild(area);
+    const auto st = s.frame();
+    EXPECT_EQ(st.rasterisations, 1u);
+    EXPECT_EQ(st.objectsDrawn, 1u);
+    EXPECT_EQ(pixelAt(s.r, 25, 25), kRed);
+    EXPECT_EQ(pixelAt(s.r, 50, 40), kWhite);
+    EXPECT_EQ(pixelAt(s.r, 10, 10), kWhite);
+}
+
 // What an opaque cover hides is rasterised ahead by prepare() (a host's idle time), so the frame in
 // which the cover starts to fade draws it from the cache, as it would have been drawn.
 TEST(Renderer, HiddenContentIsRasterisedAheadBetweenFrames) {
