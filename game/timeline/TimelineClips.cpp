@@ -7,6 +7,7 @@
 
 #include "game/shell/DecorativeClips.h"
 #include "game/shell/GameMain.h"
+#include "game/timeline/PiecePuzzle.h"
 #include "runtime/art/Library.h"
 
 namespace game::timeline {
@@ -125,6 +126,7 @@ void registerTimelineSymbols(rt::art::Library& lib) {
         Scripts scripts = row.scripts;
         lib.bindFactory(row.symbol, [scripts] { return std::make_shared<DecorativeClip>(scripts); });
     }
+    lib.bind<PiecePuzzle>("yiuviuo_962");
 }
 
 }  // namespace game::timeline
