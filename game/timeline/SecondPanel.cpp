@@ -96,13 +96,9 @@ void ToolScreen::complete9() {
     later(100, [this] { item10_s(); });
 }
 
-// The tooth puzzle's holder comes up. The puzzle itself is not built yet: it shows the whole tooth
-// at once, as if its eighth piece had just gone in, so tool 10 can start.
+// The tooth puzzle comes up; its eighth piece wakes slot 10 through next_item_fun.
 void ToolScreen::item10_s() {
     if (auto panel = find("teeth_panel")) panel->setVisible(true);
-    game_.indicate_var[10] = true;
-    setFrameOf("teeth_panel.panel.teeth", 2);
-    next_item_fun();
 }
 
 void ToolScreen::next_item_fun() { setSlotFrame(10, 2); }

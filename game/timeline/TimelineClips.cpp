@@ -7,6 +7,7 @@
 
 #include "game/shell/DecorativeClips.h"
 #include "game/shell/GameMain.h"
+#include "game/timeline/PiecePuzzle.h"
 #include "runtime/art/Library.h"
 
 namespace game::timeline {
@@ -47,6 +48,26 @@ void showPatient(DecorativeClip& c) {
     if (frame >= 1 && frame <= c.totalFrames()) c.gotoAndStop(frame);
 }
 
+// A gallery list hides the badges of its entries 7 to 30 when its gallery's reward flag is set.
+Script hideBadgesWhen(bool TimelineGame::*flag, const char* entry) {
+    return [flag, entry](DecorativeClip& c) {
+        c.stop();
+        auto* r = rootOf(c);
+        if (!r || !(r->*flag)) return;
+        for (int k = 7; k <= 30; ++k) {
+            auto e = c.getChildByName(entry + std::to_string(k));
+            auto* box = e ? e->asContainer() : nullptr;
+            if (auto badge = box ? box->getChildByName("btnRewardLock") : nullptr) badge->setVisible(false);
+        }
+    };
+}
+
+// The blocker animation shows its parent's input cover while it plays and rests without input.
+void coverOfParent(DecorativeClip& c, bool shown) {
+    auto* parent = c.parent();
+    if (auto cover = parent ? parent->getChildByName("hide_mc") : nullptr) cover->setVisible(shown);
+}
+
 struct Row {
     const char* symbol;
     Scripts scripts;
@@ -75,6 +96,20 @@ std::vector<Row> rows() {
         {"ructigtyo_973", {{1, stopClip}, {36, stopAndCall(&TimelineGame::tweenFun10)}}},
         {"dddgg_865", {{1, stopClip}, {51, stopAndCall(&TimelineGame::tweenFun11)}}},
         {"ryrtuty_870", {{1, stopClip}, {31, stopAndCall(&TimelineGame::tweenFun12)}}},
+        // the decoration page: lists, teeth and their designs, swatches, tools, the blocker
+        {"rurtityo_1385", {{1, hideBadgesWhen(&TimelineGame::game1_design2, "c")}}},
+        {"uctigyo_1290", {{1, hideBadgesWhen(&TimelineGame::game1_design1, "p")}}},
+        {"TlDecTooth", {{1, stopClip}}},
+        {"TlDecPattern", {{1, stopClip}}},
+        {"TlColorSwatch", {{1, stopClip}}},
+        {"TlDesignSwatch", {{1, stopClip}}},
+        {"TlDecTool1", {{1, stopClip}}},
+        {"TlDecTool2", {{1, stopClip}}},
+        {"tutyiyg_353",
+         {{1, stopAndLetThrough},
+          {2, [](DecorativeClip& c) { coverOfParent(c, true); }},
+          {9, [](DecorativeClip& c) { coverOfParent(c, false); }},
+          {10, stopAndLetThrough}}},
         // the patient clips
         {"utigyibkjl_842", {{1, showPatient}}},
         {"uvfjhknjl_1179", {{1, showPatient}}},
@@ -125,6 +160,7 @@ void registerTimelineSymbols(rt::art::Library& lib) {
         Scripts scripts = row.scripts;
         lib.bindFactory(row.symbol, [scripts] { return std::make_shared<DecorativeClip>(scripts); });
     }
+    lib.bind<PiecePuzzle>("yiuviuo_962");
 }
 
 }  // namespace game::timeline

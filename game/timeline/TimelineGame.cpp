@@ -1,5 +1,5 @@
-// The root's frames 11 to 14: patient choice, the tool screen's visits, the stand-in decoration
-// and replay pages, and the timeline game's sounds.
+// The root's frames 11 to 14: patient choice, the tool screen's and the decoration page's visits,
+// the replay page, and the timeline game's sounds.
 #include "game/timeline/TimelineGame.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/shell/GameMain.h"
+#include "game/timeline/DecorScreen.h"
 #include "game/timeline/ToolScreen.h"
 #include "game/webgame/API.h"
 #include "game/webgame/common/BusEventListener.h"
@@ -57,6 +58,7 @@ TimelineGame::TimelineGame() = default;
 
 TimelineGame::~TimelineGame() {
     if (toolScreen_) toolScreen_->dispose();
+    if (decorScreen_) decorScreen_->dispose();
     if (splChannel) splChannel->stop();
 }
 
@@ -127,6 +129,8 @@ void TimelineGame::timelineFrame12() {
 void TimelineGame::leaveToolScreen() {
     if (toolScreen_) toolScreen_->dispose();
     toolScreen_.reset();
+    if (decorScreen_) decorScreen_->dispose();
+    decorScreen_.reset();
 }
 
 void TimelineGame::tweenFun(int tool) {
@@ -153,17 +157,12 @@ void TimelineGame::indicater_mc_fun() {
     if (toolScreen_ && !toolScreen_->disposed()) toolScreen_->showHint();
 }
 
-// --- frames 13 and 14: until the decoration lands, Done leads on to the replay page ---
+// --- frames 13 and 14 ---
 
 void TimelineGame::timelineFrame13() {
     leaveToolScreen();
-    auto& root = rootClip();
-    if (auto btn = root.getChildByName("done_btn")) {
-        setButton(*btn, true);
-        btn->addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) { rootClip().gotoAndStop("replay_page"); });
-    } else {
-        rt::log(kLog, "no done_btn; skipped");
-    }
+    decorScreen_ = std::make_shared<DecorScreen>(rootClip(), *this);
+    decorScreen_->enter();
 }
 
 void TimelineGame::timelineFrame14() {

@@ -17,11 +17,13 @@
 
 namespace rt {
 class MovieClip;
+class SharedObject;
 }
 
 namespace game::timeline {
 
 class ToolScreen;
+class DecorScreen;
 
 class TimelineGame {
 public:
@@ -39,6 +41,17 @@ public:
     // Tool 5: displayed frames of contact per spot and the spots finished (index 1 to 6).
     std::array<int, 7> time_var{};
     std::array<bool, 7> true_var{};
+
+    // --- decoration page ---
+    // The colour and the design last tapped; kept for the whole run of the app.
+    int num3 = 0, num4 = 0;
+    // The decoration tool in hand (1 colour, 2 design) and where it was picked, whole units.
+    int dec_var = 0;
+    int posX = 0, posY = 0;
+    // Reward flags of the design and the colour gallery, and a third one only stored; set, and
+    // written to the store "log2", on every entry to the decoration page.
+    bool game1_design1 = false, game1_design2 = false, game1_design3 = false;
+    std::shared_ptr<rt::SharedObject> sharedObj1;
 
     // --- frame scripts ---
     void timelineFrame11();
@@ -79,14 +92,18 @@ public:
 
     // The tool screen of the current visit of frame 12 (null elsewhere).
     const std::shared_ptr<ToolScreen>& toolScreen() const { return toolScreen_; }
+    // The decoration page of the current visit of frame 13 (null elsewhere).
+    const std::shared_ptr<DecorScreen>& decorScreen() const { return decorScreen_; }
 
 private:
     rt::MovieClip& rootClip();
-    // Ends the tool screen's visit: listeners, delays, the held tool and the loop go with it.
+    // Ends the tool screen's and the decoration page's visits: listeners, delays, timers, the held
+    // tool and the loop go with them.
     void leaveToolScreen();
     void followSoundSwitch();
 
     std::shared_ptr<ToolScreen> toolScreen_;
+    std::shared_ptr<DecorScreen> decorScreen_;
     std::uint64_t soundFollower_ = 0;
 };
 

@@ -22,32 +22,13 @@ void setButton(rt::DisplayObject& obj, bool on) {
 }  // namespace
 
 ToolScreen::ToolScreen(rt::MovieClip& root, TimelineGame& game)
-    : root_(std::static_pointer_cast<rt::MovieClip>(root.self())), game_(game) {}
+    : root_(std::static_pointer_cast<rt::MovieClip>(root.self())), game_(game), parts_(root_) {}
 
 ToolScreen::~ToolScreen() { dispose(); }
 
-rt::DisplayObjectPtr ToolScreen::find(const std::string& path) {
-    auto root = root_.lock();
-    rt::DisplayObjectPtr cur = root;
-    size_t start = 0;
-    while (cur && start <= path.size()) {
-        size_t dot = path.find('.', start);
-        std::string name = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        auto* box = cur->asContainer();
-        cur = box ? box->getChildByName(name) : nullptr;
-        if (dot == std::string::npos) break;
-        start = dot + 1;
-    }
-    if (!cur && !disposed_ && missingLogged_.insert(path).second) rt::log(kLog, "no " + path + "; skipped");
-    return cur;
-}
+rt::DisplayObjectPtr ToolScreen::find(const std::string& path) { return parts_.find(path); }
 
-rt::MovieClipPtr ToolScreen::clip(const std::string& path) {
-    auto obj = find(path);
-    auto mc = std::dynamic_pointer_cast<rt::MovieClip>(obj);
-    if (obj && !mc && missingLogged_.insert(path).second) rt::log(kLog, path + " is not a clip; skipped");
-    return mc;
-}
+rt::MovieClipPtr ToolScreen::clip(const std::string& path) { return parts_.clip(path); }
 
 void ToolScreen::later(double ms, std::function<void()> fn) {
     std::weak_ptr<ToolScreen> weak = weak_from_this();
@@ -108,6 +89,7 @@ void ToolScreen::enter() {
 void ToolScreen::dispose() {
     if (disposed_) return;
     disposed_ = true;
+    parts_.silence();
     for (auto id : delays_) rt::clearTimeout(id);
     delays_.clear();
     for (auto& [path, entry] : armed_)

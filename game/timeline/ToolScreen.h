@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/timeline/NamedParts.h"
 #include "game/timeline/ToolRows.h"
 #include "runtime/core/EventDispatcher.h"
 #include "runtime/core/Scheduler.h"
@@ -96,6 +97,7 @@ private:
 
     std::weak_ptr<rt::MovieClip> root_;
     TimelineGame& game_;
+    NamedParts parts_;
     bool disposed_ = false;
     std::weak_ptr<rt::DisplayObject> dummy_;
     // Press handlers of armed buttons, by path.

@@ -1,10 +1,11 @@
-// Mode 2 played from mode select through both panels and the close-up, and back.
+// Mode 2 played from mode select through both panels, the close-up, the puzzle and the
+// decoration to the replay page, and back.
 #include "timeline/TimelineFixture.h"
 
 namespace timelinetest {
 namespace {
 
-TEST_F(TimelineTest, FromModeSelectThroughBothPanelsAndBack) {
+TEST_F(TimelineTest, FromModeSelectThroughTreatmentAndDecorationAndBack) {
     toPatientChoice();
     look("frame11.png");
     ASSERT_TRUE(driver().tap("char2"));
@@ -51,6 +52,26 @@ TEST_F(TimelineTest, FromModeSelectThroughBothPanelsAndBack) {
 
     ASSERT_TRUE(driver().tap("next_btn"));
     EXPECT_EQ(root().currentFrame(), 13);
+    runFrames(3);
+    look("decoration.png");
+    // A colour and a design from each list, each dragged onto a tooth.
+    ASSERT_TRUE(driver().tap("color_mc.colors.c4"));
+    ASSERT_TRUE(driver().tap("design_mc.buttDown"));
+    runFrames(10);
+    ASSERT_TRUE(driver().tap("design_mc.design.p9"));
+    const std::string mouth = "char_mc.mouth.t";
+    for (int tool : {1, 2}) {
+        down(centre("dec_tool" + std::to_string(tool) + ".hit"));
+        for (int i : {1, 2, 3}) moveTo(centre(mouth + std::to_string(i)));
+        look("decorating" + std::to_string(tool) + ".png");
+        up();
+        ASSERT_TRUE(runUntil([&] { return !driver().isShown("hide_mc"); }, 30));
+    }
+    for (int i : {1, 2, 3}) {
+        EXPECT_EQ(frameOf(mouth + std::to_string(i)), 5) << "colour 4 on tooth " << i;
+        EXPECT_EQ(frameOf(mouth + std::to_string(i) + ".a"), 10) << "design 9 on tooth " << i;
+    }
+    look("decorated.png");
     ASSERT_TRUE(driver().tap("done_btn"));
     EXPECT_EQ(root().currentFrame(), 14);
     runFrames(3);

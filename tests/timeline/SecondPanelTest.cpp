@@ -61,7 +61,13 @@ TEST_F(SecondPanelTest, MovesInContactAndHandOverOfEachTool) {
              EXPECT_EQ(slotFrame(9), 2);
              EXPECT_EQ(frameOf("animals_mc.char.eye"), 1);
          }},
-        {10, 11, {"teeth_panel.panel.teeth.a"}, "", 35, 36, 3, "spray", [this] { screen()->item10_s(); },
+        {10, 11, {"teeth_panel.panel.teeth.a"}, "", 35, 36, 3, "spray",
+         [this] {
+             // The puzzle as its eighth piece leaves it.
+             screen()->item10_s();
+             clip("teeth_panel.panel.teeth")->gotoAndStop(2);
+             root().next_item_fun();
+         },
          [this] {
              EXPECT_EQ(slotFrame(11), 2);
              EXPECT_FALSE(driver().isShown("teeth_panel"));

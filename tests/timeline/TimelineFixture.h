@@ -151,6 +151,25 @@ protected:
         for (const auto& p : points) rub(centre(p), moves);
         up();
     }
+    // Drags a puzzle piece to a stage point and lets go there.
+    void dropPiece(int piece, rt::Point to) {
+        down(centre(kTray + std::to_string(piece)));
+        moveTo({to.x - 5, to.y});
+        moveTo(to);
+        up();
+    }
+    rt::Point slotCentre(int n) { return centre(kSlots + std::to_string(n)); }
+    // Every piece onto its own slot, each after the glide of the one before.
+    void solvePuzzle() {
+        for (int n = 1; n <= 8; ++n) {
+            dropPiece(n, slotCentre(n));
+            if (n == 4) look("puzzle-half.png");
+            if (n < 8) runFrames(16);
+        }
+    }
+    static constexpr const char* kTray = "teeth_panel.panel.panel.a";
+    static constexpr const char* kSlots = "teeth_panel.panel.teeth.a";
+
     // The second panel, opened, through tool 12 up to Next in view.
     void useSecondPanel() {
         const std::string mouth = "animals_mc.ani_mouth.";
@@ -166,6 +185,9 @@ protected:
         ASSERT_TRUE(runUntil([&] { return nine->x() == 1082.75 && nine->y() == 494.6; }, 40)) << "tool 9 never reached its spot";
         ASSERT_TRUE(driver().tap("item9"));
         moveTo(centre(mouth + "bo_1.hit"));
+        ASSERT_TRUE(runUntil([&] { return driver().isShown("teeth_panel"); }, 30)) << "the puzzle never came";
+        look("puzzle.png");
+        solvePuzzle();
         ASSERT_TRUE(waitSlot(10, 2)) << "slot 10 never woke";
         look("tool10-tooth.png");
         useTool(10, {"teeth_panel.panel.teeth.a.hit"}, 35);
