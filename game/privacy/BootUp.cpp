@@ -3,10 +3,19 @@
 #include <stdexcept>
 
 #include "game/localization/LocalizationGAMETITLE.h"
+#include "game/privacy/AdId.h"
+#include "game/privacy/AdvertConsent.h"
+#include "game/privacy/NetworkInfoState.h"
 #include "game/privacy/PlatformPrivacy.h"
 #include "game/privacy/PrivacyPolicy.h"
+#include "game/privacy/Redact.h"
+#include "game/publisher/VobRelix.h"
+#include "game/publisher/utils/AppGroup.h"
 #include "game/shell/GameMain.h"
+#include "runtime/art/Library.h"
 #include "runtime/core/Log.h"
+#include "runtime/device/ApplicationDefaults.h"
+#include "runtime/device/DeviceId.h"
 #include "runtime/display/TextField.h"
 
 namespace game::privacy {
@@ -41,6 +50,11 @@ BootUp::BootUp() {
     // The flow starts on the first frame event after construction, when the root's first frame
     // has finished its own start-up.
     frameListener_ = addEventListener(rt::Event::ENTER_FRAME, [this](rt::Event&) { initRoot(); });
+    // The ad network's consent form writes its IAB TCF values into the shared default preferences.
+    auto& defaults = rt::device::ApplicationDefaults::instance();
+    defaults.setUseSharedDefaults(true);
+    defaults.addEventListener(rt::device::ApplicationDefaultsEvent::CHANGE, rt::ListenerKey(owner_, "defaultsChanged"),
+                              [](rt::Event&) {});
 }
 
 BootUp::~BootUp() = default;
@@ -48,17 +62,20 @@ BootUp::~BootUp() = default;
 void BootUp::resetForTests() {
     s_instance.reset();
     PrivacyPolicy::resetForTests();
+    AdvertConsent::resetForTests();
+    AdId::resetForTests();
 }
+
+void BootUp::log_trace(const std::string& msg) { rt::log(kLog, msg); }
 
 void BootUp::initRoot() {
     removeEventListener(frameListener_);
     frameListener_ = 0;
+    publisher::AppGroup::init();
     auto& kit = PrivacyPolicy::INS();
     std::weak_ptr<BootUp> weak = selfAs<BootUp>();
     kit.severStringLoaded = [weak] {
-        auto self = weak.lock();
-        auto* root = self ? dynamic_cast<GameMain*>(self->root()) : nullptr;
-        if (auto bar = root ? root->bar_content() : nullptr) bar->setVisible(false);
+        if (auto self = weak.lock()) self->hndSeverStringLoaded();
     };
     kit.allFormsClosedFun = [weak] {
         if (auto self = weak.lock()) self->hndFormsClosed();
@@ -67,23 +84,95 @@ void BootUp::initRoot() {
     kit.popupSize = 1.19;
     kit.btnConfigSize = 0.75;
     kit.btnConfigBorder = -12;
-    if (auto* p = parent()) kit.init(*p, STAGE_WIDTH, STAGE_HEIGHT);
+    if (auto* p = parent())
+        kit.init(*p, STAGE_WIDTH, STAGE_HEIGHT);
+    else
+        log_trace("not on a parent; the consent popups have no place");
     kit.show_EUbar = false;
     PlatformPrivacy platform;
     kit.setGlobalValue("str_os", platform.platformOS());
     if (!kit.getGlobalValue("int_agree").is_null()) hndFormsClosed();
 }
 
+void BootUp::hndSeverStringLoaded() {
+    auto* root = dynamic_cast<GameMain*>(this->root());
+    if (auto bar = root ? root->bar_content() : nullptr) bar->setVisible(false);
+}
+
+void BootUp::logTcfValues() const {
+    if (!rt::device::ApplicationDefaults::isSupported()) return;
+    auto& defaults = rt::device::ApplicationDefaults::instance();
+    for (const char* key : {"IABTCF_gdprApplies", "IABTCF_TCString", "IABTCF_VendorConsents",
+                            "IABTCF_VendorLegitimateInterests", "IABTCF_PurposeConsents",
+                            "IABTCF_PurposeLegitimateInterests", "IABTCF_PublisherConsent",
+                            "IABTCF_PublisherLegitimateInterests", "IABTCF_SpecialFeaturesOptIns"}) {
+        auto v = defaults.getString(key);
+        // The TC string identifies the user's choices: only its tail is written.
+        std::string shown = std::string(key) == "IABTCF_TCString" ? redact(v) : v.value_or("null");
+        log_trace(std::string(key) + ": " + shown);
+    }
+}
+
 void BootUp::hndFormsClosed() {
-    // Play waits for the popups; the rest of the sequence runs once.
-    if (started_) return;
-    started_ = true;
-    rt::log(kLog, "start-up: consent settled");
-    startApp();
+    logTcfValues();
+    // Registered before the consent object is made: without ads it completes inside init().
+    AdvertConsent::channel().addEventListener(AdvertConsent::COMPLETED, rt::ListenerKey(owner_, "requestIDFA"),
+                                              [this](rt::Event&) { requestIDFA(); });
+    AdvertConsent::init();
+    auto& kit = PrivacyPolicy::INS();
+    if (kit.getGlobalValue("int_fundingchoice") == rt::Value(1)) {
+        if (auto* root = dynamic_cast<GameMain*>(this->root())) root->preloaderActive = 1;
+        if (rt::truthy(kit.getGlobalValue("int_skip_fundingchoice")))
+            requestIDFA();
+        else
+            AdvertConsent::instance()->loadConsent();
+    } else {
+        requestIDFA();
+    }
+}
+
+void BootUp::requestIDFA() {
+    if (_requestedIDFA) {
+        log_trace("ALREADY REQUESTED IFDA, WAIT MORE");
+        return;
+    }
+    _requestedIDFA = true;
+    AdvertConsent::channel().removeEventListener(AdvertConsent::COMPLETED, rt::ListenerKey(owner_, "requestIDFA"));
+    AdId::channel().addEventListener(AdId::IDFA_RECEIVED, rt::ListenerKey(owner_, "startApp"),
+                                     [this](rt::Event&) { startApp(); });
+    AdId::init();
+    AdId::instance().loadIDFA();
 }
 
 void BootUp::startApp() {
-    // The loading bar comes back on its frame 1 with both texts.
+    AdId::channel().removeEventListener(AdId::IDFA_RECEIVED, rt::ListenerKey(owner_, "startApp"));
+    if (_started) return;
+    _started = true;
+    auto& kit = PrivacyPolicy::INS();
+    auto consent = AdvertConsent::instance();
+    _advertiserId = AdId::instance().id();
+    // The runtime's random per-install id, never a hardware one.
+    if (rt::device::ApplicationDefaults::isSupported())
+        _trackingId = rt::device::deviceUniqueId();
+    else
+        _trackingId.reset();
+    if (consent) consent->setTrackingId(_trackingId);
+    if (AdId::instance().trackingEnabled()) kit.setGlobalValue("int_iba", 0);
+    _IBA = kit.getGlobalValue("int_iba") == rt::Value(1);
+
+    // An adult in the EU whom no consent form asked: the rights follow the popups' answer, all four
+    // only where interest-based ads were accepted (int_iba 1), none otherwise. In memory only.
+    rt::Value funding = kit.getGlobalValue("int_fundingchoice");
+    if (consent && (funding.is_null() || funding == rt::Value(0)) && consent->ageToConsent() && consent->gdprSupported()) {
+        if (_IBA) {
+            consent->setPublisherConsent("1");
+            consent->setPublisherLegitimateInterest("1111111111");
+        } else {
+            consent->setPublisherConsent("0");
+            consent->setPublisherLegitimateInterest("0");
+        }
+    }
+
     auto* root = dynamic_cast<GameMain*>(this->root());
     if (root) {
         if (auto bar = root->bar_content()) {
@@ -96,20 +185,50 @@ void BootUp::startApp() {
                     root->locTx(*f, LocalizationGAMETITLE::IDS_TR_PLEASE_WAIT, 1);
             }
         } else {
-            rt::log(kLog, "the root has no loading bar; skipped");
+            log_trace("the root has no loading bar; skipped");
         }
     } else {
-        rt::log(kLog, "not on the root document; the loading bar is left alone");
+        log_trace("not on the root document; the loading bar is left alone");
     }
-    PrivacyPolicy::INS().makeCallbackToServer();
+    kit.makeCallbackToServer();
+    if (os() != "IOS") {
+        auto text = [&](const char* name) -> std::optional<std::string> {
+            rt::Value v = kit.getGlobalValue(name);
+            if (v.is_null()) return std::nullopt;
+            return rt::toString(v);
+        };
+        publisher::VobRelix::scanInstalledGames(text("str_app_ids"), text("str_keys"));
+    }
+    networkState = std::make_shared<NetworkInfoState>(root ? root->adMob : nullptr);
     rt::Event acquired(CONSENT_ACQUIRE);
     dispatchEvent(acquired);
     _isInit = true;
-    rt::log(kLog, " +++[CONSENT_ACQUIRE]:!!!!");
+
+    std::string summary = " +++[CONSENT_ACQUIRE]:!!!!";
+    for (const char* name : {"int_iba", "str_country", "int_agree", "int_coppa", "int_coppa_eu", "int_coppa_wr",
+                             "int_parental_check", "int_callback", "int_btn_consent", "str_content_rating",
+                             "int_fundingchoice"})
+        summary += std::string(" ") + name + "=" + rt::toString(kit.getGlobalValue(name));
+    log_trace(summary);
+    log_trace("advertising id " + redact(_advertiserId) + ", tracking id " + redact(_trackingId));
+    logTcfValues();
+}
+
+void BootUp::addConfigBtn(rt::DisplayObjectContainer& holder) {
+    auto btn = rt::art::Library::instance().create("BtnConfigMc");
+    if (!btn) {
+        log_trace("no art for the privacy settings button; skipped");
+        return;
+    }
+    btn->setName("btnConfigMc");
+    holder.addChild(btn);
 }
 
 namespace {
-bool flagSet(const char* name) { return rt::truthy(PrivacyPolicy::INS().getGlobalValue(name)); }
+rt::Value global(const char* name) {
+    return PrivacyPolicy::hasInstance() ? PrivacyPolicy::INS().getGlobalValue(name) : rt::Value();
+}
+bool flagSet(const char* name) { return rt::truthy(global(name)); }
 }  // namespace
 
 bool BootUp::isCoppa() const { return flagSet("int_coppa"); }
@@ -120,20 +239,20 @@ bool BootUp::isSkipFundingChoice() const { return flagSet("int_skip_fundingchoic
 bool BootUp::isUniqueIdAnalyticsAllowed() const { return flagSet("int_unique_id_analytics_allowed"); }
 
 std::string BootUp::getContentRating() const {
-    rt::Value v = PrivacyPolicy::INS().getGlobalValue("str_content_rating");
+    rt::Value v = global("str_content_rating");
     return v.is_null() ? std::string() : rt::toString(v);
 }
 
 std::optional<std::string> BootUp::approximativeRegion() const {
-    rt::Value v = PrivacyPolicy::INS().getGlobalValue("str_country");
+    rt::Value v = global("str_country");
     if (v.is_null()) return std::nullopt;
     return rt::toString(v);
 }
 
-int BootUp::agree() const { return rt::toInt(PrivacyPolicy::INS().getGlobalValue("int_agree")); }
+int BootUp::agree() const { return rt::toInt(global("int_agree")); }
 
 std::string BootUp::os() const {
-    rt::Value v = PrivacyPolicy::INS().getGlobalValue("str_os");
+    rt::Value v = global("str_os");
     return v.is_null() ? std::string() : rt::toString(v);
 }
 

@@ -4,16 +4,23 @@
 // consent is settled, dispatches CONSENT_ACQUIRE once per run. Only after that dispatch does isInit
 // read true, so the event's own listeners still read false.
 //
-// This first version starts the privacy kit one frame after it is made, waits until the consent
-// popups close (or finds them answered), then puts the root's loading bar back on its frame 1 with
-// its two texts, has the consent report sent and dispatches CONSENT_ACQUIRE.
+// The sequence: the privacy kit (and its privacy-text download) one frame after construction; the
+// consent popups on a first run, none once "int_agree" is set; the ad consent rights, with the ad
+// network's consent form where the values ask for it; the advertising identifier; then the tracking
+// id, the interest-based-ads flag, the loading bar, the consent report, the installed-games scan,
+// the network watcher and the dispatch. Nothing that carries an identifier (device id, advertising
+// id, push token) is sent before the dispatch: the consent service is told only the application id,
+// the OS code and the table of values.
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "runtime/display/MovieClip.h"
 #include "runtime/display/Sprite.h"
 
 namespace game::privacy {
+
+class NetworkInfoState;
 
 class BootUp : public rt::Sprite {
 public:
@@ -55,20 +62,34 @@ public:
     const std::optional<std::string>& advertiserId() const { return _advertiserId; }
     const std::optional<std::string>& trackingId() const { return _trackingId; }
 
+    // The network watcher; made at the end of the sequence.
+    std::shared_ptr<NetworkInfoState> networkState;
+
+    // Puts a new privacy settings button (art symbol BtnConfigMc, named "btnConfigMc") into the holder.
+    void addConfigBtn(rt::DisplayObjectContainer& holder);
+    static void log_trace(const std::string& msg);
+
     // Forgets the single object (a new run in tests).
     static void resetForTests();
 
+    // Steps of the sequence, public for the tests that drive them one by one.
+    void hndFormsClosed();
+    void requestIDFA();
+    void startApp();
+
 private:
     void initRoot();
-    void hndFormsClosed();
-    void startApp();
+    void hndSeverStringLoaded();
+    void logTcfValues() const;
 
     bool _isInit = false;
     bool _IBA = true;
     std::optional<std::string> _advertiserId;
     std::optional<std::string> _trackingId = std::string();
-    bool started_ = false;
+    bool _requestedIDFA = false;
+    bool _started = false;
     rt::ListenerId frameListener_ = 0;
+    rt::ListenerOwner owner_;
     // Held weakly: the root keeps the object as its child for the app's life, and no static outlives
     // the display tree at exit.
     static inline std::weak_ptr<BootUp> s_instance;

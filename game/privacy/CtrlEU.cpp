@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "game/privacy/AdvertConsent.h"
 #include "game/privacy/ConsentReport.h"
 #include "game/privacy/ScriptText.h"
 #include "game/privacy/TypedValues.h"
@@ -382,6 +383,14 @@ void CtrlEU::showSettings() {
     setVal("int_from_menu", 1);
     if (getVal("int_fundingchoice") == rt::Value(1)) {
         log_trace("show consent form from funding choice");
+        if (!AdvertConsent::instance()) {
+            log_trace("the consent rights are not made yet; nothing to change");
+            return;
+        }
+        // Keyed: every later COMPLETED reloads the rights once.
+        AdvertConsent::channel().addEventListener(AdvertConsent::COMPLETED, rt::ListenerKey(this, "reloadRights"),
+                                                  [](rt::Event&) { reloadRights(); });
+        AdvertConsent::instance()->loadConsent(3);
         return;
     }
     log_trace("show consent form normal popup");

@@ -78,6 +78,9 @@ public:
 
     // The Consent button's press: the consent settings again.
     void showSettings();
+    // After the ad network's consent form opened from the Consent button: the installed-games
+    // registry recomputes its rights and a consent summary goes to the debug output.
+    static void reloadRights();
     // The popups close: the per-frame pass stops, the elements go, the shadow goes.
     void dispose();
 

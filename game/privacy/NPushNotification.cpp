@@ -1,20 +1,139 @@
 #include "game/privacy/NPushNotification.h"
 
+#include "game/privacy/AdvertConsent.h"
+#include "game/privacy/BootUp.h"
+#include "game/privacy/NetworkInfoState.h"
+#include "game/privacy/Redact.h"
+#include "game/shell/GameMain.h"
 #include "runtime/core/Log.h"
+#include "runtime/device/OpenUrl.h"
 #include "runtime/services/PushNotifications.h"
-#include "runtime/services/Reachability.h"
 
 namespace game::privacy {
 namespace {
+
+using rt::services::NotificationEvent;
+using rt::services::PushAuthorisation;
+using rt::services::PushAuthorisationEvent;
+using rt::services::PushNotifications;
+using rt::services::RegistrationEvent;
+
 constexpr const char* kLog = "[NPushNotification] ";
+void log_trace(const std::string& msg) { rt::log(kLog, msg); }
+
+bool storeOrWebScheme(const std::string& scheme) {
+    return scheme == "http" || scheme == "https" || scheme == "market" || scheme == "itms-apps" ||
+           scheme == "itms-appss";
 }
 
-NPushNotification::NPushNotification(const std::shared_ptr<rt::DisplayObjectContainer>& root) : root_(root) {
-    auto& push = rt::services::PushNotifications::instance();
+}  // namespace
+
+struct NPushNotification::Client : std::enable_shared_from_this<Client> {
+    std::weak_ptr<rt::DisplayObjectContainer> root;
+    bool handlersOn = false;
+
+    void busy(int value) {
+        if (auto r = root.lock())
+            if (auto* gm = dynamic_cast<GameMain*>(r.get())) gm->preloaderActive = value;
+    }
+
+    void authorisationChanged() {
+        auto& push = PushNotifications::instance();
+        PushAuthorisation status = push.authorisationStatus();
+        log_trace("Authorization Changed " + rt::services::toString(status));
+        switch (status) {
+            case PushAuthorisation::Authorised:
+                log_trace("authorized");
+                busy(0);
+                registerHandlers();
+                push.registerDevice();
+                break;
+            case PushAuthorisation::NotDetermined:
+                log_trace("not determined");
+                busy(1);
+                push.requestAuthorisation();
+                break;
+            case PushAuthorisation::Denied:
+                log_trace("denied");
+                busy(0);
+                break;
+        }
+    }
+
+    void registerHandlers() {
+        if (handlersOn) return;
+        handlersOn = true;
+        auto& push = PushNotifications::instance();
+        auto self = shared_from_this();
+        // The registrations hold the client: nothing else keeps it after the root's call.
+        for (const char* kind : {NotificationEvent::NOTIFICATION, NotificationEvent::NOTIFICATION_SELECTED,
+                                 NotificationEvent::ACTION, NotificationEvent::GROUP_SELECTED})
+            push.addEventListener(kind, [self](rt::Event& e) {
+                if (auto* n = dynamic_cast<NotificationEvent*>(&e)) self->notification(*n);
+            });
+        push.addEventListener(RegistrationEvent::REGISTERING, [self](rt::Event&) { log_trace("Registration started"); });
+        push.addEventListener(RegistrationEvent::REGISTER_SUCCESS, [self](rt::Event& e) {
+            self->busy(0);
+            auto* r = dynamic_cast<RegistrationEvent*>(&e);
+            log_trace("Registration succeeded with ID: " + redact(r ? r->data : std::string()));
+        });
+        push.addEventListener(RegistrationEvent::CHANGED, [self](rt::Event& e) {
+            self->busy(0);
+            auto* r = dynamic_cast<RegistrationEvent*>(&e);
+            log_trace("Registration ID has changed: " + redact(r ? r->data : std::string()));
+        });
+        push.addEventListener(RegistrationEvent::REGISTER_FAILED, [self](rt::Event&) {
+            self->busy(0);
+            log_trace("Registration failed");
+        });
+        push.addEventListener(RegistrationEvent::ERROR, [self](rt::Event& e) {
+            self->busy(0);
+            auto* r = dynamic_cast<RegistrationEvent*>(&e);
+            log_trace("Registration error: " + (r ? r->data : std::string()));
+        });
+    }
+
+    void notification(const NotificationEvent& n) {
+        log_trace(n.type() + " id " + n.identifier + " state " + n.applicationState +
+                  (n.startup ? " (started the app)" : ""));
+        if (n.type() == NotificationEvent::NOTIFICATION) {
+            std::string url = marketUrlOf(n.payload);
+            if (!url.empty()) rt::device::openUrl(url);
+        }
+        log_trace("payload: " + n.payload);
+    }
+};
+
+std::string NPushNotification::marketUrlOf(const std::string& payload) {
+    rt::Value data = rt::Value::parse(payload, nullptr, false);
+    if (data.is_discarded() || !data.is_object()) {
+        log_trace("the payload is not a JSON object; nothing opened");
+        return {};
+    }
+    auto it = data.find("market_url");
+    if (it == data.end() || it->is_null()) return {};
+    if (!it->is_string()) {
+        log_trace("market_url is not a text; nothing opened");
+        return {};
+    }
+    std::string url = it->get<std::string>();
+    auto check = rt::device::checkAddress(url);
+    if (!check.allowed || !storeOrWebScheme(check.scheme)) {
+        log_trace("market_url is not a web or store address; nothing opened");
+        return {};
+    }
+    return url;
+}
+
+NPushNotification::NPushNotification(const std::shared_ptr<rt::DisplayObjectContainer>& root)
+    : client_(std::make_shared<Client>()) {
+    client_->root = root;
+    auto& push = PushNotifications::instance();
     if (!push.isSupported()) {
-        rt::log(kLog, "push notifications are not supported on this device");
+        log_trace("push notifications are not supported on this device");
         return;
     }
+    log_trace("service push notification set");
     rt::services::PushOptions options;
     options.service = "fcm";
     options.showNotificationsWhenActive = false;
@@ -22,17 +141,30 @@ NPushNotification::NPushNotification(const std::shared_ptr<rt::DisplayObjectCont
     push.setup(options);
 }
 
-bool NPushNotification::isSupported() const { return rt::services::PushNotifications::instance().isSupported(); }
+bool NPushNotification::isSupported() const { return PushNotifications::instance().isSupported(); }
 
 void NPushNotification::askAuthorisation() {
-    if (!isSupported()) return;
-    auto& net = rt::services::Reachability::instance();
-    if (net.isSupported() && !net.isReachable()) {
-        rt::log(kLog, "no connection; authorisation not asked");
+    bool connected = false;
+    if (BootUp::hasInstance() && BootUp::instance()->networkState)
+        connected = BootUp::instance()->networkState->isConnected();
+    log_trace(std::string("askAuthorisation : is connected  : ") + (connected ? "true" : "false"));
+    if (!isSupported() || !connected) {
+        log_trace("Firebase not supported");
         return;
     }
-    // The consent to select personalised ads is not known yet: nothing is asked.
-    rt::log(kLog, "no consent to personalised ads yet; authorisation not asked");
+    auto consent = AdvertConsent::instance();
+    bool select = consent && consent->selectPersonalisedAdsSupported();
+    auto boot = BootUp::instance();
+    log_trace(std::string("isInit ") + (boot->isInit() ? "true" : "false") + ", isIBA " +
+              (boot->isIBA() ? "true" : "false") + ", selectPersonalisedAds " + (select ? "true" : "false"));
+    if (!select) return;
+    auto& push = PushNotifications::instance();
+    push.addEventListener(PushAuthorisationEvent::CHANGED, [c = client_](rt::Event&) {
+        c->authorisationChanged();
+    });
+    push.setUserPrivacyConsent(true);
+    client_->busy(1);
+    client_->authorisationChanged();
 }
 
 }  // namespace game::privacy

@@ -1,12 +1,14 @@
 #pragma once
-// The push-notification client (cloud messaging). Made with the root on consent; the constructor
-// sets the push service up where push is supported (no notices while the app is active, the user's
-// privacy consent required), and askAuthorisation() asks for the permission when the consent allows
-// the selection of personalised ads.
+// The push-notification client (cloud messaging). Made by the root on consent: the constructor sets
+// the push service up where push is supported (no notices while the app is active, the user's privacy
+// consent required), and askAuthorisation() gives that consent and asks for permission only when the
+// consent rights allow the selection of personalised ads and the network is reachable.
 //
-// This first version has no consent rights to read yet (they come with the ad consent of the privacy
-// kit), so askAuthorisation() ends after its checks without asking.
+// The object the root makes is a handle: the client's state lives in a part that the push service's
+// registrations hold, so it keeps listening after the handle is gone. The device token is sent
+// nowhere; a received payload's "market_url" is opened in the system (web and store addresses only).
 #include <memory>
+#include <string>
 
 #include "runtime/display/DisplayObjectContainer.h"
 
@@ -16,13 +18,19 @@ class NPushNotification {
 public:
     explicit NPushNotification(const std::shared_ptr<rt::DisplayObjectContainer>& root);
 
-    // Returns at once where push is unsupported or the network is unreachable.
+    // Ends at once where push is unsupported or the network is unreachable.
     void askAuthorisation();
 
     bool isSupported() const;
 
+    // The address a payload asks to open, or empty: JSON object text whose "market_url" is a web or
+    // store address. Anything else (not JSON, no object, null, another scheme) gives empty, logged.
+    static std::string marketUrlOf(const std::string& payload);
+
+    struct Client;
+
 private:
-    std::weak_ptr<rt::DisplayObjectContainer> root_;
+    std::shared_ptr<Client> client_;
 };
 
 }  // namespace game::privacy

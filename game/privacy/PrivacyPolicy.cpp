@@ -2,6 +2,7 @@
 
 #include "game/privacy/ConsentReport.h"
 #include "game/privacy/PlatformPrivacy.h"
+#include "game/privacy/PrivacyBottomBar.h"
 #include "game/privacy/elements/VobPicBase.h"
 #include "runtime/core/Log.h"
 #include "runtime/display/Stage.h"
@@ -18,16 +19,28 @@ PrivacyPolicy*& slot() {
 }  // namespace
 
 PrivacyPolicy& PrivacyPolicy::INS() {
-    if (!slot()) slot() = new PrivacyPolicy();
+    if (!slot()) {
+        slot() = new PrivacyPolicy();
+        // Started once the slot holds the kit: the text's handlers reach it through INS().
+        slot()->requestText();
+    }
     return *slot();
 }
+
+bool PrivacyPolicy::hasInstance() { return slot() != nullptr; }
 
 PrivacyPolicy::~PrivacyPolicy() = default;
 
 void PrivacyPolicy::resetForTests() {
     if (auto* kit = slot()) {
-        if (kit->request_) rt::net::Http::instance().cancel(kit->request_);
+        auto& http = rt::net::Http::instance();
+        for (auto id : {kit->request_, kit->textRequest_, kit->barRequest_})
+            if (id) http.cancel(id);
         kit->stopWatchdog();
+        kit->disposeScrolling();
+        kit->disposeLoading();
+        if (kit->screen_ && kit->screen_->parent()) kit->screen_->parent()->removeChild(kit->screen_.get());
+        if (kit->bottomBar_ && kit->bottomBar_->parent()) kit->bottomBar_->parent()->removeChild(kit->bottomBar_.get());
         if (kit->ctrlEU_) kit->ctrlEU_->hooks = {};
         delete kit;
         slot() = nullptr;
@@ -93,7 +106,7 @@ void PrivacyPolicy::answered(const rt::net::Response& r) {
         return;
     }
     if (severStringLoaded) severStringLoaded();
-    const std::string& text = r.body;
+    const std::string& text = DEBUG_POPUPS_DATA ? *DEBUG_POPUPS_DATA : r.body;
     int closedBefore = formsClosed_;
     if (!ctrlEU_->parse(text)) {
         loadDefaultGlobVar();
@@ -131,8 +144,6 @@ void PrivacyPolicy::loadDefaultGlobVar() {
     ctrlEU_->parse(CtrlEU::kBuiltInScript);
     ctrlEU_->btnMainConsent()->setScaleX(rt::toInt(ctrlEU_->getVal("int_agree")));
 }
-
-void PrivacyPolicy::show(rt::DisplayObject*) { rt::log(kLog, "show: the privacy screen is not part of this version"); }
 
 std::shared_ptr<rt::MovieClip> PrivacyPolicy::btnMainPrivacy() const {
     return ctrlEU_ ? ctrlEU_->btnMainPrivacy() : nullptr;

@@ -175,7 +175,8 @@ bool DisplayObjectContainer::hitTestLocal(Point local, bool shapeFlag) const {
     if (hitTestContent(local, shapeFlag)) return true;
     for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
         const auto& c = *it;
-        if (!c->visible()) continue;
+        // A child scaled to nothing on an axis covers no point.
+        if (!c->visible() || c->matrix().determinant() == 0) continue;
         Point p = c->matrix().inverted().apply(local);
         if (c->hitTestLocal(p, shapeFlag)) return true;
     }

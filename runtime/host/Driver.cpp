@@ -50,7 +50,7 @@ const DisplayObject* topDrawnAt(const DisplayObject& obj, Point local) {
     if (auto* c = const_cast<DisplayObject&>(obj).asContainer()) {
         const auto& kids = c->children();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
-            if (!(*it)->visible()) continue;
+            if (!(*it)->visible() || (*it)->matrix().determinant() == 0) continue;
             if (auto* hit = topDrawnAt(**it, (*it)->matrix().inverted().apply(local))) return hit;
         }
     }

@@ -31,7 +31,8 @@ Hit hitPointer(DisplayObject& obj, Point local) {
         const auto& kids = c->children();
         for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
             DisplayObject& k = **it;
-            if (!k.visible()) continue;
+            // A child scaled to nothing on an axis draws nothing and takes no pointer.
+            if (!k.visible() || k.matrix().determinant() == 0) continue;
             Point p = k.matrix().inverted().apply(local);
             Hit h = hitPointer(k, p);
             if (!h.hit) continue;

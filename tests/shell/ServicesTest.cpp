@@ -34,7 +34,7 @@ TEST_F(ServicesTest, AdWrapperStartsTheNetworkOnConsentAndPreloads) {
     auto& ads = SimAdNetwork::sim();
     EXPECT_FALSE(root().adMob->started()) << "consent is not settled on frame 1";
     EXPECT_EQ(ads.initialiseCalls(), 0);
-    runFrames(1);
+    ASSERT_TRUE(runUntil([] { return game::privacy::BootUp::instance()->isInit(); }, 30));
     EXPECT_TRUE(root().adMob->started());
     runMs(1000);
     ASSERT_EQ(ads.loads().size(), 2u);

@@ -205,8 +205,10 @@ TEST_F(SoundRelaysTest, MoreGamesActionWithTheNetworkUpAndDown) {
 }
 
 TEST_F(SoundRelaysTest, PushClientStartsOnConsentAndAsksNothingWithoutConsentRights) {
-    EXPECT_TRUE(log_.contains("[NPushNotification] no consent to personalised ads yet"));
+    // The built-in values of an offline start are a child's: no personalised ads, so no question.
+    EXPECT_TRUE(log_.contains("[NPushNotification] isInit false, isIBA false, selectPersonalisedAds false"));
     EXPECT_TRUE(rt::services::SimPushNotifications::sim().isSetUp());
+    EXPECT_FALSE(rt::services::SimPushNotifications::sim().userPrivacyConsent());
     EXPECT_FALSE(rt::services::SimPushNotifications::sim().promptShowing());
 }
 

@@ -2,7 +2,10 @@
 // the once-a-second move to the home frame and what holds it back.
 #include "shell/ShellFixture.h"
 
+#include <cmath>
+
 #include "runtime/display/TextField.h"
+#include "runtime/services/AdvertisingId.h"
 
 namespace shelltest {
 namespace {
@@ -45,6 +48,13 @@ protected:
     }
 };
 
+// The tick on which a start without a consent service settles consent: the kit starts on the
+// second frame and applies its built-in values at once; the sequence then waits only for the
+// advertising identifier, which the simulated phone answers after its delay.
+int offlineConsentTick() {
+    return 2 + int(std::ceil(rt::services::SimAdvertisingId::DEFAULT_DELAY_MS * 30 / 1000));
+}
+
 // The bar counts 150 frames at 30 fps from the first frame after consent, shows 0 % on the first
 // counted frame and 100 % on the 150th; the next once-a-second check moves the root home, on a
 // first launch and on a later one alike.
@@ -57,7 +67,7 @@ TEST_F(LoadingTest, FirstAndLaterLaunchReachTheHomeFrameAtTheSameFrame) {
         else
             restart();
         LoadingTrace t = trace();
-        EXPECT_EQ(t.consentTick, 2) << "consent is settled one frame after frame 1";
+        EXPECT_EQ(t.consentTick, offlineConsentTick()) << "consent waits for the advertising identifier";
         EXPECT_EQ(t.firstText, "0%");
         EXPECT_EQ(t.fullText, "100%");
         EXPECT_EQ(t.fullTick, t.consentTick + 149);
@@ -105,8 +115,8 @@ TEST_F(LoadingTest, FrameOneBuildsTheSharedMembersInOrder) {
     auto wait2 = bar->child<rt::TextField>("wait2");
     ASSERT_TRUE(wait2);
     EXPECT_EQ(wait2->text(), "Please wait...");
-    // One frame later consent puts the bar back on its frame 1 with both texts.
-    runFrames(1);
+    // Consent puts the bar back on its frame 1 with both texts.
+    ASSERT_TRUE(runUntil([&] { return BootUp::instance()->isInit(); }, offlineConsentTick()));
     EXPECT_EQ(bar->currentFrame(), 1);
     EXPECT_EQ(bar->child<rt::TextField>("loading")->text(), "LOADING...");
     EXPECT_EQ(bar->child<rt::TextField>("wait")->text(), "Please wait...");
@@ -133,7 +143,7 @@ TEST_F(LoadingTest, MissingBarPartsAreLoggedAndTheLoadingStillEnds) {
     runFrames(1);
     auto bar = root().bar_content();
     ASSERT_TRUE(bar);
-    runFrames(1);  // consent: the bar is on its frame 1
+    ASSERT_TRUE(runUntil([&] { return BootUp::instance()->isInit(); }, 30));  // the bar is on its frame 1
     for (const char* part : {"Loader_txt", "loadbar"})
         if (auto c = bar->getChildByName(part)) bar->removeChild(c.get());
     ASSERT_TRUE(runUntil([&] { return root().currentFrame() == 2; }, 400));
