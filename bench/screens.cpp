@@ -1,6 +1,9 @@
 // The real screens, played headless through the game as a player would (Release, 1365 x 768, the
 // renderer drawing every frame): the title after its intro, a step change with its fade, mode
-// select, the patient gallery while dragged, the leave dialog's opening frame and its steady frames.
+// select, the patient gallery while dragged, the leave dialog's opening frame and its steady frames,
+// then the later games' busier screens: the step game's treatment and decoration, the timeline
+// game's tool screen and its last frame, a task game level. A screen the run cannot get to prints
+// a "not reached" line; the others still run.
 //
 // The cases are one play-through in order: each case first plays (untimed) whatever lies between
 // the previous case's screen and its own, so a filtered run still reaches the right screen.
@@ -27,6 +30,10 @@
 #include <vector>
 
 #include "game/GameRegistry.h"
+#include "game/shell/GameMain.h"
+#include "game/webgame/API.h"
+#include "game/webgame/common/BusEventListener.h"
+#include "game/webgame/common/GameType.h"
 #include "runtime/art/Library.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Random.h"
@@ -141,6 +148,20 @@ public:
         return pred();
     }
     bool shown(const std::string& path) { return driver_.isShown(path); }
+    bool tappable(const std::string& path) { return driver_.tappable(path); }
+    // The game's root and the class of the step screen it shows ("" when none).
+    std::shared_ptr<game::GameMain> root() {
+        return std::dynamic_pointer_cast<game::GameMain>(player().stage().rootDocument());
+    }
+    std::string stepClass() {
+        auto r = root();
+        auto step = r ? std::dynamic_pointer_cast<rt::DisplayObject>(r->m_gameStep) : nullptr;
+        return step ? step->className() : "";
+    }
+    // Asks the sequencer for a step of the step game by its index, as the game's own messages do.
+    void goToStep(int index) {
+        game::webgame::API::eventListener().send(game::webgame::GameType::NEXT_GAME, index, std::string("stay"));
+    }
     bool fading() { return shown("fadeCover"); }
     // Pointer down on the object's centre, a frame, up, a frame (both timed into f).
     bool tap(const std::string& path, Figures* f = nullptr) {
@@ -223,6 +244,12 @@ private:
 
 // --- the play-through, one screen after another ---
 
+// Asks for a step of the step game and plays until it shows, its fade over.
+bool enterStep(Session& s, int index, const char* stepClass) {
+    s.goToStep(index);
+    return s.framesUntil([&] { return s.stepClass() == stepClass && !s.fading(); }, 150);
+}
+
 struct Screen {
     const char* name;
     std::function<bool(Session&)> reach;  // from the previous screen, untimed; false: the game is stuck
@@ -245,23 +272,63 @@ const std::vector<Screen>& screens() {
              s.key(rt::Keyboard::BACK);
              return s.shown("stage.leaveui.leave_ui");
          }},
+        // The later games' busier screens, reached by the game's own step messages and the names
+        // of their buttons, so a change in the flow between them does not stop the run.
+        {"treatment", [](Session& s) {
+             if (s.shown("stage.leaveui.leave_ui")) s.tap("stage.leaveui.leave_ui.leaveui_no");
+             s.frames(5);
+             return enterStep(s, 3, "GameStep1");
+         }},
+        {"decoration", [](Session& s) { return enterStep(s, 5, "GameStep3"); }},
+        {"timelineTools", [](Session& s) {
+             if (!enterStep(s, 1, "MainLevelSelect")) return false;
+             if (!s.framesUntil([&] { return s.tappable("main.#0.stepMC.lev2"); }, 300)) return false;
+             s.tap("main.#0.stepMC.lev2");
+             if (!s.framesUntil([&] { return s.tappable("char2"); }, 300)) return false;
+             s.tap("char2");
+             return s.framesUntil([&] { return s.root() && s.root()->currentFrame() == 12; }, 120);
+         }},
+        {"timelineDone", [](Session& s) {
+             // The decorated patient: the frame all twelve tools lead to.
+             if (!s.root()) return false;
+             s.root()->gotoAndStop(13);
+             s.frames(2);
+             return s.root()->currentFrame() == 13;
+         }},
+        {"taskLevel", [](Session& s) {
+             if (!s.root()) return false;
+             s.root()->gotoAndStop(2);
+             if (!enterStep(s, 1, "MainLevelSelect")) return false;
+             if (!s.framesUntil([&] { return s.tappable("main.#0.stepMC.lev3"); }, 300)) return false;
+             s.tap("main.#0.stepMC.lev3");
+             if (!s.framesUntil([&] { return s.tappable("taskGame.game.choseChar.b0"); }, 400)) return false;
+             s.tap("taskGame.game.choseChar.b0");
+             if (!s.framesUntil([&] { return s.tappable("taskGame.game.gui.bt1"); }, 400)) return false;
+             s.tap("taskGame.game.gui.bt1");
+             s.frames(45);  // the level's opening
+             return true;
+         }},
     };
     return list;
 }
 
 int reached = -1;
+std::vector<std::string> notReached;
 
-// Plays on to the screen (nothing when the run is already there); false when it cannot.
+// Plays on to the screen (nothing when the run is already there); false when it cannot. A screen
+// on the way that cannot be reached is noted and passed over: the later ones are still tried.
 bool reach(const std::string& name) {
     Session& s = Session::get();
     const auto& list = screens();
     for (int i = 0; i < int(list.size()); ++i) {
         if (list[i].name != name) continue;
+        bool ok = reached == i;
         for (int k = reached + 1; k <= i; ++k) {
-            if (!list[k].reach(s)) return false;
+            ok = list[k].reach(s);
+            if (!ok) notReached.push_back(list[k].name);
             reached = k;
         }
-        return reached == i;
+        return ok;
     }
     return false;
 }
@@ -291,7 +358,9 @@ void report(benchmark::State& state, const std::string& name, const Figures& f) 
 template <typename Body>
 void runCase(benchmark::State& state, const std::string& screen, const std::string& name, Body&& body) {
     if (!reach(screen)) {
-        state.SkipWithError(("the play-through cannot reach " + screen).c_str());
+        std::printf("%s: not reached (the play-through could not get to the %s screen)\n", name.c_str(),
+                    screen.c_str());
+        state.SkipWithError(("not reached: " + screen).c_str());
         return;
     }
     Figures f;
@@ -384,6 +453,16 @@ void LeaveDialogReopening(benchmark::State& state) {
     report(state, "LeaveDialogReopening", f);
 }
 
+// The later games' screens: 60 frames each once they show (their own animations run).
+void screenCase(benchmark::State& state, const char* screen, const char* name) {
+    runCase(state, screen, name, [](Session& s, Figures& f) { s.frames(60, &f); });
+}
+void TreatmentScreen(benchmark::State& state) { screenCase(state, "treatment", "TreatmentScreen"); }
+void DecorationScreen(benchmark::State& state) { screenCase(state, "decoration", "DecorationScreen"); }
+void TimelineToolScreen(benchmark::State& state) { screenCase(state, "timelineTools", "TimelineToolScreen"); }
+void TimelineDoneScreen(benchmark::State& state) { screenCase(state, "timelineDone", "TimelineDoneScreen"); }
+void TaskGameLevel(benchmark::State& state) { screenCase(state, "taskLevel", "TaskGameLevel"); }
+
 BENCHMARK(TitleIdle)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FadeToModeSelect)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ModeSelectIdle)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -392,6 +471,11 @@ BENCHMARK(GalleryDrag)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillise
 BENCHMARK(LeaveDialogOpening)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LeaveDialogSteady)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LeaveDialogReopening)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TreatmentScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DecorationScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TimelineToolScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TimelineDoneScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TaskGameLevel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Each goal beside its figure and the figure before this work.
 void summary() {
@@ -432,6 +516,17 @@ void summary() {
         const Figures& f = it->second;
         line("LeaveDialogReopening: frame < 8 ms", "", fmt("%.2f ms", f.maxFrameMs), f.maxFrameMs < 8);
     }
+    for (const char* screen : {"TreatmentScreen", "DecorationScreen", "TimelineToolScreen", "TimelineDoneScreen",
+                               "TaskGameLevel"}) {
+        auto it = r.find(screen);
+        if (it == r.end()) continue;
+        const Figures& f = it->second;
+        const double n = std::max(1, f.frames);
+        std::printf("  %-44s %-26s %.2f ms a frame (worst %.2f ms), %.2f x blit, %.0f px\n",
+                    (std::string(screen) + " (no goal)").c_str(), "", (f.tickMs + f.renderMs) / n, f.maxFrameMs,
+                    f.ratio(), double(f.pixels) / n);
+    }
+    for (const std::string& name : notReached) std::printf("  %-44s not reached\n", name.c_str());
     for (const char* idle : {"TitleIdle", "ModeSelectIdle", "LeaveDialogSteady"}) {
         auto it = r.find(idle);
         if (it == r.end()) continue;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/display/DisplayRevision.h"
 #include "runtime/display/Geometry.h"
 
 namespace rt {
@@ -64,7 +65,10 @@ public:
     const std::vector<std::uint32_t>& pixels() const { return pixels_; }
     // Bumped by every change, so caches of the renderer notice.
     std::uint64_t version() const { return version_; }
-    void touch() { ++version_; }
+    void touch() {
+        ++version_;
+        noteDisplayChange();
+    }
 
 private:
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }

@@ -30,7 +30,7 @@ void DisplayObject::setRotation(double degrees) {
     double r = std::fmod(degrees, 360.0);
     if (r > 180) r -= 360;
     if (r < -180) r += 360;
-    rotation_ = r;
+    setShown(rotation_, r);
 }
 
 Matrix DisplayObject::matrix() const {
@@ -52,6 +52,7 @@ Matrix DisplayObject::matrix() const {
 }
 
 void DisplayObject::setMatrix(const Matrix& m) {
+    noteDisplayChange();
     x_ = m.tx;
     y_ = m.ty;
     double sx = std::sqrt(m.a * m.a + m.b * m.b);
@@ -63,6 +64,8 @@ void DisplayObject::setMatrix(const Matrix& m) {
 }
 
 void DisplayObject::setFilters(const FilterList& f) {
+    if (filters_.empty() && f.empty()) return;
+    noteDisplayChange();
     filters_.clear();
     for (auto& x : f)
         if (x) filters_.push_back(x->clone());
@@ -117,7 +120,7 @@ void DisplayObject::setWidth(double w) {
     double perScale = std::fabs(std::cos(rad)) * lb.width;
     if (perScale == 0) return;
     double other = std::fabs(std::sin(rad)) * lb.height * std::fabs(scaleY_);
-    scaleX_ = sign * (w - other) / perScale;
+    setShown(scaleX_, sign * (w - other) / perScale);
 }
 
 void DisplayObject::setHeight(double h) {
@@ -129,7 +132,7 @@ void DisplayObject::setHeight(double h) {
     double perScale = std::fabs(std::cos(rad)) * lb.height;
     if (perScale == 0) return;
     double other = std::fabs(std::sin(rad)) * lb.width * std::fabs(scaleX_);
-    scaleY_ = sign * (h - other) / perScale;
+    setShown(scaleY_, sign * (h - other) / perScale);
 }
 
 bool DisplayObject::hitTestContent(Point local, bool) const { return contentBounds().contains(local.x, local.y); }

@@ -13,6 +13,7 @@
 
 #include "runtime/core/EventDispatcher.h"
 #include "runtime/display/Filters.h"
+#include "runtime/display/DisplayRevision.h"
 #include "runtime/display/Geometry.h"
 
 namespace rt {
@@ -41,20 +42,20 @@ public:
     // Placement in the parent.
     double x() const { return x_; }
     double y() const { return y_; }
-    void setX(double v) { x_ = v; }
-    void setY(double v) { y_ = v; }
+    void setX(double v) { setShown(x_, v); }
+    void setY(double v) { setShown(y_, v); }
     double scaleX() const { return scaleX_; }
     double scaleY() const { return scaleY_; }
-    void setScaleX(double v) { scaleX_ = v; }
-    void setScaleY(double v) { scaleY_ = v; }
+    void setScaleX(double v) { setShown(scaleX_, v); }
+    void setScaleY(double v) { setShown(scaleY_, v); }
     // Degrees, kept in -180..180.
     double rotation() const { return rotation_; }
     void setRotation(double degrees);
     // Exact double; the renderer clamps to 0..1.
     double alpha() const { return alpha_; }
-    void setAlpha(double v) { alpha_ = v; }
+    void setAlpha(double v) { setShown(alpha_, v); }
     bool visible() const { return visible_; }
-    void setVisible(bool v) { visible_ = v; }
+    void setVisible(bool v) { setShown(visible_, v); }
     // Size of the bounds in the parent's space; the setters change the scale.
     double width() const;
     double height() const;
@@ -63,15 +64,15 @@ public:
     Matrix matrix() const;
     void setMatrix(const Matrix& m);
     const ColorTransform& colorTransform() const { return colorTransform_; }
-    void setColorTransform(const ColorTransform& ct) { colorTransform_ = ct; }
+    void setColorTransform(const ColorTransform& ct) { setShown(colorTransform_, ct); }
     // Copies of the filters are kept, as the original runtime does.
     const FilterList& filters() const { return filters_; }
     void setFilters(const FilterList& f);
     // A mask object: only the parts of this object under the mask's drawn content show.
     const std::shared_ptr<DisplayObject>& mask() const { return mask_; }
-    void setMask(std::shared_ptr<DisplayObject> m) { mask_ = std::move(m); }
+    void setMask(std::shared_ptr<DisplayObject> m) { setShown(mask_, m); }
     bool cacheAsBitmap() const { return cacheAsBitmap_; }
-    void setCacheAsBitmap(bool v) { cacheAsBitmap_ = v; }
+    void setCacheAsBitmap(bool v) { setShown(cacheAsBitmap_, v); }
 
     // Tree.
     DisplayObjectContainer* parent() const { return parent_; }
@@ -110,7 +111,10 @@ public:
     std::uint64_t contentVersion() const { return contentVersion_; }
 
 protected:
-    void bumpContent() { ++contentVersion_; }
+    void bumpContent() {
+        ++contentVersion_;
+        noteDisplayChange();
+    }
     void collectAncestors(std::vector<std::shared_ptr<EventDispatcher>>& out) override;
 
 private:

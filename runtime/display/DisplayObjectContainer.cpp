@@ -44,8 +44,10 @@ DisplayObjectPtr DisplayObjectContainer::addChild(DisplayObjectPtr child) {
     if (child->parent_ == this) {
         // Move to the top without events.
         auto it = std::find(children_.begin(), children_.end(), child);
+        if (it + 1 == children_.end()) return child;
         children_.erase(it);
         children_.push_back(child);
+        noteDisplayChange();
         return child;
     }
     return addChildAt(child, numChildren());
@@ -74,6 +76,7 @@ void DisplayObjectContainer::insertChild(DisplayObjectPtr child, int index) {
     index = std::clamp(index, 0, numChildren());
     children_.insert(children_.begin() + index, child);
     child->parent_ = this;
+    noteDisplayChange();
     FramePhase::current().noteArrival();
     Event added(Event::ADDED, true);
     child->dispatchEvent(added);
@@ -95,6 +98,7 @@ DisplayObjectPtr DisplayObjectContainer::removeChild(DisplayObject* child) {
     if (it != children_.end()) {
         children_.erase(it);
         keep->parent_ = nullptr;
+        noteDisplayChange();
     }
     return keep;
 }
@@ -140,6 +144,8 @@ bool DisplayObjectContainer::setChildIndex(const DisplayObject* child, int index
         return false;
     }
     index = std::clamp(index, 0, numChildren() - 1);
+    if (index == cur) return true;
+    noteDisplayChange();
     auto keep = children_[cur];
     children_.erase(children_.begin() + cur);
     children_.insert(children_.begin() + index, keep);
@@ -148,8 +154,9 @@ bool DisplayObjectContainer::setChildIndex(const DisplayObject* child, int index
 
 void DisplayObjectContainer::swapChildren(const DisplayObject* a, const DisplayObject* b) {
     int i = getChildIndex(a), j = getChildIndex(b);
-    if (i < 0 || j < 0) return;
+    if (i < 0 || j < 0 || i == j) return;
     std::swap(children_[i], children_[j]);
+    noteDisplayChange();
 }
 
 bool DisplayObjectContainer::contains(const DisplayObject* obj) const {

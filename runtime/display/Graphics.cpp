@@ -1,5 +1,7 @@
 #include "runtime/display/Graphics.h"
 
+#include "runtime/display/DisplayRevision.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +9,7 @@ namespace rt {
 namespace {
 std::uint64_t nextContentId() {
     static std::uint64_t id = 1;
+    noteDisplayChange();
     return ++id;
 }
 constexpr double kKappa = 0.5522847498307936;  // cubic approximation of a quarter circle
@@ -22,6 +25,21 @@ Matrix GradientSpec::createBox(double w, double h, double radians, double x, dou
     m.tx = x + w / 2;
     m.ty = y + h / 2;
     return m;
+}
+
+Graphics& Graphics::operator=(const Graphics& o) {
+    if (this == &o) return *this;
+    elements_ = o.elements_;
+    fill_ = o.fill_;
+    line_ = o.line_;
+    pen_ = o.pen_;
+    subpathStart_ = o.subpathStart_;
+    open_ = o.open_;
+    version_ = o.version_;  // the same content: the same rasters
+    boundsValid_ = o.boundsValid_;
+    bounds_ = o.bounds_;
+    noteDisplayChange();
+    return *this;
 }
 
 void Graphics::clear() {

@@ -57,6 +57,10 @@ struct GraphicsElement {
 
 class Graphics {
 public:
+    Graphics() = default;
+    Graphics(const Graphics&) = default;
+    // Takes the other's content and notes a display change (the object now shows something else).
+    Graphics& operator=(const Graphics& o);
     void clear();
     void beginFill(std::uint32_t color, double alpha = 1.0);
     void beginGradientFill(const GradientSpec& g);

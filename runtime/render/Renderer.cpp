@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "runtime/display/BitmapData.h"
+#include "runtime/display/DisplayRevision.h"
 #include "runtime/display/Stage.h"
 #include "runtime/render/CairoDraw.h"
 #include "runtime/render/Compositor.h"
@@ -33,6 +34,11 @@ struct Renderer::Impl {
     std::vector<Entry> prev, cur;
     std::vector<Rect> dirty;
     std::vector<IBox> forced;  // pixels to redraw next frame whatever the diff says
+    // What the last frame was drawn from, to tell when it still holds.
+    const DisplayObject* lastRoot = nullptr;
+    Matrix lastToPixels;
+    std::uint64_t lastRevision = 0;
+    std::string lastLanguage;
 
     ~Impl() {
         if (surface) cairo_surface_destroy(surface);
@@ -82,10 +88,25 @@ struct Renderer::Impl {
         return rects;
     }
 
+    // Nothing in the display changed since the last frame of this root and nothing asked for a
+    // redraw: the surface holds the frame already.
+    bool unchanged(const DisplayObject& root, const Matrix& toPixels) const {
+        return !fullDirty && forced.empty() && &root == lastRoot && toPixels == lastToPixels &&
+               displayRevision() == lastRevision && text::language() == lastLanguage;
+    }
+
     void renderFrame(const DisplayObject& root, const Matrix& toPixels) {
         if (!surface) return;
-        ++builder.frame;
         ++stats.frames;
+        if (unchanged(root, toPixels)) {
+            ++stats.framesReused;
+            dirty.clear();
+            return;
+        }
+        lastRoot = &root;
+        lastToPixels = toPixels;
+        lastLanguage = text::language();
+        ++builder.frame;
         const std::uint64_t layoutsBefore = text::stats().layoutsBuilt;
         cur.clear();
         builder.build(root, toPixels, {0, 0, width, height}, cur);
@@ -102,6 +123,9 @@ struct Renderer::Impl {
         cur.clear();
         cache.trim(builder.frame);
         stats.layoutsBuilt += text::stats().layoutsBuilt - layoutsBefore;
+        // Read after drawing: the images a filter group works in are touched while it is drawn,
+        // and they are no change to the display.
+        lastRevision = displayRevision();
     }
 
     // BitmapData::draw: the subtree through the matrix onto the image, source-over.
@@ -197,7 +221,8 @@ void Renderer::invalidate(const Rect& pixels) {
 }
 
 std::string Stats::toString() const {
-    return "rendered=" + std::to_string(frames) + " objectsDrawn=" + std::to_string(objectsDrawn) +
+    return "rendered=" + std::to_string(frames) + " reused=" + std::to_string(framesReused) +
+           " objectsDrawn=" + std::to_string(objectsDrawn) +
            " cacheHits=" + std::to_string(cacheHits) + " cacheMisses=" + std::to_string(cacheMisses) +
            " rasterisations=" + std::to_string(rasterisations) + " groups=" + std::to_string(groupsRendered) +
            " pixelsComposited=" + std::to_string(pixelsComposited) + " dirtyPixels=" + std::to_string(dirtyPixels) +

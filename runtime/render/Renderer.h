@@ -10,7 +10,8 @@
 // backdrop) is filled directly. The list is compared with the previous frame's (FrameDiff.h); only
 // the union of the pixel bounds of entries that were added, removed, moved or changed is cleared
 // and composited again, so an unchanged frame composites nothing, and a frame that only adds
-// entries on top draws just those. Compositing (Compositor.h) skips what an opaque entry covers and
+// entries on top draws just those. When nothing in the display changed since the last frame
+// (rt::displayRevision()), the list is not even built again. Compositing (Compositor.h) skips what an opaque entry covers and
 // copies opaque rasters without blending. dirtyRects() tells the window host which parts of the
 // surface changed.
 //
@@ -45,6 +46,7 @@ namespace rt::render {
 // Counters since the last resetStats() (the cache figures are the current state).
 struct Stats {
     std::uint64_t frames = 0;            // render calls
+    std::uint64_t framesReused = 0;      // ... that found the display unchanged and did nothing
     std::uint64_t objectsDrawn = 0;      // entries composited onto the surface
     std::uint64_t cacheHits = 0;         // raster cache look-ups that found their raster
     std::uint64_t cacheMisses = 0;       // ... that did not (each one rasterises)

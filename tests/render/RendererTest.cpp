@@ -294,8 +294,73 @@ TEST(Renderer, SteadyFrameDoesNothing) {
     EXPECT_EQ(steady.rasterisations, 0u);
     EXPECT_EQ(steady.pixelsComposited, 0u);
     EXPECT_EQ(steady.objectsDrawn, 0u);
-    EXPECT_EQ(steady.cacheHits, 5u);
+    EXPECT_EQ(steady.framesReused, 1u) << "nothing changed: the tree is not walked again";
     EXPECT_TRUE(s.r.dirtyRects().empty());
+    // A change the display does not see (the same position set again) keeps the frame too.
+    s.stage->getChildAt(0)->setX(0);
+    EXPECT_EQ(s.frame().framesReused, 1u);
+    // Once something changes, the list is built again and finds the other shapes in the cache.
+    s.stage->getChildAt(0)->setX(1);
+    steady = s.frame();
+    EXPECT_EQ(steady.framesReused, 0u);
+    EXPECT_EQ(steady.rasterisations, 0u);
+    EXPECT_EQ(steady.cacheHits, 5u);
+}
+
+// Every kind of change to what the display shows ends the reuse of the last frame: after each, the
+// frame equals one drawn from scratch.
+TEST(Renderer, EveryChangeToTheDisplayIsDrawn) {
+    Scene s;
+    auto holder = std::make_shared<Sprite>();
+    auto box = rect(10, 10, 20, 20, 0xFF0000);
+    auto image = std::make_shared<BitmapData>(8, 8, false, 0xFF00FF00);
+    auto bitmap = std::make_shared<Bitmap>(image);
+    bitmap->setX(60);
+    bitmap->setY(10);
+    auto label = std::make_shared<TextField>();
+    label->setY(40);
+    label->setText("ab");
+    auto other = rect(40, 50, 10, 10, 0x0000FF);
+    holder->addChild(box);
+    holder->addChild(bitmap);
+    holder->addChild(label);
+    s.stage->addChild(holder);
+    s.frame();
+    auto mask = rect(0, 0, 50, 80, 0);
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"x", [&] { box->setX(5); }},
+        {"y", [&] { box->setY(3); }},
+        {"scale", [&] { box->setScaleX(1.5); }},
+        {"rotation", [&] { box->setRotation(10); }},
+        {"alpha", [&] { box->setAlpha(0.5); }},
+        {"visible", [&] { bitmap->setVisible(false); }},
+        {"colour", [&] {
+             ColorTransform ct;
+             ct.redMultiplier = 0;
+             ct.blueOffset = 255;
+             box->setColorTransform(ct);
+         }},
+        {"filters", [&] { box->setFilters({std::make_shared<BlurFilter>(4, 4)}); }},
+        {"mask", [&] { holder->setMask(mask); }},
+        {"graphics", [&] { box->graphics().drawCircle(40, 40, 8); }},
+        {"graphics copied", [&] { box->graphics() = other->graphics(); }},
+        {"pixels", [&] { image->setPixel32(2, 2, 0xFFFF00FF); }},
+        {"image", [&] { bitmap->setBitmapData(std::make_shared<BitmapData>(4, 4, false, 0xFF000000)); }},
+        {"text", [&] { label->setText("abc"); }},
+        {"added", [&] { holder->addChild(other); }},
+        {"order", [&] { holder->setChildIndex(other.get(), 0); }},
+        {"removed", [&] { holder->removeChild(other); }},
+        {"matrix", [&] { holder->setMatrix(Matrix{1, 0, 0, 1, 3, 4}); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        Renderer fresh(100, 80);
+        fresh.render(*s.stage);
+        EXPECT_EQ(s.frame().framesReused, 0u);
+        EXPECT_TRUE(bytesOf(fresh) == bytesOf(s.r)) << "the frame shows the change";
+        EXPECT_EQ(s.frame().framesReused, 1u);
+    }
 }
 
 // One scene changed step by step: the re-rasterisations each change costs.

@@ -1,0 +1,26 @@
+#pragma once
+// One counter for the whole display: every change that can alter what a display tree shows
+// (placement, visibility, alpha, colour transform, filters, mask, drawn content, pixels of an
+// image, the child lists) moves it on. A renderer that finds it where it was after its last frame
+// knows that frame is still right and need not walk the tree again. A change off the stage moves
+// it too; that costs one walk, never a wrong frame.
+#include <atomic>
+#include <cstdint>
+
+namespace rt {
+
+namespace detail {
+inline std::atomic<std::uint64_t> displayRevision{1};
+}
+
+inline void noteDisplayChange() { detail::displayRevision.fetch_add(1, std::memory_order_relaxed); }
+inline std::uint64_t displayRevision() { return detail::displayRevision.load(std::memory_order_relaxed); }
+
+// Sets a field and notes a change when the value is new.
+template <class T, class V> inline void setShown(T& field, const V& value) {
+    if (field == value) return;
+    field = value;
+    noteDisplayChange();
+}
+
+}  // namespace rt
