@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "game/timeline/DecorScreen.h"
+#include "game/webgame/common/MusicController.h"
+#include "runtime/core/Log.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/storage/SharedObject.h"
 #include "runtime/storage/Storage.h"
@@ -197,6 +199,33 @@ TEST_F(DecorationTest, TheFirstToothInOrderTakesThePaint) {
     EXPECT_EQ(frameOf(kTooth + "1"), 7);
     EXPECT_EQ(frameOf(kTooth + "1.a"), 3) << "the colour leaves the design";
     look("teeth-painted.png");
+}
+
+// The pick's click follows the music switch, as every sound of the timeline game does.
+TEST_F(DecorationTest, ThePickClickFollowsTheMusicSwitch) {
+    toDecoration();
+    paint(1, {tooth(1)});
+    EXPECT_EQ(lastPlayVolume("click11"), 1);
+    game::webgame::MusicController::getInstance().setIsRunning(false);
+    paint(2, {tooth(1)});
+    EXPECT_EQ(soundEvents("play", "click11"), 2);
+    EXPECT_EQ(lastPlayVolume("click11"), 0);
+}
+
+// A list entry or badge that the art lacks is logged and skipped; the rest works as before.
+TEST_F(DecorationTest, AMissingEntryOrBadgeIsLoggedAndSkipped) {
+    toDecoration();
+    auto designs = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(driver().find("design_mc.design"));
+    designs->removeChild(driver().find(kDesigns + "7").get());
+    auto c9 = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(driver().find(kColours + "9"));
+    c9->removeChild(c9->getChildByName("btnRewardLock").get());
+    rt::LogCapture log;
+    decor()->ad_call_aftr();
+    decor()->Xuan5(8);
+    EXPECT_TRUE(log.contains("no design_mc.design.p7.btnRewardLock; skipped")) << "missing entry";
+    EXPECT_TRUE(log.contains("no color_mc.colors.c9.btnRewardLock; skipped")) << "missing badge";
+    EXPECT_EQ(frameOf("dec_tool2.dec1.dec2"), 9);
+    EXPECT_FALSE(driver().find(kDesigns + "8.btnRewardLock")->visible());
 }
 
 // While a tool glides back the cover lies over the page: no tool and no list answers; at the
