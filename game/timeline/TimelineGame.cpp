@@ -165,6 +165,8 @@ void TimelineGame::timelineFrame13() {
     decorScreen_->enter();
 }
 
+// The replay page: its button leads home and, through the step change the shell's frame script
+// readied, to mode select.
 void TimelineGame::timelineFrame14() {
     leaveToolScreen();
     auto& root = rootClip();

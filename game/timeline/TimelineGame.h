@@ -5,8 +5,9 @@
 //
 // Frame 11 is the patient choice, frame 12 ("sec_lev_start") the tool screen, frame 13
 // ("decor_step") and frame 14 ("replay_page") the decoration and replay pages. The tool screen's
-// protocol lives in ToolScreen, one object per visit of frame 12, so nothing of a visit (listener,
-// delay, glide, a held tool, a loop sound) outlives it.
+// protocol lives in ToolScreen, one object per visit of frame 12, and the decoration page in
+// DecorScreen, one per visit of frame 13, so nothing of a visit (listener, delay, timer, glide, a
+// held tool, a loop sound) outlives it.
 #include <array>
 #include <cstdint>
 #include <memory>

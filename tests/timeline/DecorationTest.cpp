@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "game/timeline/DecorScreen.h"
+#include "game/webgame/common/MusicController.h"
+#include "runtime/core/Log.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/storage/SharedObject.h"
 #include "runtime/storage/Storage.h"
@@ -61,6 +63,43 @@ TEST_F(DecorationTest, EntryOpensEveryBadgeAndStoresTheRewardFlagsUnflushed) {
     EXPECT_FALSE(driver().isShown("hide_mc"));
     EXPECT_EQ(frameOf("dec_tool1.color_tool.color_mc"), 1);
     EXPECT_EQ(frameOf("dec_tool2.dec1.dec2"), 1);
+}
+
+// The page's art: every part the code reaches by name, with the frames it sets, and badges exactly
+// on colours 7 to 30 and designs 5 to 30.
+TEST_F(DecorationTest, TheArtHoldsEveryPartAndFrame) {
+    toDecoration();
+    auto frames = [&](const std::string& path) {
+        auto c = clip(path);
+        return c ? c->totalFrames() : -1;
+    };
+    for (int i = 1; i <= 12; ++i) {
+        EXPECT_EQ(frames(kTooth + std::to_string(i)), 31) << "tooth " << i;
+        EXPECT_EQ(frames(kTooth + std::to_string(i) + ".a"), 31) << "design layer " << i;
+    }
+    for (int k = 1; k <= 30; ++k) {
+        ASSERT_TRUE(driver().find(kColours + std::to_string(k))) << "colour " << k;
+        ASSERT_TRUE(driver().find(kDesigns + std::to_string(k))) << "design " << k;
+        EXPECT_EQ(bool(driver().find(kColours + std::to_string(k) + ".btnRewardLock")), k >= 7) << "colour " << k;
+        EXPECT_EQ(bool(driver().find(kDesigns + std::to_string(k) + ".btnRewardLock")), k >= 5) << "design " << k;
+    }
+    EXPECT_EQ(frames("dec_tool1"), 2);
+    EXPECT_EQ(frames("dec_tool2"), 2);
+    EXPECT_EQ(frames("dec_tool1.color_tool.color_mc"), 31);
+    EXPECT_EQ(frames("dec_tool2.dec1.dec2"), 31);
+    for (const char* part : {"dec_tool1.hit", "dec_tool2.hit", "hide_mc", "done_btn", "color_mc.buttUp", "color_mc.buttDown",
+                             "design_mc.buttUp", "design_mc.buttDown"})
+        EXPECT_TRUE(driver().find(part)) << part;
+    EXPECT_EQ(frames("blocker"), 10);
+    // At each bound the entries at that end of a list lie in view, uncovered.
+    for (int k : {1, 2}) EXPECT_TRUE(driver().tappable(kColours + std::to_string(k)));
+    for (int k : {1, 2}) EXPECT_TRUE(driver().tappable(kDesigns + std::to_string(k)));
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(driver().tap("design_mc.buttDown"));
+        runFrames(8);
+    }
+    EXPECT_NEAR(designX(), -34.6, 1e-9);
+    for (int k : {29, 30}) EXPECT_TRUE(driver().tappable(kDesigns + std::to_string(k))) << "design " << k;
 }
 
 // A tap is a release before the 4th tick of the tap timer and under 10 units along the list's
@@ -197,6 +236,33 @@ TEST_F(DecorationTest, TheFirstToothInOrderTakesThePaint) {
     EXPECT_EQ(frameOf(kTooth + "1"), 7);
     EXPECT_EQ(frameOf(kTooth + "1.a"), 3) << "the colour leaves the design";
     look("teeth-painted.png");
+}
+
+// The pick's click follows the music switch, as every sound of the timeline game does.
+TEST_F(DecorationTest, ThePickClickFollowsTheMusicSwitch) {
+    toDecoration();
+    paint(1, {tooth(1)});
+    EXPECT_EQ(lastPlayVolume("click11"), 1);
+    game::webgame::MusicController::getInstance().setIsRunning(false);
+    paint(2, {tooth(1)});
+    EXPECT_EQ(soundEvents("play", "click11"), 2);
+    EXPECT_EQ(lastPlayVolume("click11"), 0);
+}
+
+// A list entry or badge that the art lacks is logged and skipped; the rest works as before.
+TEST_F(DecorationTest, AMissingEntryOrBadgeIsLoggedAndSkipped) {
+    toDecoration();
+    auto designs = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(driver().find("design_mc.design"));
+    designs->removeChild(driver().find(kDesigns + "7").get());
+    auto c9 = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(driver().find(kColours + "9"));
+    c9->removeChild(c9->getChildByName("btnRewardLock").get());
+    rt::LogCapture log;
+    decor()->ad_call_aftr();
+    decor()->Xuan5(8);
+    EXPECT_TRUE(log.contains("no design_mc.design.p7.btnRewardLock; skipped")) << "missing entry";
+    EXPECT_TRUE(log.contains("no color_mc.colors.c9.btnRewardLock; skipped")) << "missing badge";
+    EXPECT_EQ(frameOf("dec_tool2.dec1.dec2"), 9);
+    EXPECT_FALSE(driver().find(kDesigns + "8.btnRewardLock")->visible());
 }
 
 // While a tool glides back the cover lies over the page: no tool and no list answers; at the

@@ -2,7 +2,9 @@
 // can be taken again, and the eighth piece shows the whole tooth and wakes slot 10 alone.
 #include "timeline/TimelineFixture.h"
 
+#include "game/webgame/common/MusicController.h"
 #include "runtime/display/Sprite.h"
+#include "runtime/tween/Tween.h"
 
 namespace timelinetest {
 namespace {
@@ -45,6 +47,7 @@ TEST_F(PiecePuzzleTest, APieceFitsOnlyItsOwnSlot) {
         for (int n = 1; n <= 8; ++n) EXPECT_LT(slotAlpha(n), 1) << "slot " << n;
     }
     EXPECT_EQ(soundEvents("play", "objectPut"), 0);
+    game::webgame::MusicController::getInstance().setIsRunning(false);
     // Half on slot 1, half on slot 2: its own slot takes it.
     const rt::Point between{(slotCentre(1).x + slotCentre(2).x) / 2 - 10, slotCentre(1).y};
     dropPiece(1, between);
@@ -52,6 +55,7 @@ TEST_F(PiecePuzzleTest, APieceFitsOnlyItsOwnSlot) {
     EXPECT_LT(slotAlpha(2), 1);
     EXPECT_FALSE(p1->visible());
     EXPECT_EQ(soundEvents("play", "objectPut"), 1);
+    EXPECT_EQ(lastPlayVolume("objectPut"), 0) << "the sound follows the music switch";
     EXPECT_EQ(frameOf("teeth_panel.panel.teeth"), 1);
     EXPECT_EQ(slotFrame(10), 1);
 }
@@ -91,6 +95,7 @@ TEST_F(PiecePuzzleTest, TheEighthPieceShowsTheToothAndWakesSlotTen) {
         if (n < 8) runFrames(16);
     }
     EXPECT_EQ(soundEvents("play", "objectPut"), 8);
+    EXPECT_EQ(lastPlayVolume("objectPut"), 1);
     EXPECT_EQ(frameOf("teeth_panel.panel.teeth"), 2);
     EXPECT_TRUE(driver().isShown("teeth_panel.panel.teeth.a"));
     EXPECT_EQ(slotFrame(11), 1);
@@ -102,6 +107,29 @@ TEST_F(PiecePuzzleTest, TheEighthPieceShowsTheToothAndWakesSlotTen) {
         ASSERT_TRUE(sp);
         EXPECT_FALSE(sp->visible());
         EXPECT_FALSE(sp->buttonMode()) << "the tray stays unarmed";
+    }
+}
+
+// Leaving the tool screen with a piece in hand or gliding leaves no drag, watch or glide behind.
+TEST_F(PiecePuzzleTest, LeavingWithAPieceInHandOrGlidingLeavesNothingBehind) {
+    for (bool held : {true, false}) {
+        SCOPED_TRACE(held ? "in hand" : "gliding");
+        TearDown();
+        SetUp();
+        toPuzzle();
+        if (held) {
+            down(centre(kTray + std::string("6")));
+            ASSERT_EQ(rt::Sprite::dragged(), piece(6));
+        } else {
+            dropPiece(2, slotCentre(5));
+            ASSERT_GT(rt::tween::Tween::count(), 0u);
+        }
+        root().gotoAndStop("decor_step");
+        EXPECT_FALSE(rt::Sprite::dragged());
+        EXPECT_EQ(rt::tween::Tween::count(), 0u);
+        up();
+        runFrames(20);
+        EXPECT_EQ(root().currentFrame(), 13);
     }
 }
 

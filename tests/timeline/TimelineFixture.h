@@ -89,6 +89,14 @@ protected:
         return n;
     }
 
+    // The volume of the last start of a sound, -1 when it never started.
+    static double lastPlayVolume(const std::string& sound) {
+        double v = -1;
+        for (const auto& e : rt::media::Audio::log())
+            if (e.event == "play" && e.sound == sound) v = e.volume;
+        return v;
+    }
+
     // Tool 1 over every crumb, let go at once; the crumbs play on to their end.
     void touchAllCrumbs() {
         ASSERT_TRUE(pick(1));
