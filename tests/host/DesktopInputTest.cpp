@@ -192,3 +192,39 @@ TEST(DesktopInput, TheArrowKeysTiltTheDevice) {
 }
 
 }  // namespace
+
+#include <stdlib.h>
+
+#include <memory>
+
+#include "runtime/display/InputEvents.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/host/WindowHost.h"
+
+namespace {
+
+// The window host on SDL's dummy video driver passes its events through the mapping to the stage:
+// what a stage listener hears of a wheel notch, a right-drag and a loss of focus under a held button.
+TEST(DesktopInput, TheWindowHostSendsTheMappedInputToTheStage) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    rt::host::WindowHost win(rt::host::WindowHost::Options{});
+    ASSERT_TRUE(win.open());
+    auto root = std::make_shared<rt::Sprite>();
+    win.player().setRoot(root);
+    std::vector<std::string> heard;
+    auto& stage = win.player().stage();
+    for (const char* type : {rt::MouseEvent::MOUSE_DOWN, rt::MouseEvent::MOUSE_UP, rt::TransformGestureEvent::GESTURE_ZOOM,
+                             rt::TransformGestureEvent::GESTURE_PAN})
+        stage.addEventListener(type, [&heard](rt::Event& e) { heard.push_back(e.type()); });
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    push(wheel(1));
+    push(button(true, SDL_BUTTON_RIGHT, 100, 100));
+    push(motion(140, 100));
+    push(button(false, SDL_BUTTON_RIGHT, 140, 100));
+    push(button(true, SDL_BUTTON_LEFT, 100, 100));
+    push(window(SDL_WINDOWEVENT_FOCUS_LOST));
+    win.runFrame();
+    EXPECT_EQ(heard, (std::vector<std::string>{"gestureZoom", "mouseDown", "gesturePan", "mouseUp", "mouseDown", "mouseUp"}));
+}
+
+}  // namespace
