@@ -36,7 +36,8 @@ Game::Game() {
     leaveId_ = addEventListener(rt::Event::REMOVED_FROM_STAGE, [this](rt::Event& e) {
         if (e.target() != this) return;
         if (frameId_) removeEventListener(frameId_);
-        frameId_ = 0;
+        if (blurId_) removeEventListener(blurId_);
+        frameId_ = blurId_ = 0;
         dropAdRequest();
     });
 }
@@ -103,10 +104,10 @@ void Game::start() {
     downId_ = addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) {
         if (auto task = _zbNow) task->mDown();
     });
-    upId_ = addEventListener(rt::MouseEvent::MOUSE_UP, [this](rt::Event&) {
-        twoFinger = false;
-        if (auto task = _zbNow) task->mUp();
-    });
+    upId_ = addEventListener(rt::MouseEvent::MOUSE_UP, [this](rt::Event&) { release(); });
+    // A finger held while the app loses focus is let go: nothing goes on by itself under the
+    // resume dialog.
+    blurId_ = addEventListener(rt::Event::DEACTIVATE, [this](rt::Event&) { release(); });
     _openChar = readOpenChar();
     _gui = std::make_shared<GuiCtrl>(child<rt::MovieClip>("gui"));
     if (auto p = panel()) {
@@ -256,6 +257,11 @@ void Game::placeSoundButtons(bool intoWindow) {
     if (auto p = panel()) addChild(p);
 }
 
+void Game::release() {
+    twoFinger = false;
+    if (auto task = _zbNow) task->mUp();
+}
+
 void Game::free() {
     if (_gui) _gui->free();
     for (auto& [obj, id] : listeners_) obj->removeEventListener(id);
@@ -264,7 +270,8 @@ void Game::free() {
     if (frameId_) removeEventListener(frameId_);
     if (downId_) removeEventListener(downId_);
     if (upId_) removeEventListener(upId_);
-    frameId_ = downId_ = upId_ = 0;
+    if (blurId_) removeEventListener(blurId_);
+    frameId_ = downId_ = upId_ = blurId_ = 0;
     if (btnSfxCtrl_) btnSfxCtrl_->free();
     if (btnMusCtrl_) btnMusCtrl_->free();
     dropAdRequest();

@@ -96,6 +96,8 @@ private:
     void onPanelClick(rt::Event& e);
     void charButtons();
     void onBack();
+    // A pointer-up, or a loss of focus: the pan flag goes and the task hears a release.
+    void release();
     void placeSoundButtons(bool intoWindow);
     void generateLevel();
     void redrawMiniMouth();
@@ -133,7 +135,7 @@ private:
     int _addsDelayNow = 3;
 
     std::vector<std::pair<std::shared_ptr<rt::DisplayObject>, rt::ListenerId>> listeners_;
-    rt::ListenerId frameId_ = 0, downId_ = 0, upId_ = 0, leaveId_ = 0;
+    rt::ListenerId frameId_ = 0, downId_ = 0, upId_ = 0, blurId_ = 0, leaveId_ = 0;
     bool adWaiting_ = false;
     rt::ListenerId adDismissId_ = 0, adFailId_ = 0;
     int adShownAtRequest_ = 0;

@@ -1,6 +1,9 @@
 #include "game/taskgame/Mobile.h"
 
+#include <algorithm>
+
 #include "game/taskgame/Game.h"
+#include "runtime/device/Multitouch.h"
 #include "runtime/display/InputEvents.h"
 #include "runtime/display/Stage.h"
 
@@ -23,9 +26,16 @@ Mobile::~Mobile() {
     if (INS == this) INS = nullptr;
 }
 
+void Mobile::writeTilt(double x, double y) {
+    if (!Game::INS) return;
+    Game::INS->accelX = x;
+    Game::INS->accelY = y;
+}
+
 void Mobile::start() {
     stopListening();
     // Gestures arrive as gesture events on the stage; single touches stay pointer events.
+    rt::device::Multitouch::setInputMode(rt::device::Multitouch::InputMode::Gesture);
     auto* stage = this->stage();
     if (stage) {
         stage_ = stage->self();
@@ -38,23 +48,42 @@ void Mobile::start() {
         panId_ = stage->addEventListener(rt::TransformGestureEvent::GESTURE_PAN, [](rt::Event&) {
             if (Game::INS) Game::INS->twoFinger = true;
         });
+        if (!rt::device::Accelerometer::isSupported()) startSwing(*stage);
     }
     accelerometer_ = std::make_shared<rt::device::Accelerometer>();
     accelerometer_->addEventListener(rt::device::AccelerometerEvent::UPDATE, [](rt::Event& e) {
-        auto* a = dynamic_cast<rt::device::AccelerometerEvent*>(&e);
-        if (!a || !Game::INS) return;
-        Game::INS->accelX = a->accelerationX;
-        Game::INS->accelY = a->accelerationY;
+        if (auto* a = dynamic_cast<rt::device::AccelerometerEvent*>(&e)) writeTilt(a->accelerationX, a->accelerationY);
+    });
+}
+
+void Mobile::startSwing(rt::DisplayObject& stage) {
+    auto stageX = [](rt::Event& e) {
+        auto* m = dynamic_cast<rt::MouseEvent*>(&e);
+        return m ? m->stageX : 0.0;
+    };
+    // The stage hears every press, move and release, wherever it lands, as they bubble up.
+    downId_ = stage.addEventListener(rt::MouseEvent::MOUSE_DOWN, [this, stageX](rt::Event& e) {
+        swinging_ = true;
+        swingFrom_ = stageX(e);
+        writeTilt(0, 0);
+    });
+    moveId_ = stage.addEventListener(rt::MouseEvent::MOUSE_MOVE, [this, stageX](rt::Event& e) {
+        if (swinging_) writeTilt(std::clamp(-(stageX(e) - swingFrom_) / SWING_PER_G, -1.0, 1.0), 0);
+    });
+    upId_ = stage.addEventListener(rt::MouseEvent::MOUSE_UP, [this](rt::Event&) {
+        if (!swinging_) return;
+        swinging_ = false;
+        writeTilt(0, 0);
     });
 }
 
 void Mobile::stopListening() {
-    if (auto st = stage_.lock()) {
-        st->removeEventListener(zoomId_);
-        st->removeEventListener(panId_);
-    }
+    if (auto st = stage_.lock())
+        for (rt::ListenerId id : {zoomId_, panId_, downId_, moveId_, upId_})
+            if (id) st->removeEventListener(id);
     stage_.reset();
-    zoomId_ = panId_ = 0;
+    zoomId_ = panId_ = downId_ = moveId_ = upId_ = 0;
+    swinging_ = false;
     accelerometer_.reset();
 }
 

@@ -4,9 +4,12 @@
 
 #include "game/taskgame/ClipTags.h"
 #include "game/taskgame/Game.h"
+#include "game/taskgame/LevelProCtrl.h"
 #include "game/taskgame/SoundManager.h"
 #include "runtime/art/Library.h"
+#include "runtime/core/Log.h"
 #include "runtime/display/InputEvents.h"
+#include "runtime/display/Stage.h"
 
 namespace game::taskgame {
 
@@ -35,6 +38,61 @@ ZubBase::~ZubBase() {
 int ZubBase::clipX() const { return _mc ? int(std::trunc(_mc->x())) : 0; }
 int ZubBase::clipY() const { return _mc ? int(std::trunc(_mc->y())) : 0; }
 bool ZubBase::rotated() const { return _mc && _mc->rotation() != 0; }
+std::shared_ptr<rt::MovieClip> ZubBase::moveToolOut(const char* name) {
+    auto tool = _mc ? _mc->child<rt::MovieClip>(name) : nullptr;
+    if (!tool) {
+        rt::debugLine(std::string("[ZubBase] no tool clip '") + name + "' in " + (_mc ? _mc->className() : "a freed task"));
+        return nullptr;
+    }
+    auto* parent = _mc->parent();
+    if (!parent) return tool;  // a task clip shown nowhere keeps its tool where it is
+    tool->setX(tool->x() + _mc->x());
+    tool->setY(tool->y() + _mc->y());
+    parent->addChild(tool);
+    return tool;
+}
+
+namespace {
+void stopTree(rt::DisplayObject& obj) {
+    if (auto* mc = dynamic_cast<rt::MovieClip*>(&obj)) mc->stop();
+    if (auto* c = obj.asContainer())
+        for (const auto& kid : c->children()) stopTree(*kid);
+}
+}  // namespace
+
+void ZubBase::restTool(const char* name) {
+    if (auto tool = _mc ? _mc->child<rt::MovieClip>(name) : nullptr) stopTree(*tool);
+}
+
+void ZubBase::takeOff(const std::shared_ptr<rt::MovieClip>& clip) {
+    if (clip && clip->parent()) clip->parent()->removeChild(clip.get());
+}
+
+void ZubBase::barStep() {
+    if (auto bar = LevelProCtrl::INS.lock()) bar->proPlus();
+}
+
+void ZubBase::sfx(int n, int coolDown) {
+    if (SoundManager::INS) SoundManager::INS->sfx(n, coolDown);
+}
+
+void ZubBase::complete() {
+    auto self = shared_from_this();  // completion frees the task and drops the screen's hold on it
+    if (Game::INS) Game::INS->completeZub(self);
+}
+
+void ZubBase::completeOnce() {
+    if (completed_) return;
+    completed_ = true;
+    complete();
+}
+
+rt::Point ZubBase::pointerInClip() const {
+    const rt::Stage* st = _mc ? _mc->stage() : nullptr;
+    if (!st) return {};
+    return _mc->globalToLocal({st->mouseX(), st->mouseY()});
+}
+
 int ZubBase::xCam() const { return clipX(); }
 int ZubBase::yCam() const { return clipY(); }
 

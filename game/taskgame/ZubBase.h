@@ -49,12 +49,30 @@ protected:
     int clipX() const;
     int clipY() const;
     bool rotated() const;
+    // Moves a child clip of the task clip into the task clip's parent, adding the task clip's
+    // position so it stays where it was drawn; null (with a debug line) when the art has none.
+    std::shared_ptr<rt::MovieClip> moveToolOut(const char* name);
+    // Stops the named child clip of the task clip, and every clip inside it, where they stand: a
+    // tool waits on its first frame until its task starts.
+    void restTool(const char* name);
+    // Takes a clip off its parent, if it has one.
+    static void takeOff(const std::shared_ptr<rt::MovieClip>& clip);
+    // One step of the level bar, a sound effect, and the task's completion.
+    static void barStep();
+    static void sfx(int n, int coolDown = 0);
+    void complete();
+    // Completes the task the first time only; completed() tells whether it has.
+    void completeOnce();
+    bool completed() const { return completed_; }
+    // The pointer's position in the task clip's coordinates.
+    rt::Point pointerInClip() const;
 
 private:
     void onTap();
 
     std::shared_ptr<rt::MovieClip> _glow;
     bool _evt = false;
+    bool completed_ = false;
     rt::ListenerId tapId_ = 0;
     int kind_ = -1;
 };

@@ -3,9 +3,6 @@
 #include <algorithm>
 
 #include "game/taskgame/GM1.h"
-#include "game/taskgame/Game.h"
-#include "game/taskgame/LevelProCtrl.h"
-#include "game/taskgame/SoundManager.h"
 #include "runtime/art/Library.h"
 #include "runtime/core/Log.h"
 #include "runtime/display/Bitmap.h"
@@ -64,7 +61,7 @@ void ZubLet::upd() {
             watcher->upd();
         }
         stamp();
-        if (SoundManager::INS) SoundManager::INS->sfx(4, 10);
+        sfx(4, 10);
         return;
     }
     auto lay = _mc ? _mc->child<rt::MovieClip>("lay") : nullptr;
@@ -72,8 +69,7 @@ void ZubLet::upd() {
     if (!lay || lay->alpha() <= 0) {
         done_ = true;
         _canUpd = false;
-        auto self = shared_from_this();
-        if (Game::INS) Game::INS->completeZub(self);
+        complete();
     }
 }
 
@@ -96,7 +92,7 @@ void ZubLet::delMsk(MarkMini* watcher) {
 
 void ZubLet::proPlus() {
     _pro += _proMySt;
-    if (auto bar = LevelProCtrl::INS.lock()) bar->proPlus();
+    barStep();
     if (++touched_ >= marks_) _live = false;
 }
 

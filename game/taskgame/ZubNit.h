@@ -1,16 +1,60 @@
 #pragma once
-// Flossing between teeth: its camera point, its share of the level bar and the number of progress steps it takes.
-#include "game/taskgame/StandInTask.h"
+// Flossing between teeth (art McZubNit). Started, the floss container `nit` moves out into the zoom
+// container (mirrored on a lower tooth: task clip y above 1300) and plays its approach to frame 20.
+// Then, while a finger is held and a two-finger pan has been seen since the last release, each
+// pointer movement of more than 5 units from the last accepted point (in the task clip's x, times
+// the container's direction) saws the floss: a movement one way is taken while the floss position
+// is below 100, the other way while it is above 0; the position moves by half the movement, within
+// 0 to 100, and the floss `nit` shows it (frames 1-100 drawn one way, 100-199 drawn back, with its
+// own sound each, at most once every 20 frames; drawn back, the dirt `grz` may come loose). Each
+// accepted movement is one step of 0.7; at 100 (the 143rd) the container plays its exit and the
+// task completes on its last frame. One-finger drags change nothing.
+#include "game/taskgame/ZubBase.h"
 
 namespace game::taskgame {
 
-class ZubNit : public StandInTask {
+class ZubNit : public ZubBase {
 public:
+    static constexpr int FRAME_READY = 20, FRAME_FIRST_STEP = 21, MIN_MOVE = 5;
+    static constexpr double STEP = 0.7, LOWER_Y = 1300;
+
     ZubNit(std::shared_ptr<rt::MovieClip> clip, std::shared_ptr<rt::MovieClip> placeholder)
-        : StandInTask(std::move(clip), std::move(placeholder), 143) {}
+        : ZubBase(std::move(clip), std::move(placeholder)) {
+        restTool("nit");
+    }
     int xCam() const override { return clipX() - 150; }
     int yCam() const override { return clipY() + 100; }
-    double proStep() const override { return 0.7; }
+    double proStep() const override { return STEP; }
+    void startGame() override;
+    void mDown() override;
+    void mUp() override { _drag = false; }
+    void upd() override;
+    void free() override;
+    // One step of the floss.
+    void proPlus();
+
+    // --- state, for tests ---
+    bool started() const { return _canUpd; }
+    // Started and past the tool's approach (the appearance, for the gum spot).
+    bool ready() const { return _canUpd && !_preAnim; }
+    bool live() const { return _live; }
+    bool held() const { return _drag; }
+    bool mirrored() const { return mirrored_; }
+    int position() const { return _nitSPro; }
+    double progress() const { return _pro; }
+    int steps() const { return steps_; }
+    const std::shared_ptr<rt::MovieClip>& container() const { return _nitCt; }
+    const std::shared_ptr<rt::MovieClip>& floss() const { return _nit; }
+
+private:
+    int offXM() const;
+    void saw();
+    void finish();
+
+    bool _canUpd = false, _preAnim = true, _live = true, _drag = false, mirrored_ = false;
+    double _xs = 0, _pro = 0;
+    int _nitSPro = 0, steps_ = 0;
+    std::shared_ptr<rt::MovieClip> _nitCt, _nit, grz_;
 };
 
 }  // namespace game::taskgame

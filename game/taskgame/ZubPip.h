@@ -1,16 +1,54 @@
 #pragma once
-// Squeezing a gum spot: its camera point, its share of the level bar and the number of progress steps it takes.
-#include "game/taskgame/StandInTask.h"
+// Squeezing a gum spot (art McZubPip). Started, the swelling `pip` moves out into the zoom container
+// and plays its appearance up to frame 15. Then, while a finger is held (pressed after the start)
+// and the last zoom gesture pinched (zy below 1), the spot fills by 9 a frame, else it drains by 1;
+// pip shows the fill on frames 15 (empty) to 24 (full). Full, it bursts: the bubble sound, pip plays
+// 24 to 30, `prsh` plays, the bar steps, and the finger must be lifted and pressed again. After the
+// sixth burst pip plays its closing from frame 31 and the task completes on its last frame.
+#include "game/taskgame/ZubBase.h"
 
 namespace game::taskgame {
 
-class ZubPip : public StandInTask {
+class ZubPip : public ZubBase {
 public:
+    static constexpr int BURSTS = 6, FILL_STEP = 9, FILL_FULL = 100;
+    static constexpr int FRAME_APPEAR = 2, FRAME_EMPTY = 15, FRAME_FULL = 24, FRAME_BURST_END = 30, FRAME_CLOSE = 31;
+
     ZubPip(std::shared_ptr<rt::MovieClip> clip, std::shared_ptr<rt::MovieClip> placeholder)
-        : StandInTask(std::move(clip), std::move(placeholder), 6) {}
+        : ZubBase(std::move(clip), std::move(placeholder)), _proMySt(100.0 / BURSTS) {
+        restTool("pip");
+    }
     int xCam() const override { return rotated() ? clipX() - 230 : clipX() + 280; }
     int yCam() const override { return rotated() ? clipY() - 50 : clipY() - 200; }
-    double proStep() const override { return 100.0 / 6; }
+    double proStep() const override { return 100.0 / BURSTS; }
+    void startGame() override;
+    void mDown() override;
+    void mUp() override { _drag = false; }
+    void upd() override;
+    void free() override;
+
+    // --- state, for tests ---
+    bool started() const { return _canUpd; }
+    // Started and past the tool's approach (the appearance, for the gum spot).
+    bool ready() const { return _canUpd && !_preAnim; }
+    bool live() const { return _live; }
+    bool armed() const { return _drag; }
+    bool bursting() const { return _airPhase; }
+    int fill() const { return _pipFrm; }
+    int bursts() const { return bursts_; }
+    double progress() const { return _pro; }
+    const std::shared_ptr<rt::MovieClip>& pip() const { return _pip; }
+
+private:
+    // The squeeze test: armed and the last zoom gesture closed the fingers.
+    bool updM() const;
+    void burst();
+    void finish();
+
+    bool _canUpd = false, _preAnim = false, _live = true, _drag = false, _airPhase = false;
+    int _pipFrm = 0, bursts_ = 0;
+    double _pro = 0, _proMySt;
+    std::shared_ptr<rt::MovieClip> _pip, _prsh;
 };
 
 }  // namespace game::taskgame

@@ -1,9 +1,6 @@
 #include "game/taskgame/ZubStone.h"
 
 #include "game/taskgame/GM1.h"
-#include "game/taskgame/Game.h"
-#include "game/taskgame/LevelProCtrl.h"
-#include "game/taskgame/SoundManager.h"
 #include "runtime/art/Library.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Random.h"
@@ -67,7 +64,7 @@ void ZubStone::mDown() {
 
 void ZubStone::proPlus(int num) {
     if (!_canUpd) return;
-    if (SoundManager::INS) SoundManager::INS->sfx(5, 3);
+    sfx(5, 3);
     _pro += _proMySt;
     if (num >= 0 && num < int(_arrFx.size())) {
         auto& fx = _arrFx[std::size_t(num)];
@@ -76,7 +73,7 @@ void ZubStone::proPlus(int num) {
             if (rt::random() < 0.5) fx->setScaleX(-fx->scaleX());
         }
     }
-    if (auto bar = LevelProCtrl::INS.lock()) bar->proPlus();
+    barStep();
     if (++hits_ >= HITS_A_STONE * stones_) finish();
 }
 
@@ -89,8 +86,7 @@ void ZubStone::finish() {
     _arrFx.clear();
     _arrStn.clear();
     if (_mc) _mc->gotoAndStop(3);
-    auto self = shared_from_this();
-    if (Game::INS) Game::INS->completeZub(self);
+    complete();
 }
 
 void ZubStone::free() {

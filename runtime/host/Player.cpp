@@ -5,6 +5,7 @@
 #include "runtime/core/Guard.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Scheduler.h"
+#include "runtime/device/Multitouch.h"
 #include "runtime/display/FramePhase.h"
 #include "runtime/display/InputEvents.h"
 #include "runtime/display/MovieClip.h"
@@ -200,6 +201,7 @@ void Player::handleKey(const KeyInput& k) {
 }
 
 void Player::handleGesture(const GestureInput& g) {
+    if (!device::Multitouch::gesturesDelivered()) return;
     Point p{g.x, g.y};
     auto target = hitTarget(p);
     TransformGestureEvent e(g.kind == GestureInput::Kind::Zoom ? TransformGestureEvent::GESTURE_ZOOM

@@ -62,10 +62,21 @@ Point WindowHost::toStage(double wx, double wy) const {
     return {wx * s.stageWidth() / std::max(1, w), wy * s.stageHeight() / std::max(1, h)};
 }
 
+void WindowHost::queueInput(const SDL_Event& e) {
+    int w = 1, h = 1;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &w, &h);
+    const Stage& s = player_->stage();
+    for (const HostInput& in : input_.map(e, {double(w), double(h)}, {double(s.stageWidth()), double(s.stageHeight())})) {
+        if (auto* p = std::get_if<PointerInput>(&in)) player_->queuePointer(*p);
+        else if (auto* g = std::get_if<GestureInput>(&in)) player_->queueGesture(*g);
+    }
+}
+
 void WindowHost::handleEvents(bool& quit) {
     SDL_Event e;
     Player& p = *player_;
     while (SDL_PollEvent(&e)) {
+        queueInput(e);
         switch (e.type) {
             case SDL_QUIT:
                 p.exitApp();
@@ -84,68 +95,6 @@ void WindowHost::handleEvents(bool& quit) {
                     if (onFocus) onFocus(true);
                 }
                 break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP: {
-                Point s = toStage(e.button.x, e.button.y);
-                bool down = e.type == SDL_MOUSEBUTTONDOWN;
-                if (e.button.button == SDL_BUTTON_LEFT) {
-                    p.queuePointer({down ? PointerInput::Kind::Down : PointerInput::Kind::Up, s.x, s.y});
-                } else if (e.button.button == SDL_BUTTON_RIGHT) {
-                    rightDrag_ = down;
-                    lastX_ = s.x;
-                    lastY_ = s.y;
-                }
-                break;
-            }
-            case SDL_MOUSEMOTION: {
-                Point s = toStage(e.motion.x, e.motion.y);
-                if (rightDrag_) {
-                    p.queueGesture({GestureInput::Kind::Pan, 1, s.x - lastX_, s.y - lastY_, s.x, s.y});
-                    lastX_ = s.x;
-                    lastY_ = s.y;
-                } else {
-                    p.queuePointer({PointerInput::Kind::Move, s.x, s.y});
-                }
-                break;
-            }
-            case SDL_MOUSEWHEEL: {
-                int mx, my;
-                SDL_GetMouseState(&mx, &my);
-                Point s = toStage(mx, my);
-                double scale = e.wheel.y > 0 ? 1.1 : e.wheel.y < 0 ? 1 / 1.1 : 1;
-                if (scale != 1) p.queueGesture({GestureInput::Kind::Zoom, scale, 0, 0, s.x, s.y});
-                break;
-            }
-            case SDL_FINGERDOWN:
-            case SDL_FINGERUP:
-            case SDL_FINGERMOTION: {
-                int w = 1, h = 1;
-                SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &w, &h);
-                Point s = toStage(e.tfinger.x * w, e.tfinger.y * h);
-                if (e.type == SDL_FINGERDOWN && !fingerDown_) {
-                    fingerDown_ = true;
-                    pointerFinger_ = e.tfinger.fingerId;
-                    p.queuePointer({PointerInput::Kind::Move, s.x, s.y});
-                    p.queuePointer({PointerInput::Kind::Down, s.x, s.y});
-                } else if (e.tfinger.fingerId == pointerFinger_) {
-                    if (e.type == SDL_FINGERUP) {
-                        fingerDown_ = false;
-                        pointerFinger_ = -1;
-                        p.queuePointer({PointerInput::Kind::Up, s.x, s.y});
-                    } else if (e.type == SDL_FINGERMOTION) {
-                        p.queuePointer({PointerInput::Kind::Move, s.x, s.y});
-                    }
-                }
-                break;
-            }
-            case SDL_MULTIGESTURE: {
-                int w = 1, h = 1;
-                SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &w, &h);
-                Point s = toStage(e.mgesture.x * w, e.mgesture.y * h);
-                if (std::fabs(e.mgesture.dDist) > 0.002)
-                    p.queueGesture({GestureInput::Kind::Zoom, 1 + e.mgesture.dDist * 4, 0, 0, s.x, s.y});
-                break;
-            }
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 bool down = e.type == SDL_KEYDOWN;

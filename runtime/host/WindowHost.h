@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "runtime/core/Clock.h"
+#include "runtime/host/DesktopInput.h"
 #include "runtime/host/Player.h"
 #include "runtime/render/Layer.h"
 
@@ -65,6 +66,8 @@ public:
 
 private:
     void handleEvents(bool& quit);
+    // Mouse, touch and focus events as the phone's pointer and gestures (DesktopInput).
+    void queueInput(const union SDL_Event& e);
     Point toStage(double wx, double wy) const;
     void present();
     // Uploads pixel rectangles of a premultiplied surface to a texture (unpremultiplied for a
@@ -86,10 +89,7 @@ private:
     bool quit_ = false;
     std::uint64_t presents_ = 0, pixelsUploaded_ = 0, frames_ = 0;
     double firstPresentMs_ = -1;       // monotonic clock (CLOCK_MONOTONIC), for start-up figures
-    bool rightDrag_ = false;
-    double lastX_ = 0, lastY_ = 0;
-    bool fingerDown_ = false;
-    long long pointerFinger_ = -1;
+    DesktopInput input_;
 };
 
 }  // namespace rt::host

@@ -2,6 +2,8 @@
 // mouth of the level window is laid out as the plan and the zoom expect.
 #include "taskgame/TaskGameFixture.h"
 
+#include "runtime/core/Strings.h"
+
 #include <regex>
 
 namespace tasktest {
@@ -64,10 +66,37 @@ TEST_F(TaskGameTest, ArtHoldsEveryScreenPartAndFrame) {
     for (const char* task : {"McZubLet", "McZubStn", "McZubUkol", "McZubDer", "McZubNit"}) {
         auto clip = make(task);
         ASSERT_TRUE(clip) << task;
-        EXPECT_EQ(clip->totalFrames(), 3) << task;
+        EXPECT_EQ(clip->totalFrames(), std::string(task) == "McZubUkol" ? 4 : 3) << task;
         EXPECT_TRUE(clip->getChildByName("zb")) << task;
     }
     EXPECT_EQ(make("McZubPip")->totalFrames(), 3);
+    // The tools the tasks move out and play, with the frames their plans count on.
+    struct Tool {
+        const char* task;
+        const char* path;
+        int minFrames;
+    } tools[] = {{"McZubPip", "pip", 32},        {"McZubUkol", "ukl", 124}, {"McZubDer", "ukl", 121},
+                 {"McZubDer", "ukl.zb", 3},      {"McZubNit", "nit", 122},  {"McZubNit", "nit.nit", 199},
+                 {"McZubNit", "nit.nit.grz", 2}};
+    for (const Tool& t : tools) {
+        SCOPED_TRACE(std::string(t.task) + "." + t.path);
+        auto clip = make(t.task);
+        if (std::string(t.task) == "McZubPip") clip->gotoAndStop(2);
+        std::shared_ptr<rt::MovieClip> at = clip;
+        for (const auto& name : rt::splitText(t.path, '.')) {
+            auto next = at->child<rt::MovieClip>(name);
+            if (!next && name == "zb") {  // the forceps' tooth is shown from their approach on
+                at->gotoAndStop(2);
+                next = at->child<rt::MovieClip>(name);
+            }
+            at = next;
+            ASSERT_TRUE(at) << name;
+        }
+        EXPECT_GE(at->totalFrames(), t.minFrames);
+    }
+    auto pip = make("McZubPip");
+    pip->gotoAndStop(2);
+    EXPECT_TRUE(pip->getChildByName("prsh"));
     for (const char* s : game::taskgame::SoundManager::effectNames())
         EXPECT_TRUE(rt::art::Library::instance().hasSound(s)) << s;
     EXPECT_TRUE(rt::art::Library::instance().hasSound(game::taskgame::SoundManager::MUSIC));

@@ -16,8 +16,12 @@
 #include "game/taskgame/WinLoad.h"
 #include "game/taskgame/WinZbAllMovement.h"
 #include "game/taskgame/ZubBase.h"
-#include "game/taskgame/StandInTask.h"
+#include "game/taskgame/ZubDer.h"
+#include "game/taskgame/ZubNit.h"
+#include "game/taskgame/ZubPip.h"
+#include "game/taskgame/ZubUkol.h"
 #include "game/taskgame/ClipTags.h"
+#include "runtime/device/Capabilities.h"
 #include "runtime/media/Audio.h"
 #include "steps/StepsFixture.h"
 
@@ -30,6 +34,8 @@ class TaskGameTest : public steptest::StepsTest {
 protected:
     void SetUp() override {
         StepsTest::SetUp();
+        rt::media::Audio::clearLog();  // each test counts the sounds of its own run
+        rt::Random::global().seed(1);  // and draws as a fresh run does, whatever ran before
         game::taskgame::GM1::resetPlanRandom();
         Game::_admobCounter = Game::_chartboostCounter = 0;
     }
@@ -43,7 +49,17 @@ protected:
     // treatment screen with the patient panel at rest.
     // With fill false the simulated network has no ad to give (nothing is preloaded either).
     void enterTaskGame(bool adsSupported = false, bool fill = true) {
-        beforeStart_ = [adsSupported, fill] {
+        beforeStart_ = [this, adsSupported, fill] {
+            if (noAccelerometer_) {
+                auto profile = rt::device::profile();
+                profile.accelerometer = false;
+                rt::device::setProfile(profile);
+            }
+            if (openChar_ >= 0) {
+                auto so = rt::SharedObject::getLocal(Game::STORE);
+                so->data()["openChar"] = std::to_string(openChar_);
+                so->flush();
+            }
             rt::services::SimAdNetwork::sim().setSupported(adsSupported);
             rt::services::SimAdNetwork::sim().setFill(fill);
             if (adsSupported) game::GameMain::adUnitIds() = shelltest::testAdUnits();
@@ -65,6 +81,9 @@ protected:
         ASSERT_EQ(root().currentFrame(), 15);
         waitForPanel();
     }
+    // The device profile and the saved newest open patient the next enterTaskGame starts with.
+    bool noAccelerometer_ = false;
+    int openChar_ = -1;
     void waitForPanel() {
         ASSERT_TRUE(runUntil([&] { return driver().tappable("taskGame.game.choseChar.b0") && !curtainShown(); }, 200))
             << "the patient panel never came to rest";
@@ -101,11 +120,8 @@ protected:
             if (kind == 0) {
                 brushTooth(*task);
                 ASSERT_TRUE(runUntil([&] { return g->zbNow() != task; }, 20)) << "the brushed tooth never finished";
-            } else if (kind == 1) {
-                chipTartar(*task);
             } else {
-                // Any press on the screen reaches the current task.
-                driver().tapAt(171 + 500, 350);
+                playTask(kind, *task);
             }
             ASSERT_TRUE(std::find(g->levels()[kind].begin(), g->levels()[kind].end(), task) == g->levels()[kind].end())
                 << "the task did not finish";
@@ -152,6 +168,86 @@ protected:
                 driver().tapAt(at.x, at.y);
             }
         ASSERT_NE(g->zbNow().get(), &task) << "the tartar tooth never finished";
+    }
+    // A task clip of the art in a zoom container of its own on the stage, as the plan places one.
+    std::shared_ptr<rt::MovieClip> taskClipOnStage(const std::string& art, double x, double y, double rotation = 0) {
+        auto zoom = std::make_shared<rt::Sprite>();
+        player().stage().addChild(zoom);
+        auto clip = rt::art::Library::instance().createAs<rt::MovieClip>(art);
+        clip->setX(x);
+        clip->setY(y);
+        clip->setRotation(rotation);
+        zoom->addChild(clip);
+        return clip;
+    }
+    // One displayed frame for a task driven by hand: the clips move on, then the task's step.
+    void frameFor(game::taskgame::ZubBase& task) {
+        runFrames(1);
+        task.upd();
+    }
+    // Where the zoomed tooth's view is centred on the stage: any press there reaches the task.
+    static constexpr rt::Point VIEW{171 + 500, 350};
+    // Plays a started task of the kind through real input until it completes.
+    void playTask(int kind, game::taskgame::ZubBase& task) {
+        auto g = game();
+        switch (kind) {
+            case 1: return chipTartar(task);
+            case 2: return inject(dynamic_cast<game::taskgame::ZubUkol&>(task));
+            case 3: return extract(dynamic_cast<game::taskgame::ZubDer&>(task));
+            case 4: return floss(dynamic_cast<game::taskgame::ZubNit&>(task));
+            case 5: return squeeze(dynamic_cast<game::taskgame::ZubPip&>(task));
+            default: FAIL() << "kind " << kind << " is not played by playTask";
+        }
+    }
+    // The pointer held down at a stage point for a number of frames, then let go.
+    void holdAt(rt::Point at, int frames) {
+        player().queuePointer({rt::host::PointerInput::Kind::Move, at.x, at.y});
+        player().queuePointer({rt::host::PointerInput::Kind::Down, at.x, at.y});
+        runFrames(frames);
+        player().queuePointer({rt::host::PointerInput::Kind::Up, at.x, at.y});
+        runFrames(1);
+    }
+    bool finished(const game::taskgame::ZubBase& task) { return game()->zbNow().get() != &task; }
+    // The wheel up (a spreading zoom), then the button held until the syringe is in.
+    template <class Task>
+    void inject(Task& task) {
+        ASSERT_TRUE(runUntil([&] { return task.ready(); }, 40)) << "the syringe never arrived";
+        driver().pinch(1.1);
+        holdAt(VIEW, 40);
+        EXPECT_TRUE(runUntil([&] { return finished(task); }, 60)) << "the injection never finished";
+    }
+    // Quick alternating tilts, two frames apart (a reading comes every 50 ms).
+    template <class Task>
+    void extract(Task& task) {
+        ASSERT_TRUE(runUntil([&] { return task.ready(); }, 40)) << "the forceps never arrived";
+        for (int i = 0; i < 80 && task.live(); ++i) {
+            ASSERT_TRUE(driver().runScript(rt::Value::array({rt::Value{{"tilt", {i % 2 ? -0.5 : 0.5, 0}}}})));
+            runFrames(1);
+        }
+        ASSERT_TRUE(driver().runScript(rt::Value::array({rt::Value{{"tilt", {0, 0}}}})));
+        EXPECT_TRUE(runUntil([&] { return finished(task); }, 80)) << "the tooth never came out";
+    }
+    // Two-finger strokes left and right across the gap: a pan, then the drag.
+    template <class Task>
+    void floss(Task& task) {
+        ASSERT_TRUE(runUntil([&] { return task.ready(); }, 40)) << "the floss never arrived";
+        for (int stroke = 0; stroke < 20 && task.live(); ++stroke) {
+            const double dir = stroke % 2 ? 1 : -1;
+            driver().pan(dir * 10, 0);
+            driver().dragFromTo({VIEW.x - dir * 100, VIEW.y}, {VIEW.x + dir * 100, VIEW.y}, 20);
+        }
+        EXPECT_TRUE(runUntil([&] { return finished(task); }, 60)) << "the floss never finished";
+    }
+    // The wheel down (a pinch), then the button held until the spot bursts, six times.
+    template <class Task>
+    void squeeze(Task& task) {
+        ASSERT_TRUE(runUntil([&] { return task.ready(); }, 40)) << "the spot never appeared";
+        driver().pinch(1 / 1.1);
+        for (int burst = 0; burst < 8 && task.live(); ++burst) {
+            holdAt(VIEW, 13);
+            runUntil([&] { return !task.bursting(); }, 20);
+        }
+        EXPECT_TRUE(runUntil([&] { return finished(task); }, 60)) << "the spot never closed";
     }
     // Through the level-complete window: continue, and at an ad moment the loading bar and next.
     // Returns whether it was an ad moment.
