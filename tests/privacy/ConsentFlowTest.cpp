@@ -346,6 +346,25 @@ TEST_F(ConsentFlowTest, PublisherConsentInMemoryFollowsTheInterestBasedAdsAnswer
     }
 }
 
+// The kit's debug switches: a debug script replaces the service's answer; "always ask" ignores the
+// saved answers, so a later start asks again.
+TEST_F(ConsentFlowTest, DebugScriptAndAlwaysAsk) {
+    serveSample(sampleScript());
+    beforeStart_ = [this] {
+        game::privacy::consentBaseAddress() = server_.baseUrl();
+        auto& kit = PrivacyPolicy::INS();
+        kit.DEBUG_POPUPS_DATA = "onStart:'int_agree=1; int_iba=0; str_country=str_US; int_fundingchoice=0; goto=game;'";
+        kit.DEBUG_POPUP_ALWAYS_ASK_AGE = 1;
+    };
+    start();
+    ASSERT_TRUE(waitFor([&] { return consented(); }, 60));
+    EXPECT_EQ(val("str_country"), "US") << "the debug script, not the service's";
+    EXPECT_FALSE(PrivacyPolicy::INS().ctrl()->popupShown());
+    restart();
+    ASSERT_TRUE(waitFor([&] { return consented(); }, 60));
+    EXPECT_EQ(scriptRequests().size(), 2u) << "the saved answer is ignored: the script is asked for again";
+}
+
 // A script that answers int_agree 0: the next start asks for the script again and shows no popup.
 TEST_F(ConsentFlowTest, AgreeZeroAsksForTheScriptAgainWithoutPopups) {
     serveSample("onStart:'int_agree=0; int_fundingchoice=0; int_iba=0; goto=game;'");
