@@ -101,7 +101,7 @@ void PrivacyBottomBar::show(rt::DisplayObject& container, int height, const std:
     setBarHeight(height);
     if (auto ok = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(getChildByName("btnOk")))
         if (auto t = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(ok->getChildByName("txt")))
-            if (auto tf = std::dynamic_pointer_cast<rt::TextField>(t->getChildByName("txt"))) writeInArea(*tf, btnOkText, 1, 28);
+            if (auto tf = std::dynamic_pointer_cast<rt::TextField>(t->getChildByName("txt"))) writeInArea(*tf, btnOkText, 1, 28, false);  // the label is centred by its art
 }
 
 void PrivacyBottomBar::setBarHeight(int h) {

@@ -134,6 +134,8 @@ private:
     bool press_ = false;
     double lastMouseY_ = 0, pressMouseY_ = 0;
     double txtYs_ = -340, txtYm_ = 0;
+    // The field's format as the art made it; the connect message uses a larger one.
+    rt::TextFormat textFormat_;
     int barHeight_ = 150;
     int callDelay_ = CALL_TRY_EVERY_SEC;
     int callCount_ = 0;

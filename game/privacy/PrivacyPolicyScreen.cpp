@@ -38,6 +38,7 @@ PrivacyPolicy::PrivacyPolicy() {
     auto txt = textField();
     if (txt) {
         txtYs_ = txt->y();
+        textFormat_ = txt->defaultTextFormat();
         if (auto mask = screen_->getChildByName("txtMask")) txt->setMask(mask);
     }
     retryListener_ = screen_->addEventListener(rt::Event::ENTER_FRAME, [this](rt::Event&) { efLoadingTextFromServer(); });
@@ -131,6 +132,7 @@ void PrivacyPolicy::updText(const std::string& text, bool cleaning) {
     txt->setY(-340);
     placeThumb();
     txt->setHeight(15000);
+    txt->setDefaultTextFormat(textFormat_);
     std::string html = cleaning ? policytext::clean(text) : text;
     if (cleaning) html = policytext::styleLinks(html);
     txt->setHtmlText(html);

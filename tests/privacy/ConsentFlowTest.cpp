@@ -157,6 +157,16 @@ TEST_F(ConsentFlowTest, AnAdultAnswersThePopupsAndTheAdNetworksFormAndIsNotAsked
         expectNoIdentifierIn(beforeConsent_);
         EXPECT_EQ(BootUp::instance()->trackingId(), rt::device::deviceUniqueId());
         EXPECT_EQ(BootUp::instance()->advertiserId(), rt::services::SimAdvertisingId::sim().storedId());
+        // Identifiers are never written whole by the consent flow's own lines.
+        for (const auto& line : log_.lines()) {
+            bool own = false;
+            for (const char* prefix : {"[BootUp] ", "[AdId] ", "[NPushNotification] ", "[AdvertConsent] ", "[CtrlEU] "})
+                own = own || line.find(prefix) != std::string::npos;
+            if (!own) continue;
+            for (const std::string& id : {rt::services::SimAdvertisingId::sim().storedId(), rt::device::deviceUniqueId(),
+                                          std::string(accept ? "CQSIMULATED.ACCEPTALL" : "CQSIMULATED.REJECTALL")})
+                EXPECT_EQ(line.find(id), std::string::npos) << line;
+        }
 
         auto consent = game::privacy::AdvertConsent::instance();
         ASSERT_TRUE(consent);
@@ -285,6 +295,76 @@ TEST_F(ConsentFlowTest, WithoutAnAddressNothingIsAskedAndPlayGoesOn) {
     EXPECT_TRUE(log_.contains("[PrivacyPolicy] no consent service address: the built-in script"));
 }
 
+// A first-run script that shows no popup and never closes the consent flow would hold play for
+// ever: the built-in values take over.
+TEST_F(ConsentFlowTest, AScriptThatNeitherShowsAPopupNorClosesGetsTheBuiltInValues) {
+    serveSample("onStart:'int_iba=1; str_country=str_EU;'");
+    startWith(server_.baseUrl());
+    ASSERT_TRUE(waitFor([&] { return consented(); }, 60));
+    EXPECT_EQ(val("int_coppa"), 1);
+    EXPECT_FALSE(BootUp::instance()->isIBA());
+    EXPECT_TRUE(log_.contains("the script shows no popup and does not close the consent flow"));
+}
+
+// An adult in the EU whom no consent form asks: the rights follow the popups' interest-based-ads
+// answer, all four only for int_iba 1; a limited ad tracking turns int_iba 1 into 0 first.
+TEST_F(ConsentFlowTest, PublisherConsentInMemoryFollowsTheInterestBasedAdsAnswer) {
+    struct Case {
+        const char* name;
+        int iba;
+        bool limitTracking;
+        bool rights, isIBA;
+    };
+    const Case cases[] = {
+        {"int_iba 1", 1, false, true, true},
+        {"int_iba 2: not a yes", 2, false, false, false},
+        {"int_iba 0", 0, false, false, false},
+        {"int_iba 1, tracking limited", 1, true, false, false},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server_.clearRequests();
+        serveSample("onStart:'int_agree=1; int_callback=1; int_iba=" + std::to_string(c.iba) +
+                    "; int_coppa=0; int_coppa_eu=0; int_coppa_wr=0; str_country=str_EU; int_fundingchoice=0; goto=game;'");
+        rt::storage::setDataDir(base_ / c.name);
+        beforeStart_ = [this, c] {
+            game::privacy::consentBaseAddress() = server_.baseUrl();
+            rt::services::SimAdvertisingId::sim().setLimitAdTracking(c.limitTracking);
+        };
+        first ? start() : restart();
+        first = false;
+        ASSERT_TRUE(waitFor([&] { return consented(); }, 60));
+        auto consent = game::privacy::AdvertConsent::instance();
+        EXPECT_EQ(BootUp::instance()->isIBA(), c.isIBA);
+        EXPECT_EQ(consent->storageSupported(), c.rights);
+        EXPECT_EQ(consent->createPersonalisedAdsSupported(), c.rights);
+        EXPECT_EQ(consent->selectPersonalisedAdsSupported(), c.rights);
+        EXPECT_EQ(consent->measureAdPerformanceSupported(), c.rights);
+        ASSERT_TRUE(waitFor([&] { return reports().size() == 1; }));
+        EXPECT_EQ(reports()[0].queryValue("int_iba"), c.isIBA ? "1" : (c.limitTracking ? "0" : std::to_string(c.iba)));
+    }
+}
+
+// The kit's debug switches: a debug script replaces the service's answer; "always ask" ignores the
+// saved answers, so a later start asks again.
+TEST_F(ConsentFlowTest, DebugScriptAndAlwaysAsk) {
+    serveSample(sampleScript());
+    beforeStart_ = [this] {
+        game::privacy::consentBaseAddress() = server_.baseUrl();
+        auto& kit = PrivacyPolicy::INS();
+        kit.DEBUG_POPUPS_DATA = "onStart:'int_agree=1; int_iba=0; str_country=str_US; int_fundingchoice=0; goto=game;'";
+        kit.DEBUG_POPUP_ALWAYS_ASK_AGE = 1;
+    };
+    start();
+    ASSERT_TRUE(waitFor([&] { return consented(); }, 60));
+    EXPECT_EQ(val("str_country"), "US") << "the debug script, not the service's";
+    EXPECT_FALSE(PrivacyPolicy::INS().ctrl()->popupShown());
+    restart();
+    ASSERT_TRUE(waitFor([&] { return consented(); }, 60));
+    EXPECT_EQ(scriptRequests().size(), 2u) << "the saved answer is ignored: the script is asked for again";
+}
+
 // A script that answers int_agree 0: the next start asks for the script again and shows no popup.
 TEST_F(ConsentFlowTest, AgreeZeroAsksForTheScriptAgainWithoutPopups) {
     serveSample("onStart:'int_agree=0; int_fundingchoice=0; int_iba=0; goto=game;'");
@@ -302,6 +382,44 @@ TEST_F(ConsentFlowTest, AgreeZeroAsksForTheScriptAgainWithoutPopups) {
     EXPECT_FALSE(popupSeen);
     EXPECT_EQ(scriptRequests().size(), 2u);
     EXPECT_TRUE(log_.contains("[BootUp] ALREADY REQUESTED IFDA, WAIT MORE")) << "the script's close comes second";
+}
+
+}  // namespace
+}  // namespace privacytest
+
+namespace privacytest {
+namespace {
+
+// The Consent button on the title reopens the ad network's form (it is shown only where consent was
+// obtained before); a changed answer reaches the rights and the summary.
+TEST_F(ConsentFlowTest, TheConsentButtonReopensTheAdNetworksForm) {
+    serveSample(sampleScript());
+    startWith(server_.baseUrl());
+    ASSERT_TRUE(waitFor([&] { return shown(std::string(P) + "agebtns20_age.mc.b1"); }));
+    ASSERT_TRUE(tapNow(std::string(P) + "agebtns20_age.mc.b1"));
+    ASSERT_TRUE(tapNow(std::string(P) + "btn_next"));
+    ASSERT_TRUE(tapNow(std::string(P) + "btn_accept"));
+    auto& form = rt::services::SimConsentForm::sim();
+    ASSERT_TRUE(waitFor([&] { return form.formShowing(); }, 60));
+    ASSERT_TRUE(form.answer(true));
+    ASSERT_TRUE(runUntil([&] { return root().currentFrame() == 2; }, 600));
+    runUntil([&] { return !root().getChildByName("fadeCover"); }, 90);
+    EXPECT_TRUE(game::privacy::AdvertConsent::instance()->selectPersonalisedAdsSupported());
+
+    const std::string consentBtn = "privacyTxt.btnConfigMc.menu.btnCns.btnMainConsent";
+    ASSERT_TRUE(shown(consentBtn)) << "the script made the Consent button visible";
+    look("title_with_settings.png");
+    ASSERT_TRUE(tapNow(consentBtn));
+    EXPECT_EQ(val("int_from_menu"), 1);
+    ASSERT_TRUE(waitFor([&] { return form.formShowing(); }, 60)) << "consent was obtained: the form can change it";
+    ASSERT_TRUE(form.answer(false));
+    ASSERT_TRUE(waitFor([&] { return log_.contains("END RESUME"); }, 60));
+    EXPECT_TRUE(log_.contains("RESUME CONSENT BUTTON"));
+    auto consent = game::privacy::AdvertConsent::instance();
+    EXPECT_FALSE(consent->storageSupported());
+    EXPECT_FALSE(consent->selectPersonalisedAdsSupported());
+    EXPECT_EQ(acquired_, 0) << "no second CONSENT_ACQUIRE";
+    EXPECT_TRUE(BootUp::instance()->isInit());
 }
 
 }  // namespace

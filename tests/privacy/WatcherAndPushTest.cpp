@@ -52,6 +52,7 @@ TEST_F(WatcherTest, ReloadsOnARegainOnlyAndOnceAtTheNextActivation) {
         {"dBuA", 1},     // back while in the background: at the activation
         {"dBudu", 0},    // still waiting for the activation
         {"dBuduAA", 1},  // two regains in the background: one reload
+        {"dudududududu", 6},  // a flapping network
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.steps);
