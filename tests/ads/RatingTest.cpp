@@ -181,6 +181,32 @@ TEST_F(RatingTest, ADamagedStoreReadsAsNoRequests) {
     EXPECT_EQ(box().reviewControllerCounter(), 1);
 }
 
+// The five texts come from the catalogue in the device's language, first letter upper-cased, and are
+// what the service's dialog shows.
+TEST_F(RatingTest, TextsFromTheCatalogueReachTheServicesDialog) {
+    for (const char* lang : {"en", "ru"}) {
+        SCOPED_TRACE(lang);
+        options_.lang = lang;
+        startOn(InstallerStore::Amazon);
+        const auto& t = rating().texts();
+        const std::vector<std::pair<std::string, std::string>> pairs = {{box().Title, t.title},
+                                                                         {box().Message, t.message},
+                                                                         {box().LabelRate, t.rate},
+                                                                         {box().AskMeLater, t.later},
+                                                                         {box().NeverAskAgain, t.never}};
+        for (const auto& [mine, shown] : pairs) {
+            EXPECT_EQ(mine, shown);
+            ASSERT_FALSE(mine.empty());
+            size_t n = 1;
+            while (n < mine.size() && (static_cast<unsigned char>(mine[n]) & 0xC0) == 0x80) ++n;
+            EXPECT_EQ(game::LocalizationBase::changeCase(mine.substr(0, n), game::LocalizationBase::CASE_UP),
+                      mine.substr(0, n))
+                << mine;
+        }
+        if (std::string(lang) == "ru") EXPECT_NE(box().LabelRate, "Rate Now") << "not the English default";
+    }
+}
+
 // --- The rate-us button ---
 
 class RateUsBtnTest : public RatingTest {
