@@ -3,9 +3,7 @@
 
 #include "game/AppIdentity.h"
 
-#include "game/ads/Loading.h"
-#include "game/ads/NNetwork.h"
-#include "game/ads/RateUsBtn.h"
+#include "game/ads/Registry.h"
 #include "game/localization/Symbol5_796.h"
 #include "game/privacy/Registry.h"
 #include "game/shell/GameMain.h"
@@ -41,9 +39,7 @@ void registerClasses(rt::art::Library& lib) {
     lib.bind<steps::EndStep>("EndStep");
     steps::registerTreatmentClasses(lib);
 
-    lib.bind<ads::Loading>("Loading");
-    lib.bind<ads::NNetworkDialog>(ads::NNetworkDialog::SYMBOL);
-    lib.bind<ads::RateUsBtn>("RateUsBtn");
+    ads::registerClasses(lib);
 
     taskgame::registerClasses(lib);
     privacy::registerClasses(lib);

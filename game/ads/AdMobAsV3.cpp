@@ -1,25 +1,20 @@
+// The ad wrapper's construction, the SDK's start, the lifecycle notices and the request tagging.
+// Interstitials are in AdMobInterstitial.cpp, rewarded ads in AdMobRewarded.cpp, the banner in
+// AdMobBanner.cpp.
 #include "game/ads/AdMobAsV3.h"
 
 #include <sstream>
 
-#include "game/ads/NNetwork.h"
+#include "game/ads/AdMobShared.h"
 #include "game/config.h"
 #include "game/privacy/BootUp.h"
-#include "game/shell/GameMain.h"
-#include "runtime/art/Library.h"
 #include "runtime/core/Clock.h"
-#include "runtime/core/Log.h"
 #include "runtime/device/Capabilities.h"
 #include "runtime/device/NativeApplication.h"
-#include "runtime/services/Reachability.h"
-#include "runtime/tween/Tween.h"
 
 namespace game::ads {
 namespace {
 
-constexpr const char* kLog = "[AdMob] ";
-
-using rt::services::AdEvent;
 using rt::services::AdFormat;
 using rt::services::AdNetwork;
 
@@ -47,326 +42,256 @@ std::vector<std::string> testDevices() {
     return out;
 }
 
-void setRootBusy() {
-    if (GameMain::instance) GameMain::instance->preloaderActive = 1;
-}
-
 }  // namespace
 
-AdMobAsV3::AdMobAsV3(const std::shared_ptr<rt::Stage>& stage, const std::string& bannerAndroid,
-                     const std::string& interstitialAndroid, const std::string& bannerIos,
-                     const std::string& interstitialIos, double, double, bool childDirected, bool testAds,
-                     bool preloadInterstitial, const std::string&, const std::string& rewardedAndroid,
-                     const std::string& rewardedIos, const std::string& /*rewardedInterstitialAndroid*/,
-                     const std::string& /*rewardedInterstitialIos*/)
-    : stage_(stage),
-      overlayWidth_(stage ? stage->stageWidth() : 1365),
-      overlayHeight_(stage ? stage->stageHeight() : 768),
-      rewardedFormat_(rewardOverwriteByInterstitial ? AdFormat::RewardedInterstitial : AdFormat::Rewarded),
-      childDirected_(childDirected),
-      testAds_(testAds),
-      preload_(preloadInterstitial) {
+void AdMobAsV3::resetClassForTests() {
+    interstialShowedUp = 0;
+    interstialShowedUpMax = 8;
+    rewardOverwriteByInterstitial = false;
+    _isInit = false;
+}
+
+AdMobAsV3::AdMobAsV3(const std::shared_ptr<rt::Stage>& stage, const std::string& androidBannerId,
+                     const std::string& androidInterstitialId, const std::string& iosBannerId,
+                     const std::string& iosInterstitialId, double /*stageWidth*/, double /*stageHeight*/,
+                     bool /*isChildDirected: the consent flags decide*/, bool testEnabled, bool preloadInterstital,
+                     const std::string& /*ios_app_id*/, const std::string& androidRewardId,
+                     const std::string& iosRewardId, const std::string& androidRewardIntId,
+                     const std::string& iosRewardIntId)
+    : _subBanner(std::make_shared<rt::Shape>()), _transitionRec(std::make_shared<rt::Shape>()) {
+    // 1. The stage and its size, read once.
+    _stage = stage;
+    _stageWidth = stage ? stage->stageWidth() : 0;
+    _stageHeight = stage ? stage->stageHeight() : 0;
+    _isInit = true;
+
+    // 2. This platform's ids, or the network's sample units in test mode.
     const bool ios = rt::device::manufacturer().find("iOS") != std::string::npos;
-    const SampleIds& sample = ios ? kSampleIos : kSampleAndroid;
-    if (testAds_) {
-        bannerId_ = sample.banner;
-        interstitialId_ = sample.interstitial;
-        rewardedId_ = rewardOverwriteByInterstitial ? sample.rewardedInterstitial : sample.rewarded;
+    if (testEnabled) {
+        const SampleIds& s = ios ? kSampleIos : kSampleAndroid;
+        _bannerId = s.banner;
+        _interstitialId = s.interstitial;
+        _rewardId = s.rewarded;
+        _rewardIntId = s.rewardedInterstitial;
     } else {
-        bannerId_ = ios ? bannerIos : bannerAndroid;
-        interstitialId_ = ios ? interstitialIos : interstitialAndroid;
-        // Rewarded ads served as rewarded interstitials still use the rewarded unit.
-        rewardedId_ = ios ? rewardedIos : rewardedAndroid;
+        _bannerId = ios ? iosBannerId : androidBannerId;
+        _interstitialId = ios ? iosInterstitialId : androidInterstitialId;
+        _rewardId = ios ? iosRewardId : androidRewardId;
+        _rewardIntId = ios ? iosRewardIntId : androidRewardIntId;
     }
 
+    // 3. The device-capabilities facility needs nothing set up here; the banner is wanted visible.
+    _preloadInterstitial = preloadInterstital;
+    adIsVisible = true;
+
+    // 4. Inert where the platform has no ad network.
     supported_ = AdNetwork::instance().isSupported();
     if (!supported_) {
-        rt::log(kLog, "AdMob is not supported on this platform.");
+        adLog("AdMob is not supported on this platform.");
         return;
     }
 
-    // The ad network's request configuration: the child-directed tag and the test devices.
-    rt::services::RequestConfiguration rc = AdNetwork::instance().requestConfiguration();
-    rc.tagForChildDirectedTreatment = childDirected_ ? rt::services::Tag::True : rt::services::Tag::Unspecified;
-    rc.testDeviceIds = testDevices();
-    AdNetwork::instance().setRequestConfiguration(rc);
-
-    auto& app = rt::device::NativeApplication::instance();
-    deactivateListener_ = app.addEventListener(rt::Event::DEACTIVATE, [this](rt::Event&) {
-        off_ = true;
-        deactivateMode = true;
-    });
-    activateListener_ = app.addEventListener(rt::Event::ACTIVATE, [this](rt::Event&) {
-        off_ = false;
-        deactivateMode = false;
-        lastActivationMs_ = rt::clock().nowMs();
-        dispatchEvent(rt::Event(ACTIVATE_ON));
-    });
-
+    // 5-6. The SDK starts once consent is settled.
     if (!privacy::BootUp::hasInstance()) {
-        rt::log(kLog, "no start-up object; the SDK starts at once");
-        startSdk();
+        adLog("no start-up object: the SDK starts at once");
+        initAdmob();
     } else if (privacy::BootUp::instance()->isInit()) {
-        startSdk();
+        initAdmob();
     } else {
-        consentListener_ = privacy::BootUp::instance()->addEventListener(privacy::BootUp::CONSENT_ACQUIRE, [this](rt::Event&) {
-            if (privacy::BootUp::hasInstance()) privacy::BootUp::instance()->removeEventListener(consentListener_);
-            consentListener_ = 0;
-            startSdk();
-        });
+        consentListener_ = privacy::BootUp::instance()->addEventListener(
+            privacy::BootUp::CONSENT_ACQUIRE, [this](rt::Event&) { initAdmob(); });
     }
 }
 
 AdMobAsV3::~AdMobAsV3() {
     auto& app = rt::device::NativeApplication::instance();
-    app.removeEventListener(activateListener_);
-    app.removeEventListener(deactivateListener_);
+    for (rt::ListenerId id : {activateListener_, deactivateListener_, exitingListener_})
+        if (id) app.removeEventListener(id);
     if (initListener_) AdNetwork::instance().removeEventListener(initListener_);
     if (consentListener_ && privacy::BootUp::hasInstance())
         privacy::BootUp::instance()->removeEventListener(consentListener_);
-    if (waitTask_) rt::clearTimeout(waitTask_);
+    if (rewardCloseHold_) rt::clearTimeout(rewardCloseHold_);
+    stopWait();
+    if (timerBlackScreen) timerBlackScreen->stop();
+    if (loadingMc && overlayListener_) loadingMc->removeEventListener(overlayListener_);
 }
 
-bool AdMobAsV3::isSupported() const { return supported_ && AdNetwork::instance().isSupported(); }
+bool AdMobAsV3::isSupported() const { return supported_; }
 
-void AdMobAsV3::startSdk() {
-    if (started_) return;
-    started_ = true;
+bool AdMobAsV3::isTablet() const { return rt::device::isTablet(); }
+
+double AdMobAsV3::getScreenInche() const { return rt::device::screenInches(); }
+
+rt::Stage* AdMobAsV3::stage() const {
+    auto s = _stage.lock();
+    return s.get();
+}
+
+void AdMobAsV3::initAdmob() {
+    if (sdkStarted_) return;
+    sdkStarted_ = true;
+    const bool iba = privacy::BootUp::hasInstance() && privacy::BootUp::instance()->isIBA();
+    adLog(std::string("consent acquired with IBA value : ") + (iba ? "true" : "false"));
+    if (consentListener_ && privacy::BootUp::hasInstance())
+        privacy::BootUp::instance()->removeEventListener(consentListener_);
+    consentListener_ = 0;
+
+    adLog("Init AdMob...");
     initListener_ = AdNetwork::instance().addEventListener(rt::services::AdNetworkEvent::INITIALISED,
-                                                           [this](rt::Event&) { onInitialised(); });
+                                                           [this](rt::Event&) { initialisedHandler(); });
     AdNetwork::instance().initialise();
+
+    auto& app = rt::device::NativeApplication::instance();
+    deactivateListener_ = app.addEventListener(rt::Event::DEACTIVATE, [this](rt::Event&) { onDeactivate(); });
+    exitingListener_ = app.addEventListener(rt::Event::EXITING, [this](rt::Event&) { onExiting(); });
+    activateListener_ = app.addEventListener(rt::Event::ACTIVATE, [this](rt::Event&) { onActivate(); });
 }
 
-void AdMobAsV3::onInitialised() {
-    AdNetwork::instance().removeEventListener(initListener_);
+void AdMobAsV3::initialisedHandler() {
+    auto& net = AdNetwork::instance();
+    // The network reports every start; the objects are made once.
+    net.removeEventListener(initListener_);
     initListener_ = 0;
-    makeInterstitial();
-    makeRewarded();
-    if (preload_) loadInterstitialNow();
-    loadRewardedNow();
-}
+    const bool interstitials = net.isFormatSupported(AdFormat::Interstitial);
+    adLog(std::string("initialisedHandler() called [interstitial support] : ") + (interstitials ? "true" : "false") +
+          " id: " + _interstitialId);
 
-void AdMobAsV3::makeInterstitial() {
-    interstitial_ = AdNetwork::instance().createFullScreenAd(AdFormat::Interstitial, interstitialId_);
-    if (!interstitial_) return;
-    interstitial_->addEventListener(AdEvent::FAILED_TO_LOAD, [](rt::Event& e) {
-        auto* ae = dynamic_cast<AdEvent*>(&e);
-        rt::log(kLog, "interstitial failed to load" + (ae ? ": " + std::to_string(ae->errorCode) : std::string()));
-    });
-    interstitial_->addEventListener(AdEvent::DISMISSED, [this](rt::Event&) {
-        removeOverlay(false);
-        dispatchEvent(rt::Event(SCREEN_DISMISSED));
-        loadInterstitialNow();
-    });
-    interstitial_->addEventListener(AdEvent::FAILED_TO_SHOW, [this](rt::Event&) {
-        removeOverlay(false);
-        failLoad();
-    });
-}
-
-void AdMobAsV3::makeRewarded() {
-    rewarded_ = AdNetwork::instance().createFullScreenAd(rewardedFormat_, rewardedId_);
-    if (!rewarded_) return;
-    rewarded_->addEventListener(AdEvent::FAILED_TO_LOAD, [](rt::Event&) { rt::log(kLog, "rewarded ad failed to load"); });
-    rewarded_->addEventListener(AdEvent::SHOWN, [this](rt::Event&) { reward_ = false; });
-    rewarded_->addEventListener(AdEvent::REWARD, [this](rt::Event&) { reward_ = true; });
-    rewarded_->addEventListener(AdEvent::DISMISSED, [this](rt::Event&) {
-        dispatchEvent(rt::Event(REWARDED_CLOSED));
-        loadRewardedNow();
-    });
-    rewarded_->addEventListener(AdEvent::FAILED_TO_SHOW, [this](rt::Event&) {
-        reward_ = false;
-        failLoad();
-    });
-}
-
-void AdMobAsV3::loadInterstitialNow() {
-    if (!interstitial_ || interstitial_->isLoaded()) return;
-    std::string err;
-    if (!interstitial_->load({}, &err)) rt::log(kLog, "interstitial not requested: " + err);
-}
-
-void AdMobAsV3::rewardVideoLoadNewOne() { loadRewardedNow(); }
-
-void AdMobAsV3::loadRewardedNow() {
-    if (!rewarded_ || rewarded_->isLoaded()) return;
-    std::string err;
-    if (!rewarded_->load({}, &err)) rt::log(kLog, "rewarded ad not requested: " + err);
-}
-
-bool AdMobAsV3::interstitialReady(bool afterActivationOnly) const {
-    if (!interstitial_ || !interstitial_->isLoaded()) return false;
-    return !afterActivationOnly || rt::clock().nowMs() - lastActivationMs_ > INTERSTITIAL_AFTER_ACTIVATION_MS;
-}
-
-bool AdMobAsV3::showInterstitialNow(bool afterActivationOnly) {
-    if (!interstitialReady(afterActivationOnly)) return false;
-    setRootBusy();
-    ++interstitialsShown_;
-    std::string err;
-    if (!interstitial_->show(&err)) {
-        rt::log(kLog, "interstitial not shown: " + err);
-        return false;
-    }
-    return true;
-}
-
-void AdMobAsV3::failLoad() { dispatchEvent(rt::Event(FAILED_LOAD)); }
-
-void AdMobAsV3::setVisibility(bool visible) {
-    bannerVisible_ = visible;
-    if (!banner_ || banner_->isDestroyed()) {
-        rt::log(kLog, "cant change visibility - do you have an ad loaded?");
-        return;
-    }
-    std::string err;
-    bool ok = visible ? banner_->show(&err) : banner_->hide(&err);
-    if (!ok) rt::log(kLog, "cant change visibility - do you have an ad loaded?");
-}
-
-void AdMobAsV3::destroyAd() {
-    if (banner_) {
-        banner_->destroy();
-        banner_.reset();
-    }
-    dispatchEvent(rt::Event(DESTROY_BANNER));
-}
-
-void AdMobAsV3::showInterstitialAd(bool displayLoadMc) {
-    if (off_) return;
-    if (!isSupported() || !AdNetwork::instance().isFormatSupported(AdFormat::Interstitial)) {
-        failLoad();
-        return;
-    }
-    destroyAd();
-    if (displayLoadMc) {
-        startOverlay();
-        return;
-    }
-    if (!showInterstitialNow()) failLoad();
-}
-
-void AdMobAsV3::startOverlay() {
-    removeOverlay(false);
-    auto stage = stage_.lock();
-    overlay_ = rt::art::Library::instance().createAs<rt::MovieClip>("Loading");
-    if (!stage || !overlay_) {
-        overlay_.reset();
-        rt::log(kLog, "no loading overlay; the interstitial is asked for at once");
-        if (!showInterstitialNow()) failLoad();
-        return;
-    }
-    overlay_->setName(OVERLAY_NAME);
-    overlay_->setWidth(overlayWidth_);
-    overlay_->setHeight(overlayHeight_);
-    stage->addChild(overlay_);
-    overlayFrames_ = 0;
-    if (auto pb = overlay_->child<rt::DisplayObjectContainer>("progress_bar"))
-        if (auto bar = pb->getChildByName("bar")) bar->setScaleX(0);
-    overlayFrameListener_ = overlay_->addEventListener(rt::Event::ENTER_FRAME, [this](rt::Event&) { countOverlayFrame(); });
-}
-
-void AdMobAsV3::countOverlayFrame() {
-    if (off_ || !overlay_) return;
-    auto stage = stage_.lock();
-    const double total = (stage ? stage->frameRate() : 30) * OVERLAY_SECONDS;
-    overlayFrames_ += 1;
-    double pct = std::min(1.0, overlayFrames_ / total);
-    if (auto pb = overlay_->child<rt::DisplayObjectContainer>("progress_bar"))
-        if (auto bar = pb->getChildByName("bar")) bar->setScaleX(pct);
-    if (pct < 1) return;
-    overlay_->removeEventListener(overlayFrameListener_);
-    overlayFrameListener_ = 0;
-    if (showInterstitialNow()) return;  // the overlay goes when the ad closes
-    failLoad();
-    dispatchEvent(rt::Event(TIMER_ENDED));
-    removeOverlay(true);
-}
-
-void AdMobAsV3::removeOverlay(bool fade) {
-    if (!overlay_) return;
-    auto overlay = overlay_;
-    overlay_.reset();
-    if (overlayFrameListener_) overlay->removeEventListener(overlayFrameListener_);
-    overlayFrameListener_ = 0;
-    auto drop = [overlay] {
-        if (overlay->parent()) overlay->parent()->removeChild(overlay.get());
-    };
-    if (!fade) {
-        drop();
-        return;
-    }
-    // The overlay stays 900 ms, then fades out over 0.1 s.
-    rt::setTimeout([overlay, drop] { rt::tween::Tween::to(overlay, 0.1, {{"alpha", 0}}, {.onComplete = drop}); },
-                   900);
-}
-
-void AdMobAsV3::loadInterstitialAd(bool /*autoDisplay*/, int maxDelaySecond, bool preload) {
-    if (!isSupported()) {
-        failLoad();
-        return;
-    }
-    if (interstitialsShown_ >= MAX_INTERSTITIALS_PER_RUN) {
-        failLoad();
-        return;
-    }
-    const bool wasLoaded = interstitial_ && interstitial_->isLoaded();
-    if (!wasLoaded) loadInterstitialNow();
-    if (preload) return;
-    if (waitTask_) rt::clearTimeout(waitTask_);
-    waitTask_ = 0;
-    auto showOrFail = [this] {
-        if (!showInterstitialNow(false)) {
-            failLoad();
-            dispatchEvent(rt::Event(TIMER_ENDED));
+    // 1. Interstitial.
+    if (interstitials) {
+        interstitial = net.createFullScreenAd(AdFormat::Interstitial, _interstitialId);
+        if (interstitial) subscribeInterstitial();
+        if (_preloadInterstitial) {
+            adLog("preloading interstitial");
+            loadInterstitialAd(false, 0, true);
         }
-    };
-    if (wasLoaded) {
-        // One already loaded is shown after 3 s.
-        waitTask_ = rt::setTimeout(
-            [this, showOrFail] {
-                waitTask_ = 0;
-                showOrFail();
-            },
-            3000);
-        return;
     }
-    // Otherwise a check once a second, showing it as soon as it is loaded, until the time runs out.
-    waitedSeconds_ = 0;
-    waitTask_ = rt::setInterval(
-        [this, maxDelaySecond, showOrFail] {
-            ++waitedSeconds_;
-            const bool loaded = interstitial_ && interstitial_->isLoaded();
-            if (!loaded && waitedSeconds_ < maxDelaySecond) return;
-            rt::clearInterval(waitTask_);
-            waitTask_ = 0;
-            if (loaded) {
-                showOrFail();
-            } else {
-                failLoad();
-                dispatchEvent(rt::Event(TIMER_ENDED));
-            }
-        },
-        1000);
+    // 2. Rewarded video.
+    if (!_rewardId.empty() && !rewardOverwriteByInterstitial && net.isFormatSupported(AdFormat::Rewarded)) {
+        rewardedVideoAd = net.createFullScreenAd(AdFormat::Rewarded, _rewardId);
+        adLog("constructor() init Reward Video Ad");
+        if (rewardedVideoAd) subscribeRewarded(rewardedVideoAd);
+        rewardVideoLoadNewOne();
+    }
+    // 3. Banner view: made, nothing loaded.
+    if (!_bannerId.empty()) adView = net.createBanner(_bannerId);
+    // 4. Rewarded interstitial: serving the rewarded unit, or its own.
+    const bool rewardedInts = net.isFormatSupported(AdFormat::RewardedInterstitial);
+    if (!_rewardId.empty() && rewardOverwriteByInterstitial && rewardedInts) {
+        rewardedInterstitialAd = net.createFullScreenAd(AdFormat::RewardedInterstitial, _rewardId);
+        adLog("constructor() init Reward Interstitial Ad with same callback than Reward Video Ads with id " +
+              _rewardId);
+        if (rewardedInterstitialAd) subscribeRewarded(rewardedInterstitialAd);
+        rewardVideoLoadNewOne();
+    } else if (!_rewardIntId.empty() && !rewardOverwriteByInterstitial && rewardedInts) {
+        rewardedInterstitialAd = net.createFullScreenAd(AdFormat::RewardedInterstitial, _rewardIntId);
+        adLog("constructor() init Reward Interstitial Ad Normally");
+        if (rewardedInterstitialAd) subscribeRewardedInt(rewardedInterstitialAd);
+        rewardIntLoadNewOne();
+    }
 }
 
-void AdMobAsV3::showRewardAd() {
-    if (off_) return;
-    if (!isSupported() || !AdNetwork::instance().isFormatSupported(rewardedFormat_)) {
-        failLoad();
-        return;
+void AdMobAsV3::onDeactivate() {
+    adLog("onDeactivate AdMob");
+    showAds = false;
+    deactivateMode = true;
+}
+
+void AdMobAsV3::onExiting() {
+    adLog("onExiting AdMob");
+    showAds = false;
+}
+
+void AdMobAsV3::onActivate() {
+    adLog("onActivate AdMob");
+    timerLastActivate = adNowMs();
+    showAds = true;
+    deactivateMode = false;
+    if (timer && timer->running()) {
+        stopWait();
+        failedLoad();
+        dispatchEvent(rt::Event(TIMER_ENDED));
     }
-    if (rewarded_ && rewarded_->isLoaded() && rt::clock().nowMs() - lastActivationMs_ > REWARDED_AFTER_ACTIVATION_MS) {
-        std::string err;
-        if (rewarded_->show(&err)) return;
-        rt::log(kLog, "rewarded ad not shown: " + err);
+    if (droppedRequest_) {
+        droppedRequest_ = false;
+        adLog("a request made in the background is answered now");
+        failedLoad();
     }
-    reward_ = false;
-    failLoad();
-    auto& net = rt::services::Reachability::instance();
-    if (net.isSupported() && !net.isReachable()) {
-        if (auto stage = stage_.lock()) NNetwork::create(stage)->showDialog();
+    dispatchEvent(rt::Event(ACTIVATE_ON));
+}
+
+void AdMobAsV3::dropRequest() {
+    adLog("switched off: the request is answered at the next activation");
+    droppedRequest_ = true;
+}
+
+// The consent flags decide the request, read afresh for every load of every format:
+//  - the maximum content rating: the consent rating when it is one of "G", "PG", "T", "MA" (it then
+//    stays for later requests without one); "G" at first and for any other text, as this is a
+//    children's game;
+//  - the first of these that holds: under the age of consent (tag set), child-directed in the USA
+//    (tag set), non-personalised for the rest of the world, non-personalised under the old consent
+//    set-up (no interest-based ads, and no funding-choice form or one that was skipped);
+//  - the configured test devices.
+// The tags are only ever set true: one set for an earlier request stays in the SDK's configuration.
+AdMobAsV3::ConsentRule AdMobAsV3::consentRule(const ConsentFlags& f) {
+    if (f.coppaEU) return ConsentRule::UnderAgeOfConsent;
+    if (f.coppa) return ConsentRule::ChildDirected;
+    if (f.coppaWR) return ConsentRule::NpaWorld;
+    if (!f.iba && (!f.fundingChoice || f.skipFundingChoice)) return ConsentRule::NpaOldConsent;
+    return ConsentRule::Normal;
+}
+
+std::string AdMobAsV3::nextContentRating(const std::string& previous, const std::string& consentRating) {
+    if (consentRating.empty()) return previous;
+    auto r = rt::services::contentRatingFromText(consentRating);
+    return r == rt::services::MaxAdContentRating::Unspecified ? "G" : rt::services::toString(r);
+}
+
+rt::services::AdRequest AdMobAsV3::buildAdRequest() {
+    using rt::services::Tag;
+    ConsentFlags flags;
+    auto boot = privacy::BootUp::hasInstance() ? privacy::BootUp::instance() : nullptr;
+    if (boot) {
+        flags = {boot->isIBA(),           boot->isCoppa(),
+                 boot->isCoppaEU(),       boot->isCoppaWR(),
+                 boot->isFundingChoice(), boot->isSkipFundingChoice(),
+                 boot->getContentRating()};
+    } else {
+        // Nothing known of the user: the most careful request.
+        adLog("no start-up object: the request is tagged as for a child");
+        flags.coppa = true;
     }
+    _contentRating = nextContentRating(_contentRating, flags.contentRating);
+    adLog("Content Rating : " + _contentRating);
+
+    auto& net = AdNetwork::instance();
+    rt::services::RequestConfiguration rc = net.requestConfiguration();
+    rc.maxAdContentRating = rt::services::contentRatingFromText(_contentRating);
+    rt::services::AdRequest request;
+    switch (consentRule(flags)) {
+        case ConsentRule::UnderAgeOfConsent:
+            rc.tagForUnderAgeOfConsent = Tag::True;
+            adLog("tag for under age for consent ads served");
+            break;
+        case ConsentRule::ChildDirected:
+            rc.tagForChildDirectedTreatment = Tag::True;
+            adLog("child directed ads served for USA");
+            break;
+        case ConsentRule::NpaWorld:
+            request.nonPersonalisedAds = true;
+            adLog("NPA served for world");
+            break;
+        case ConsentRule::NpaOldConsent:
+            request.nonPersonalisedAds = true;
+            adLog("NPA Old Consent Setup");
+            break;
+        case ConsentRule::Normal:
+            adLog("normal ads served");
+            break;
+    }
+    rc.testDeviceIds = testDevices();
+    net.setRequestConfiguration(rc);
+    return request;
 }
 
 }  // namespace game::ads

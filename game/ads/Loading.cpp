@@ -1,6 +1,7 @@
 #include "game/ads/Loading.h"
 
 #include "game/localization/LocalizationGAMETITLE.h"
+#include "runtime/core/Log.h"
 #include "runtime/display/TextField.h"
 
 namespace game::ads {
@@ -8,10 +9,15 @@ namespace game::ads {
 Loading::Loading() {
     addFrameScript(1, [this] {
         stop();
-        auto& loc = LocalizationGAMETITLE::instance();
-        if (!loc) return;
-        if (auto f = child<rt::TextField>("loading")) loc->locText(*f, LocalizationGAMETITLE::IDS_TR_LOADING, 1, true, "caseUp");
-        if (auto f = child<rt::TextField>("wait")) loc->locText(*f, LocalizationGAMETITLE::IDS_TR_PLEASE_WAIT, 1);
+        LocalizationClass = LocalizationGAMETITLE::instance().get();
+        if (!LocalizationClass) {
+            rt::log("[AdMob] ", "the loading overlay has no text catalogue; its texts stay empty");
+            return;
+        }
+        if (auto f = child<rt::TextField>("loading"))
+            LocalizationClass->locText(*f, LocalizationGAMETITLE::IDS_TR_LOADING, 1, true, "caseUp");
+        if (auto f = child<rt::TextField>("wait"))
+            LocalizationClass->locText(*f, LocalizationGAMETITLE::IDS_TR_PLEASE_WAIT, 1, true);
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include "runtime/art/Library.h"
 #include "runtime/core/Log.h"
+#include "runtime/device/Definitions.h"
 #include "runtime/display/InputEvents.h"
 #include "runtime/display/Stage.h"
 
@@ -13,17 +14,24 @@ constexpr const char* kLog = "[NNetwork] ";
 }
 
 std::shared_ptr<NNetwork> NNetwork::create(const std::shared_ptr<rt::DisplayObjectContainer>& container) {
-    if (INS && INS->showing()) {
-        rt::log(kLog, "the dialog already shows");
-        return INS;
-    }
     auto holder = std::make_shared<NNetwork>(container);
     if (holder->_nnetworkMc) holder->_nnetworkMc->setHolder(holder);
     INS = holder;
-    // The dialog is a display object: let it go before the runtime's statics at exit.
-    static const bool released = (std::atexit([] { INS.reset(); }), true);
-    (void)released;
+    // Holders whose dialog left the display tree some other way (a stage that went) are let go.
+    std::erase_if(shown(), [](const std::shared_ptr<NNetwork>& h) { return !h->_nnetworkMc || !h->_nnetworkMc->stage(); });
     return holder;
+}
+
+std::vector<std::shared_ptr<NNetwork>>& NNetwork::shown() {
+    static std::vector<std::shared_ptr<NNetwork>> list;
+    // The dialogs are display objects: let them go before the runtime's statics at exit.
+    static const bool released = (std::atexit([] {
+                                      INS.reset();
+                                      list.clear();
+                                  }),
+                                  true);
+    (void)released;
+    return list;
 }
 
 NNetwork::NNetwork(const std::shared_ptr<rt::DisplayObjectContainer>& container) : _dsp(container) {
@@ -58,18 +66,25 @@ void NNetwork::showDialog() {
         cover_->addEventListener(type, [](rt::Event& e) { e.stopPropagation(); });
     dsp->addChild(cover_);
     dsp->addChild(_nnetworkMc);
+    shown().push_back(shared_from_this());
 }
 
 void NNetwork::closeDialog() {
+    auto keep = shared_from_this();  // the dialog's hold may be the last one
     if (_nnetworkMc && _nnetworkMc->parent()) _nnetworkMc->parent()->removeChild(_nnetworkMc.get());
     if (cover_ && cover_->parent()) cover_->parent()->removeChild(cover_.get());
     cover_.reset();
+    std::erase(shown(), keep);
 }
 
 NNetworkDialog::NNetworkDialog() {
     rt::log(kLog, "NNetworkDialog");
     setName("nnetworkDialog");
     addFrameScript(1, [this] { stop(); });
+    // A catalogue registered as "TranslateClass" would write the two texts; this build has none, so
+    // the dialog shows its art: a wordless picture of a lost signal and a tick on its OK button.
+    if (rt::device::hasDefinition("TranslateClass"))
+        rt::log(kLog, "TranslateClass is defined but offers no catalogue here; the art's texts stay");
     for (const char* name : {"closeBtn", "okBtn"}) {
         auto btn = getChildByName(name);
         if (!btn) {

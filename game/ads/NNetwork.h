@@ -1,9 +1,11 @@
 #pragma once
 // The no-connection dialog: a holder (never shown itself) that builds its dialog on construction and
 // shows it centred on its container, taken as the stage. The dialog's close and OK buttons remove it.
-// One shows at a time: a raise while one shows gives that one back. While it shows, a cover under it
-// (invisible, the size of the stage) takes every press, so nothing behind the dialog can be used.
+// Every raise builds a new holder and dialog, on top of any dialog already shown. While a dialog
+// shows, a cover under it (invisible, the size of the stage) takes every press, so nothing behind
+// it can be used.
 #include <memory>
+#include <vector>
 
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/MovieClip.h"
@@ -13,12 +15,12 @@ namespace game::ads {
 
 class NNetworkDialog;
 
-class NNetwork {
+class NNetwork : public std::enable_shared_from_this<NNetwork> {
 public:
     // The holder made last.
     static inline std::shared_ptr<NNetwork> INS;
 
-    // Makes a holder on the container; it becomes INS. While INS's dialog shows, that holder instead.
+    // Makes a new holder on the container; it becomes INS.
     static std::shared_ptr<NNetwork> create(const std::shared_ptr<rt::DisplayObjectContainer>& container);
 
     explicit NNetwork(const std::shared_ptr<rt::DisplayObjectContainer>& container);
@@ -33,6 +35,8 @@ private:
     std::weak_ptr<rt::DisplayObjectContainer> _dsp;
     std::shared_ptr<NNetworkDialog> _nnetworkMc;
     std::shared_ptr<rt::Sprite> cover_;
+    // The holders whose dialogs show: a later raise replaces INS, and each must still close its own.
+    static std::vector<std::shared_ptr<NNetwork>>& shown();
 };
 
 // The dialog clip over the art symbol NNetworkDialogMc: message text_label, button okBtn with its

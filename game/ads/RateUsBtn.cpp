@@ -17,6 +17,11 @@ RateUsBtn::RateUsBtn() {
     });
 }
 
+RateUsBtn::~RateUsBtn() {
+    if (auto box = rateBox_.lock())
+        for (rt::ListenerId id : listeners_) box->removeEventListener(id);
+}
+
 void RateUsBtn::firstOnStage() {
     placed_ = true;
     GameMain* root = GameMain::instance;
@@ -26,8 +31,10 @@ void RateUsBtn::firstOnStage() {
         auto hide = [weak](rt::Event&) {
             if (auto b = weak.lock()) b->setVisible(false);
         };
-        rateBox->addEventListener(RateBoxExample::DID_RATE, hide);
-        rateBox->addEventListener(RateBoxExample::REVIEW_LIMIT_REACHED, hide);
+        // Removed when the button goes, so the prompt does not gather the listeners of old screens.
+        rateBox_ = rateBox;
+        listeners_ = {rateBox->addEventListener(RateBoxExample::DID_RATE, hide),
+                      rateBox->addEventListener(RateBoxExample::REVIEW_LIMIT_REACHED, hide)};
     }
     setVisible(false);
     const bool adsSupported = root && root->adMob && root->adMob->isSupported();

@@ -253,7 +253,7 @@ bool SimFullScreenAd::show(std::string* error) {
         AdEvent e(AdEvent::SHOWN);
         self.dispatchEvent(e);
     });
-    if (rewardedKind) {
+    if (rewardedKind && !net.rewardAfterClose()) {
         rewardTask_ = rt::setTimeout(
             [weak] {
                 auto self = weak.lock();
@@ -278,9 +278,22 @@ void SimFullScreenAd::closeCard() {
     if (rewardTask_) rt::clearTimeout(rewardTask_);
     rewardTask_ = 0;
     std::weak_ptr<SimFullScreenAd> weak = std::static_pointer_cast<SimFullScreenAd>(shared_from_this());
-    dispatchLater(weak, [](SimFullScreenAd& self) {
+    const std::optional<double> rewardAfter = isRewardedKind(format_) ? SimAdNetwork::sim().rewardAfterClose() : std::nullopt;
+    dispatchLater(weak, [weak, rewardAfter](SimFullScreenAd& self) {
         AdEvent e(AdEvent::DISMISSED);
         self.dispatchEvent(e);
+        if (!rewardAfter) return;
+        rt::setTimeout(
+            [weak] {
+                auto ad = weak.lock();
+                if (!ad || !SimAdNetwork::Internal::live(ad->generation_)) return;
+                ad->rewarded_ = true;
+                AdEvent r(AdEvent::REWARD);
+                r.rewardAmount = SimAdNetwork::REWARD_AMOUNT;
+                r.rewardType = SimAdNetwork::REWARD_TYPE;
+                ad->dispatchEvent(r);
+            },
+            *rewardAfter);
     });
 }
 
@@ -456,6 +469,7 @@ void SimAdNetwork::resetForTests() {
     loadDelay_ = DEFAULT_LOAD_DELAY_MS;
     initDelay_ = DEFAULT_INITIALISE_DELAY_MS;
     failNextShow_ = 0;
+    rewardAfterClose_.reset();
     initCalls_ = 0;
     shows_ = 0;
     config_ = RequestConfiguration{};

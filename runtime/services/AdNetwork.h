@@ -6,7 +6,8 @@
 //
 // SimAdNetwork is the desktop simulation: loads answer after a delay with an ad or no fill (test
 // controls), a shown ad is a card of the system layer that says it is a simulated advertisement and
-// can be closed from its button after 3 s; a rewarded one grants its reward 5 s after it showed.
+// can be closed from its button after 3 s; a rewarded one grants its reward 5 s after it showed (or,
+// under a test control, a set time after its close notice).
 // The request configuration in force at each load is recorded, so tests can check the tags. Every
 // answer arrives on the main loop (the runtime's delayed calls), never inside the call that asked.
 #include <memory>
@@ -167,6 +168,10 @@ public:
     void setInitialiseDelayMs(double ms) { initDelay_ = ms < 0 ? 0 : ms; }
     // The next show fails with this code (FAILED_TO_SHOW) instead of showing; 0 turns it off.
     void failNextShow(int errorCode) { failNextShow_ = errorCode; }
+    // Rewarded ads send their reward this long after the close notice instead of while they show, as
+    // some networks do; nullopt: while they show, REWARD_AFTER_MS after the start.
+    void setRewardAfterClose(std::optional<double> delayMs) { rewardAfterClose_ = delayMs; }
+    std::optional<double> rewardAfterClose() const { return rewardAfterClose_; }
     // Closes the shown ad card as its close button would, whatever the time. False when none shows.
     bool closeShownAd();
     // The format of the ad whose card is on screen.
@@ -200,6 +205,7 @@ private:
     double loadDelay_ = DEFAULT_LOAD_DELAY_MS;
     double initDelay_ = DEFAULT_INITIALISE_DELAY_MS;
     int failNextShow_ = 0;
+    std::optional<double> rewardAfterClose_;
     int initCalls_ = 0;
     int shows_ = 0;
     std::uint64_t generation_ = 1;

@@ -21,6 +21,15 @@ protected:
         if (HasFailure()) return false;
         return runUntil([&] { return driver().find("main.#0.btnNext")->x() == game::steps::GameStep1::kNextX; }, 90);
     }
+    // After an interstitial's close the overlay and then the black cover fade, about 2 s.
+    bool adCoversGone() {
+        return runUntil(
+            [&] {
+                auto& st = player().stage();
+                return !st.getChildByName(game::ads::AdMobAsV3::OVERLAY_NAME) && !st.getChildByName("transitionRec");
+            },
+            90);
+    }
 };
 
 TEST_F(ShellPlayThrough, FromTheLoadingScreenThroughEveryStepToTheEndOfTheApp) {
@@ -45,6 +54,7 @@ TEST_F(ShellPlayThrough, FromTheLoadingScreenThroughEveryStepToTheEndOfTheApp) {
     runFrames(1);
     EXPECT_EQ(root().preloaderActive, rt::Value(0));
     EXPECT_EQ(stepClass(), "MainLevelSelect");
+    ASSERT_TRUE(adCoversGone());
     const int showsAfterTitle = ads.showsStarted();
 
     // The step slots, each reached by its own button.
@@ -81,6 +91,7 @@ TEST_F(ShellPlayThrough, FromTheLoadingScreenThroughEveryStepToTheEndOfTheApp) {
     ASSERT_TRUE(script(R"([{"dialog": "close"}])"));
     EXPECT_EQ(root().preloaderActive, rt::Value(0));
     EXPECT_FALSE(stepMusicMuted());
+    ASSERT_TRUE(adCoversGone());
 
     ASSERT_TRUE(tapStep("btnNext"));
     EXPECT_EQ(stepClass(), "EndStep");

@@ -182,8 +182,12 @@ TEST_F(SequencerTest, EveryEvenMidLoadingAsksForAnInterstitial) {
         runFrames(2);
         EXPECT_EQ(root().preloaderActive, rt::Value(0));
         EXPECT_FALSE(stepMusicMuted());
-        EXPECT_FALSE(player().stage().getChildByName(game::ads::AdMobAsV3::OVERLAY_NAME));
         EXPECT_FALSE(root().adMob->hasEventListener(game::ads::AdMobAsV3::SCREEN_DISMISSED));
+        // The overlay fades 900 ms after the close, the black cover 900 ms after that.
+        EXPECT_TRUE(player().stage().getChildByName(game::ads::AdMobAsV3::OVERLAY_NAME));
+        runMs(2100);
+        EXPECT_FALSE(player().stage().getChildByName(game::ads::AdMobAsV3::OVERLAY_NAME));
+        EXPECT_FALSE(player().stage().getChildByName("transitionRec"));
     }
     EXPECT_EQ(root().adMob->interstitialsShown(), 2);
 }

@@ -78,6 +78,8 @@ TEST_F(ServicesTest, InterstitialAtOnceFollowsTheActivationRules) {
     EXPECT_TRUE(events_.empty()) << "switched off in the background: nothing at all";
     rt::device::NativeApplication::instance().queueFocus(true);
     runFrames(1);
+    EXPECT_EQ(events_, std::vector<std::string>{AdMobAsV3::FAILED_LOAD}) << "the dropped request is answered";
+    events_.clear();
     ad.showInterstitialAd();
     EXPECT_EQ(events_, std::vector<std::string>{AdMobAsV3::FAILED_LOAD}) << "the activation restarts the wait";
     events_.clear();
@@ -85,7 +87,6 @@ TEST_F(ServicesTest, InterstitialAtOnceFollowsTheActivationRules) {
     ad.showInterstitialAd();
     runFrames(1);
     ASSERT_TRUE(ads.shownFormat().has_value());
-    EXPECT_EQ(root().preloaderActive, rt::Value(1));
     ads.closeShownAd();
     runFrames(1);
     EXPECT_EQ(events_, std::vector<std::string>{AdMobAsV3::SCREEN_DISMISSED});
@@ -161,13 +162,21 @@ TEST_F(ServicesTest, RewardedAdGrantsOnlyWhenTheRewardCame) {
 TEST_F(ServicesTest, BannerCallsAreSafeWithoutABanner) {
     startToHome();
     log_.clear();
+    // A view that never loaded: only the empty dark strip goes on the stage.
     root().adMob->setVisibility(true);
     EXPECT_TRUE(root().adMob->bannerVisibility());
-    EXPECT_TRUE(log_.contains("cant change visibility - do you have an ad loaded?"));
+    EXPECT_TRUE(root().adMob->subBanner()->stage());
+    EXPECT_FALSE(root().adMob->secondBanner());
+    root().adMob->setVisibility(false);
+    EXPECT_FALSE(root().adMob->subBanner()->stage());
     int destroyed = 0;
     root().adMob->addEventListener(AdMobAsV3::DESTROY_BANNER, [&](rt::Event&) { ++destroyed; });
     root().adMob->destroyAd();
     EXPECT_EQ(destroyed, 1);
+    // A destroyed view cannot show: logged, and the strip goes again.
+    root().adMob->setVisibility(true);
+    EXPECT_TRUE(log_.contains("cant change visibility - do you have an ad loaded?"));
+    EXPECT_FALSE(root().adMob->subBanner()->stage());
 }
 
 // The review limit by installer store, and the busy flag around an in-app review.
@@ -180,7 +189,7 @@ TEST_F(ServicesTest, RatingPromptLimitsByStore) {
     } cases[] = {
         {InstallerStore::GooglePlay, {false, true, true, true, true}, 2},
         {InstallerStore::AppStore, {false, false, false, false, true}, 4},
-        {InstallerStore::Amazon, {false, false, false, false, false}, 2},
+        {InstallerStore::Amazon, {false, false, false, false, false}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(rt::device::toString(c.store));
@@ -251,7 +260,7 @@ TEST_F(ServicesTest, RatingPromptWithoutARatingServiceOffersNothing) {
     ASSERT_TRUE(box) << "the root makes it wherever ads are supported";
     EXPECT_FALSE(box->areRatingConditionsMet());
     EXPECT_FALSE(box->didRateCurrentVersion());
-    EXPECT_TRUE(box->isRatingControllerLimitReached()) << "so no rate timer starts";
+    EXPECT_FALSE(box->isRatingControllerLimitReached()) << "inert: every query answers false";
     box->showRatingDialog();
     EXPECT_FALSE(rt::services::SystemLayer::instance().isShowing());
 }
@@ -275,9 +284,9 @@ TEST_F(ServicesTest, RateUsButtonVisibility) {
     EXPECT_TRUE(shown->visible()) << "decided only the first time";
 }
 
-// Offline, every press on more games raises the no-connection dialog; only one ever shows, and while
-// it shows it takes every press on the stage, so one OK brings the game back.
-TEST_F(ServicesTest, NoConnectionDialogShowsOnceAndTakesThePointer) {
+// Offline, a press on more games raises the no-connection dialog; while it shows it takes every press
+// on the stage, so one OK brings the game back. A raise from code while one shows stacks a second.
+TEST_F(ServicesTest, NoConnectionDialogTakesThePointerAndStacks) {
     startToHome();
     runMs(1600);  // the title step's fading cover takes the pointer while it shows
     root().gotoAndStop(11);
@@ -301,13 +310,11 @@ TEST_F(ServicesTest, NoConnectionDialogShowsOnceAndTakesThePointer) {
     auto dialog = game::ads::NNetwork::INS->dialog();
     EXPECT_DOUBLE_EQ(dialog->x(), (1365 - dialog->width()) / 2);
     for (int i = 0; i < 10; ++i) {
-        driver().tapAt(button.x, button.y);    // lands on the cover
-        driver().tapAt(5, 5);                  // so does a press anywhere else
-        root().btnLinkHandler();               // and a raise from code gives the one that shows
+        driver().tapAt(button.x, button.y);  // lands on the cover
+        driver().tapAt(5, 5);                // so does a press anywhere else
     }
     EXPECT_EQ(dialogs(), 1);
     EXPECT_EQ(presses, 1) << "nothing behind the dialog was pressed";
-    EXPECT_EQ(game::ads::NNetwork::INS->dialog(), dialog);
 
     ASSERT_TRUE(driver().tap("stage.nnetworkDialog.okBtn.ok_label"));
     EXPECT_EQ(dialogs(), 0) << "the label is part of the button";
@@ -315,8 +322,21 @@ TEST_F(ServicesTest, NoConnectionDialogShowsOnceAndTakesThePointer) {
     driver().tapAt(button.x, button.y);
     EXPECT_EQ(presses, 2);
     EXPECT_EQ(dialogs(), 1) << "a new raise after the close shows again";
+
+    // Two raises: two dialogs on top of each other; each press closes the upper one.
+    auto lower = game::ads::NNetwork::INS->dialog();
+    root().btnLinkHandler();
+    ASSERT_EQ(dialogs(), 2);
+    auto upper = game::ads::NNetwork::INS->dialog();
+    EXPECT_NE(upper, lower);
+    ASSERT_TRUE(driver().tap("stage.nnetworkDialog#1.closeBtn"));
+    EXPECT_EQ(dialogs(), 1);
+    EXPECT_TRUE(lower->stage());
     ASSERT_TRUE(driver().tap("stage.nnetworkDialog.closeBtn"));
     EXPECT_EQ(dialogs(), 0);
+    EXPECT_FALSE(driver().find("stage.nnetworkCover"));
+    driver().tapAt(button.x, button.y);
+    EXPECT_EQ(presses, 3) << "both covers went with their dialogs";
     root().gotoAndStop(2);
 }
 

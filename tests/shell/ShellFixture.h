@@ -68,7 +68,7 @@ inline void resetGameStatics() {
     game::taskgame::Main::INS.reset();
     game::taskgame::Game::INS.reset();
     game::ads::NNetwork::INS.reset();
-    game::ads::AdMobAsV3::rewardOverwriteByInterstitial = false;
+    game::ads::AdMobAsV3::resetClassForTests();
     game::GameMain::adUnitIds() = game::AdUnitIds{};
     rt::tween::Tween::killAll();
 }

@@ -125,8 +125,8 @@ TEST_F(StepsTest, ARewardedAdUnlocksModeTwoOnlyWhenTheRewardIsGranted) {
         ASSERT_TRUE(runUntil([&] { return ads.shownFormat().has_value(); }, 200));
         runMs(c.watchMs);
         ASSERT_TRUE(ads.closeShownAd());
-        runFrames(2);
-        EXPECT_EQ(root().preloaderActive, rt::Value(0));
+        // A close before the reward waits up to 1 s for a reward notice that may follow it.
+        ASSERT_TRUE(runUntil([&] { return root().preloaderActive == rt::Value(0); }, 45));
         EXPECT_FALSE(stepMusicMuted());
         EXPECT_EQ(root().currentFrame(), c.rewarded ? 11 : 2);
         EXPECT_EQ(modeSelect()->game2_add, c.rewarded);
