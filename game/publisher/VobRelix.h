@@ -112,8 +112,9 @@ public:
     static bool hasGameKey();
     static bool moreGamesOpen();
 
-    // Tests: the service's address in place of the build setting (empty: offline).
-    static void setServiceAddressForTests(const std::string& base);
+    // Tests: the service's address in place of the build setting (empty: offline) and, when not
+    // empty, a game key that replaces the one the next init is given.
+    static void setServiceAddressForTests(const std::string& base, const std::string& gameKey = "");
     static void resetForTests();
 };
 
