@@ -99,7 +99,7 @@ void interstitialClicked(const rt::Value& game) {
     requests::interstitialClick(game);
 }
 
-void initWithData(const std::string& gameKey, int bannerVersion, int bannerAlign) {
+void startClient(const std::string& gameKey, int bannerVersion, int bannerAlign) {
     FacadeState& s = facade();
     s.age = startUpValues().contentRating;
     s.bannerVersion = bannerVersion;
@@ -225,6 +225,10 @@ void VobRelix::initByEvent(rt::Event*) {
     if (s.inited) return;
     if (s.holder.expired()) return;
     initWithData(s.gameKey, s.startBannerVersion, s.startBannerAlign);
+}
+
+void VobRelix::initWithData(const std::string& gameKey, int bannerVersion, int bannerAlign) {
+    startClient(gameKey, bannerVersion, bannerAlign);
 }
 
 bool VobRelix::inited() { return facade().inited; }

@@ -47,6 +47,10 @@ public:
                      int bannerVersion = 2, int bannerAlignment = 0);
     // Starts the client once with the recorded data; later calls do nothing.
     static void initByEvent(rt::Event* event = nullptr);
+    // The start itself, in its fixed order (only initByEvent calls it): the content rating, the
+    // components, the gate timers, the first authentication, the network, extension, lifecycle and
+    // key listeners.
+    static void initWithData(const std::string& gameKey, int bannerVersion = 2, int bannerAlign = 0);
     static bool inited();
 
     // The network changed: once started, runs the authentication gate; before, debug output only.
