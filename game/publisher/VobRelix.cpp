@@ -285,9 +285,12 @@ void VobRelix::show(const std::string& type, double x, double y, double width, d
         [weakParent] {
             FacadeState& st = facade();
             st.showTask = 0;
-            if (st.banner.hasNextWithGames()) {
+            auto holder = weakParent.lock();
+            if (!holder) {
+                VobRelix::debugLog("banner: its holder is gone; nothing built");
+            } else if (st.banner.hasNextWithGames()) {
                 st.banner.takeNext();
-                st.banner.build(st.bannerVersion == 1 ? 1 : 2, st.params, weakParent.lock());
+                st.banner.build(st.bannerVersion == 1 ? 1 : 2, st.params, holder);
             }
             requests::getCampaign();
         },

@@ -202,6 +202,15 @@ TEST_F(PublisherTest, ShowBuildsTheWaitingCampaignAfterAHundredMillisecondsThenA
     EXPECT_EQ(VobRelix::banner().nextCampaign()["games"][0]["game_id"], "303") << "the answer waits for the next show";
     EXPECT_FALSE(VobRelix::hide());
     EXPECT_FALSE(VobRelix::banner().isBuilt());
+
+    // A holder gone before the 100 ms have passed gets nothing; the next campaign is asked all the same.
+    auto gone = std::make_shared<rt::MovieClip>();
+    VobRelix::show("vertical", 0, 0, 100, 300, gone, 0, 0, 100, 300);
+    gone.reset();
+    runMs(150);
+    settle();
+    EXPECT_FALSE(VobRelix::banner().isBuilt());
+    EXPECT_EQ(count(P::CAMPAIGN), 2u);
 }
 
 TEST_F(PublisherTest, TheInterstitialIsAnnouncedAndReportedOnlyWithData) {
