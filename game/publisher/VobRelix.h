@@ -47,6 +47,10 @@ public:
                      int bannerVersion = 2, int bannerAlignment = 0);
     // Starts the client once with the recorded data; later calls do nothing.
     static void initByEvent(rt::Event* event = nullptr);
+    // The start itself, in its fixed order (only initByEvent calls it): the content rating, the
+    // components, the gate timers, the first authentication, the network, extension, lifecycle and
+    // key listeners.
+    static void initWithData(const std::string& gameKey, int bannerVersion = 2, int bannerAlign = 0);
     static bool inited();
 
     // The network changed: once started, runs the authentication gate; before, debug output only.
@@ -112,8 +116,9 @@ public:
     static bool hasGameKey();
     static bool moreGamesOpen();
 
-    // Tests: the service's address in place of the build setting (empty: offline).
-    static void setServiceAddressForTests(const std::string& base);
+    // Tests: the service's address in place of the build setting (empty: offline) and, when not
+    // empty, a game key that replaces the one the next init is given.
+    static void setServiceAddressForTests(const std::string& base, const std::string& gameKey = "");
     static void resetForTests();
 };
 

@@ -4,6 +4,7 @@
 #include "runtime/device/AppInfo.h"
 #include "runtime/device/Capabilities.h"
 #include "runtime/host/Player.h"
+#include "runtime/storage/Storage.h"
 
 namespace rt::device {
 namespace {
@@ -18,6 +19,25 @@ NativeApplication& NativeApplication::instance() {
 std::string NativeApplication::applicationId() const { return appInfo().id; }
 std::string NativeApplication::applicationVersion() const { return appInfo().version; }
 std::string NativeApplication::runtimeVersion() const { return device::runtimeVersion(); }
+
+std::optional<std::filesystem::path> NativeApplication::externalFilesDirectory() const {
+    if (isIos()) return std::nullopt;
+    const std::string id = applicationId();
+    if (id.empty() || id == "." || id == ".." || id.find('/') != std::string::npos || id.find('\0') != std::string::npos) {
+        rt::log(kPrefix, "the application id cannot name a folder; no external files folder");
+        return std::nullopt;
+    }
+    std::filesystem::path dir = storage::dataDir() / "external" / "Android" / "data" / id / "files";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) rt::log(kPrefix, "could not make the external files folder: " + ec.message());
+    return dir;
+}
+
+bool NativeApplication::folderExists(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::is_directory(path, ec);
+}
 
 void NativeApplication::queueFocus(bool active) { queue_.push_back(active); }
 

@@ -12,7 +12,9 @@
 // the app is already in is dropped (a window that loses focus and is minimised deactivates once).
 // exit() dispatches EXITING on this object (cancelable), then asks the player to end.
 #include <deque>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "runtime/core/EventDispatcher.h"
@@ -26,6 +28,12 @@ public:
     std::string applicationId() const;
     std::string applicationVersion() const;
     std::string runtimeVersion() const;
+    // The app's external files folder, as an Android device gives it:
+    // <data-dir>/external/Android/data/<application id>/files (made when missing). None on iOS, or
+    // when the application id could not name a folder.
+    std::optional<std::filesystem::path> externalFilesDirectory() const;
+    // Whether a folder exists at that path (a sibling app's folder beside the external files folder).
+    static bool folderExists(const std::filesystem::path& path);
 
     // The app is in the foreground: true from an ACTIVATE to the next DEACTIVATE.
     bool isActive() const { return active_; }

@@ -141,7 +141,7 @@ struct LoopbackServer::Impl {
     httplib::Server server;
 };
 
-LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>()) {
+LoopbackServer::LoopbackServer(int port) : impl_(std::make_unique<Impl>()) {
     // A client that gives up (a timeout test) leaves the server writing to a closed socket; that
     // must not kill the test program with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
@@ -155,16 +155,28 @@ LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>()) {
         RecordedRequest r;
         r.method = req.method;
         const std::size_t q = req.target.find('?');
+        r.target = req.target;
         r.path = req.target.substr(0, q);
-        if (q != std::string::npos) r.query = parseParams(req.target.substr(q + 1));
+        if (q != std::string::npos) {
+            r.rawQuery = req.target.substr(q + 1);
+            r.query = parseParams(r.rawQuery);
+        }
         for (const auto& [name, value] : req.headers)
             if (!isPseudoHeader(name)) r.headers.emplace_back(name, value);
         r.body = req.body;
         const std::string type = r.header("Content-Type");
         if (type.rfind("application/x-www-form-urlencoded", 0) == 0) r.form = parseParams(req.body);
+        std::function<void(const RecordedRequest&)> observer;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             requests_.push_back(r);
+            observer = observer_;
+        }
+        if (observer) observer(r);
+        {
+            // Held answers are made at release, from the routes as they are then.
+            std::unique_lock<std::mutex> lock(mutex_);
+            stopping_.wait(lock, [this] { return stopped_ || !held_; });
         }
         Reply reply = handle(r);
         if (reply.delayMs > 0) {
@@ -183,7 +195,10 @@ LoopbackServer::LoopbackServer() : impl_(std::make_unique<Impl>()) {
     server.Delete(any, serve);
     server.Options(any, serve);
 
-    port_ = server.bind_to_any_port("127.0.0.1");
+    if (port > 0)
+        port_ = server.bind_to_port("127.0.0.1", port) ? port : -1;
+    else
+        port_ = server.bind_to_any_port("127.0.0.1");
     if (port_ <= 0) throw std::runtime_error("LoopbackServer: cannot bind 127.0.0.1");
     thread_ = std::thread([this] { impl_->server.listen_after_bind(); });
     // The socket already accepts connections (they wait in its backlog); wait for the accept loop
@@ -205,8 +220,12 @@ Reply LoopbackServer::handle(const RecordedRequest& request) {
     Handler handler;
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        for (const auto& route : queryRoutes_)
+            if (route.method == request.method && route.path == request.path &&
+                request.hasQuery(route.param) && request.queryValue(route.param) == route.value)
+                handler = route.handler;
         auto it = routes_.find({request.method, request.path});
-        if (it != routes_.end()) handler = it->second;
+        if (!handler && it != routes_.end()) handler = it->second;
     }
     if (!handler) return Reply::text("no route", 404);
     try {
@@ -225,6 +244,34 @@ void LoopbackServer::on(const std::string& method, const std::string& path, Hand
 
 void LoopbackServer::on(const std::string& method, const std::string& path, Reply reply) {
     on(method, path, [reply](const RecordedRequest&) { return reply; });
+}
+
+void LoopbackServer::onQueryRoute(const std::string& method, const std::string& path, const std::string& param,
+                                  const std::string& value, Handler handler) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    // The last route registered for the same (method, path, param, value) wins.
+    std::erase_if(queryRoutes_, [&](const QueryRoute& r) {
+        return r.method == method && r.path == path && r.param == param && r.value == value;
+    });
+    queryRoutes_.push_back({method, path, param, value, std::move(handler)});
+}
+
+void LoopbackServer::onRequest(std::function<void(const RecordedRequest&)> observer) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    observer_ = std::move(observer);
+}
+
+void LoopbackServer::holdReplies() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    held_ = true;
+}
+
+void LoopbackServer::releaseReplies() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        held_ = false;
+    }
+    stopping_.notify_all();
 }
 
 std::string LoopbackServer::baseUrl() const { return loopbackUrl(port_); }

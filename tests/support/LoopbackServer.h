@@ -18,6 +18,12 @@
 // the server. Connections are closed after every answer, so stopping never waits on idle clients.
 // Paths are matched as the client sent them (percent-escapes are not decoded).
 //
+// A service that puts its operation in the query (the publisher's "index.php?r=getAuth/index&key=..")
+// is scripted with onQueryRoute(method, path, "r", "getAuth/index", handler): such routes are tried
+// first, by the decoded value of that parameter. holdReplies() keeps every answer back (the request
+// is recorded at once) until releaseReplies(), to give a client a silent service for as long as a
+// test needs; held answers are made at release, from the routes scripted by then.
+//
 // Builds against Debian's compiled cpp-httplib: link with pkg-config's cpp-httplib (-lcpp-httplib).
 #include <condition_variable>
 #include <cstdint>
@@ -38,6 +44,8 @@ using Params = std::vector<std::pair<std::string, std::string>>;
 struct RecordedRequest {
     std::string method;       // "GET", "POST", ...
     std::string path;         // "/hello", without the query, percent-escapes as sent
+    std::string target;       // the request target exactly as sent ("/index.php?r=a&b=%20")
+    std::string rawQuery;     // the part after "?", percent-escapes as sent
     Params query;             // decoded query parameters, in order
     Params form;              // decoded application/x-www-form-urlencoded body fields, in order
     Params headers;           // header names and values as received
@@ -80,8 +88,9 @@ class LoopbackServer {
 public:
     using Handler = std::function<Reply(const RecordedRequest&)>;
 
-    // Binds 127.0.0.1 on a free port and starts serving; fails the test (and throws) if it cannot.
-    LoopbackServer();
+    // Binds 127.0.0.1 on a free port (or on `port` when it is not 0) and starts serving; throws if
+    // it cannot.
+    explicit LoopbackServer(int port = 0);
     // Cuts pending delays short, stops the server and joins its thread.
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer&) = delete;
@@ -90,6 +99,15 @@ public:
     // Scripts a route: method ("GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS") and exact path.
     void on(const std::string& method, const std::string& path, Handler handler);
     void on(const std::string& method, const std::string& path, Reply reply);
+    // A route chosen by the decoded value of one query parameter, on that path.
+    void onQueryRoute(const std::string& method, const std::string& path, const std::string& param,
+                      const std::string& value, Handler handler);
+    // Called on the server's thread with each request as it is recorded (printing, counting).
+    void onRequest(std::function<void(const RecordedRequest&)> observer);
+
+    // Answers wait (the requests are recorded) until releaseReplies(); the destructor releases them.
+    void holdReplies();
+    void releaseReplies();
 
     int port() const { return port_; }
     // "http://127.0.0.1:<port>/"
@@ -114,7 +132,14 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable stopping_;
     bool stopped_ = false;
+    bool held_ = false;
     std::map<std::pair<std::string, std::string>, Handler> routes_;
+    struct QueryRoute {
+        std::string method, path, param, value;
+        Handler handler;
+    };
+    std::vector<QueryRoute> queryRoutes_;
+    std::function<void(const RecordedRequest&)> observer_;
     std::vector<RecordedRequest> requests_;
 };
 

@@ -26,5 +26,8 @@ void impressionBannerV2(int campaignId, int gameId);
 // Banner click (a form POST): the icon's game id as received, its campaign id and the master id at
 // the icon's making.
 void bannerClick(const std::string& idGame, int creativeId, int masterId);
+// A package removed from the device: the service answers the keys to drop from the registry. Nothing
+// subscribes to the extension's notice that would call it.
+void packageRemoved(const std::string& packageName);
 
 }  // namespace game::publisher::requests
