@@ -1,6 +1,7 @@
 #include "game/publisher/InterstitialAds.h"
 
 #include "game/privacy/AdvertConsent.h"
+#include "game/publisher/VobRelix.h"
 #include "game/publisher/construct/InterstitialTemplate.h"
 #include "runtime/core/Log.h"
 #include "runtime/device/Capabilities.h"
@@ -25,8 +26,10 @@ bool InterstitialAds::storageAllowed() {
 InterstitialAds::InterstitialAds(std::string gameKey, ClickFunction click, const rt::Stage* stage)
     : gameKey_(std::move(gameKey)) {
     if (storageAllowed())
-        externalWrite_ = rt::storage::writeBytes(rt::storage::Folder::Documents, "orvandi/interstitialAds/support.tss", {});
+        externalWrite_ = rt::storage::writeBytes(rt::storage::Folder::Documents, std::string(VobRelix::STORAGE_DIRECTORY) + "/interstitialAds/support.tss", {});
     pic_ = std::make_unique<PicLoader>(externalWrite_);
+    if (!stage)
+        if (auto holder = VobRelix::STAGE()) stage = holder->stage();
     if (stage)
         screenRatio_ = interstitial::screenRatio(rt::device::screenResolutionX(), rt::device::screenResolutionY(),
                                                  stage->stageWidth(), stage->stageHeight());

@@ -21,7 +21,7 @@ public:
     using ClickFunction = InterstitialView::Click;
 
     // stage: where the screen ratio is read (the device's full screen against the stage's size);
-    // without one the ratio stays 100.
+    // without one the facade's holder's stage, and without that the ratio stays 100.
     InterstitialAds(std::string gameKey, ClickFunction onClick, const rt::Stage* stage = nullptr);
     ~InterstitialAds();
     InterstitialAds(const InterstitialAds&) = delete;

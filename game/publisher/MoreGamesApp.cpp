@@ -29,7 +29,7 @@ std::size_t clampedTotal(const rt::Value& list, std::size_t available) {
 
 }  // namespace
 
-std::string MoreGamesApp::cacheDir() { return "orvandi/moreApps"; }
+std::string MoreGamesApp::cacheDir() { return std::string(VobRelix::STORAGE_DIRECTORY) + "/moreApps"; }
 
 bool MoreGamesApp::storageAllowed() {
     auto consent = privacy::AdvertConsent::instance();
@@ -71,7 +71,10 @@ std::string MoreGamesApp::entryDir(const std::string& key) const {
 void MoreGamesApp::loadListFromDisk() {
     if (!storageAllowed()) return;
     auto text = rt::storage::readUTFFile(folder(), cacheDir() + "/list_" + _vobrelixID + ".jsn");
-    if (!text || text->empty()) return;
+    if (!text || text->empty()) {
+        VobRelix::moreGamesEnable = false;
+        return;
+    }
     std::size_t from = 0;
     while (from <= text->size()) {
         auto to = text->find(',', from);
@@ -103,6 +106,7 @@ void MoreGamesApp::loadListFromDisk() {
         else toIconLoaderNeedArr(entry);
     }
     cachedListLoaded_ = !_viewList.empty();
+    VobRelix::moreGamesEnable = cachedListLoaded_;
 }
 
 void MoreGamesApp::loadIconFromDisk(const GameInfoPtr& info) {

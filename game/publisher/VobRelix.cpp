@@ -22,6 +22,11 @@ struct State {
     bool moreGamesOpen = false;
     std::weak_ptr<rt::Stage> keyStage;
     rt::ListenerId keyListener = 0;
+    std::string age = "-1";
+    std::optional<std::string> udid;
+    std::string moreGamesAppList;
+    BannerParams params;
+    BannerState bannerState;
 };
 
 State& state() {
@@ -121,7 +126,7 @@ void VobRelix::show(const std::string& type, double x, double y, double width, d
     state().banner = a;
 }
 
-void VobRelix::hide() {
+bool VobRelix::hide() {
     State& s = state();
     s.banner.reset();
     // Removing the banner also closes an open more-games list.
@@ -130,6 +135,7 @@ void VobRelix::hide() {
         rt::Event dismissed(MORE_APPS_DISMISSED);
         DISPACHER().dispatchEvent(dismissed);
     }
+    return false;
 }
 
 void VobRelix::showMoreGamesApp(const std::shared_ptr<rt::DisplayObject>&) {
@@ -145,11 +151,33 @@ const std::optional<VobRelix::BannerArea>& VobRelix::bannerArea() { return state
 bool VobRelix::hasGameKey() { return !state().gameKey.empty(); }
 bool VobRelix::moreGamesOpen() { return state().moreGamesOpen; }
 
+std::string VobRelix::vobrelixURL() { return config::PUBLISHER_BASE_URL; }
+std::shared_ptr<rt::DisplayObjectContainer> VobRelix::STAGE() { return state().holder.lock(); }
+const std::string& VobRelix::age() { return state().age; }
+const std::string& VobRelix::gameKey() { return state().gameKey; }
+int VobRelix::master_id() { return 0; }
+const std::optional<std::string>& VobRelix::udid() { return state().udid; }
+int VobRelix::bannerVersion() { return state().bannerVersion; }
+int VobRelix::bannerAlign() { return state().bannerAlignment; }
+bool VobRelix::appDeactivatedNow() { return false; }
+const std::string& VobRelix::moreGamesAppList() { return state().moreGamesAppList; }
+const BannerParams& VobRelix::params() { return state().params; }
+BannerState& VobRelix::banner() { return state().bannerState; }
+InterstitialAds* VobRelix::interstitialAds() { return nullptr; }
+MoreGamesApp* VobRelix::moreGamesApp() { return nullptr; }
+int VobRelix::getAuthLoaded() { return 0; }
+int VobRelix::moreGameListloaded() { return -1; }
+std::optional<std::string> VobRelix::getGUID() { return std::nullopt; }
+void VobRelix::debugLog(const std::string& text) { rt::log(kLog, text); }
+void VobRelix::getMoreApps() {}
+void VobRelix::setServiceAddressForTests(const std::string&) {}
+
 void VobRelix::resetForTests() {
     State& s = state();
     if (auto st = s.keyStage.lock()) st->removeEventListener(s.keyListener);
     s = State{};
     storageInstalledGames.reset();
+    moreGamesEnable = false;
     dispatcher()->removeAllEventListeners();
 }
 
