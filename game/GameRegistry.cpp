@@ -7,6 +7,7 @@
 #include "game/ads/NNetwork.h"
 #include "game/ads/RateUsBtn.h"
 #include "game/localization/Symbol5_796.h"
+#include "game/publisher/construct/Vobrelix.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/RootSymbols.h"
 #include "game/steps/EndStep.h"
@@ -45,6 +46,9 @@ void registerClasses(rt::art::Library& lib) {
     lib.bind<ads::RateUsBtn>("RateUsBtn");
 
     taskgame::registerClasses(lib);
+
+    // The banner area an art screen may reserve for the publisher's promoted games.
+    lib.bind<publisher::Vobrelix>("Vobrelix");
 
     // The language picker's placeholder of the root's art (the localization engine binds nothing
     // itself).
