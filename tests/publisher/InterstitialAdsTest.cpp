@@ -169,12 +169,20 @@ TEST_F(InterstitialAdsTest, TheNearestCreativeIsShownAndALateCloseButtonSitsOnIt
 
 TEST_F(InterstitialAdsTest, ShowingHidesTheScreenAndClosingRestoresIt) {
     screen();
+    // The sample service's creative, drawn by the project.
+    testsupport::LoopbackServer server;
+    auto creative = rt::storage::readFile(std::filesystem::path(DENTIST_TEST_DIR) /
+                                              "data/publisher-service/images/uploads/creative_133.jpg",
+                                          "[test] ");
+    ASSERT_EQ(creative.status, rt::storage::ReadStatus::Ok);
+    server.on("GET", "/c133.png", testsupport::Reply::bytes(creative.bytes, "image/jpeg"));
     auto ads = make();
     auto extra = rt::Value::parse(R"({"additional_elements":[
         {"type":"bmp","bmd":"ads_default","width":-1,"height":-1,"xi":0,"yi":100,"x":10,"y":-70},
         {"type":"txt","text":"5","size":40,"color":16777215,"xi":50,"yi":50,"filtersArr":[{"type":"glow"}]},
         {"type":"swf"}]})");
-    ads->newGamesListFromServer(data("http://127.0.0.1:1/", extra));
+    ads->newGamesListFromServer(data(server.baseUrl(), extra));
+    ASSERT_TRUE(waitFor([&] { return ads->view().creative()->bitmapData() != nullptr; }, 200));
     EXPECT_EQ(ads->view().extras().size(), 2u);
     EXPECT_DOUBLE_EQ(ads->view().extras()[0]->x(), 128 + 10);
     EXPECT_DOUBLE_EQ(ads->view().extras()[0]->y(), 96 + 768 - 70);
