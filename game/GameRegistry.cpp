@@ -6,6 +6,7 @@
 #include "game/ads/Registry.h"
 #include "game/localization/Symbol5_796.h"
 #include "game/privacy/Registry.h"
+#include "game/publisher/construct/Vobrelix.h"
 #include "game/shell/GameMain.h"
 #include "game/shell/RootSymbols.h"
 #include "game/steps/EndStep.h"
@@ -43,6 +44,9 @@ void registerClasses(rt::art::Library& lib) {
 
     taskgame::registerClasses(lib);
     privacy::registerClasses(lib);
+
+    // The banner area an art screen may reserve for the publisher's promoted games.
+    lib.bind<publisher::Vobrelix>("Vobrelix");
 
     // The language picker's placeholder of the root's art (the localization engine binds nothing
     // itself).

@@ -1,21 +1,19 @@
 #pragma once
-// One entry of the more-games list, keyed by its campaign id, "_" and its game id ("12_345").
+// One entry of the more-games list: a promoted game with its icon state, read from a service answer
+// or from the disk cache and written back to the cache as JSON.
 #include <memory>
 #include <string>
 
 #include "runtime/core/Value.h"
-
-namespace rt {
-class BitmapData;
-}
+#include "runtime/display/BitmapData.h"
 
 namespace game::publisher {
 
 struct GameInfo {
-    std::shared_ptr<rt::BitmapData> icon_bmp;
-    bool icon_loaded = false;
-    int icon_load_try = 0;
-    int icon_load_timer = 0;
+    std::shared_ptr<rt::BitmapData> icon_bmp;  // the decoded icon once present
+    bool icon_loaded = false;                  // present or being read from disk
+    int icon_load_try = 0;                     // download attempts made
+    int icon_load_timer = 0;                   // frames left before the next attempt
     int campaign_id = 0;
     int id_game = 0;
     std::string title;
@@ -25,10 +23,20 @@ struct GameInfo {
     int featured = 0;
     int priority = 0;
 
-    std::string key() const { return std::to_string(campaign_id) + "_" + std::to_string(id_game); }
-    // An entry from an answer or a cached file: whole numbers from what arrives (0 when not a
-    // number), texts as texts, icon_loaded true only when the source holds true.
-    static GameInfo fromValue(const rt::Value& v);
+    // From an answer's game or a cached info file: whole-number fields take the whole-number value
+    // of what arrives (0 when it is not a number), texts their text ("" when absent or not a text
+    // or number), icon_loaded only a true Boolean. A source that is not an object gives all defaults.
+    static GameInfo fromValue(const rt::Value& source);
+    // The cache form: every field by name, icon_bmp null.
+    rt::Value toValue() const;
+
+    // "<campaign_id>_<id_game>", the entry's key.
+    std::string key() const;
+    // Whether a text has the form of a key (two whole numbers joined by "_"), so that it can name
+    // folders of the cache.
+    static bool isKey(const std::string& text);
 };
+
+using GameInfoPtr = std::shared_ptr<GameInfo>;
 
 }  // namespace game::publisher

@@ -1,8 +1,7 @@
 #pragma once
-// The list of the publisher's games that the more-games screen offers, and its view.
-//
-// First version: keeps the entries and the view order it is handed, opens and closes the view; no
-// disk cache and no icons yet, so it never sets VobRelix::moreGamesEnable at construction.
+// The more-games list: starts from the disk cache of earlier runs, merges every list the publisher's
+// service sends, downloads missing or newer icons through a frame-driven retry queue, keeps list,
+// entries and icons on disk (only with the storage right) and owns the list view.
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,44 +9,81 @@
 #include <vector>
 
 #include "game/publisher/GameInfo.h"
-#include "game/publisher/MoreGamesAppView.h"
-#include "runtime/core/Value.h"
-
-namespace rt {
-class DisplayObject;
-}
+#include "game/publisher/construct/MoreGamesAppView.h"
+#include "runtime/core/EventDispatcher.h"
+#include "runtime/net/Picture.h"
+#include "runtime/storage/Folders.h"
 
 namespace game::publisher {
 
 class MoreGamesApp {
 public:
+    static constexpr int ICON_LOADER_DELAY = 30;
+    // Icons larger than this a side are refused: an icon row shows 108 x 108.
+    static constexpr int MAX_ICON_SIDE = 2048;
     // Called with the tapped row's entry.
     using ClickFunction = std::function<void(const GameInfo& entry)>;
 
     MoreGamesApp(std::string gameKey, ClickFunction onClick);
+    ~MoreGamesApp();
+    MoreGamesApp(const MoreGamesApp&) = delete;
+    MoreGamesApp& operator=(const MoreGamesApp&) = delete;
 
-    // Merges a service list ({"total": n, "games": [...]}, the first n games taken) and redraws.
+    // Merges a service list (an object with total and games) and redraws the view.
     void newGamesListFromServer(const rt::Value& list);
-    // The entry at that view index, or null.
-    std::shared_ptr<GameInfo> getGameInfo(std::size_t index) const;
+    // The entry at a view index, or null.
+    GameInfoPtr getGameInfo(std::size_t index) const;
     // The keys in the order the view shows them.
-    const std::vector<std::string>& viewList() const { return viewList_; }
-    // Opens the view on the clip's stage.
+    const std::vector<std::string>& viewList() const { return _viewList; }
+    // Opens the view on the clip's stage (nothing when it is off the stage).
     void show(const std::shared_ptr<rt::DisplayObject>& clip);
-    // Closes the view; whether it was open ("moreAppsDismissed" is dispatched when it was).
+    // Closes the view; dispatches "moreAppsDismissed" when it was open and returns whether it was.
     bool hide();
-    bool isOpen() const { return view_.visible(); }
-    // The row tapped: hands its entry to the click function.
+    bool isOpen() const { return view_->visible(); }
+    // The row at that view index tapped: hands its entry to the click function.
     void click(std::size_t index) const;
 
-    MoreGamesAppView& view() { return view_; }
+    // Whether the cache read at construction held at least one entry.
+    bool cachedListLoaded() const { return cachedListLoaded_; }
+
+    // "Newer" by the first differing digit of the new stamp (a missing or non-digit character counts 0).
+    static bool isNewVersion(const std::string& newStamp, const std::string& oldStamp);
+
+    // --- state, for tests ---
+    std::size_t queued() const { return _iconLoaderNeedArr.size(); }
+    GameInfoPtr entry(const std::string& key) const;
+    MoreGamesAppView& view() { return *view_; }
+    const MoreGamesAppView& view() const { return *view_; }
+    bool externalWrite() const { return _externalWrite; }
+    // The cache's folder and its root: "orvandi/moreApps" under documents or app storage.
+    rt::storage::Folder folder() const;
+    static std::string cacheDir();
 
 private:
-    std::string gameKey_;
+    static bool storageAllowed();
+    bool supportExternalWrite() const;
+    void loadListFromDisk();
+    void loadIconFromDisk(const GameInfoPtr& info);
+    void toIconLoaderNeedArr(const GameInfoPtr& info);
+    void ef();
+    void startDownload(const GameInfoPtr& info);
+    void iconLoadedFromServer(const GameInfoPtr& info, std::shared_ptr<rt::BitmapData> picture);
+    void writeInfo(const GameInfo& info);
+    void writeList(const std::vector<std::string>& keys);
+    std::string entryDir(const std::string& key) const;
+    void redrawView();
+
+    std::string _vobrelixID;
+    bool _externalWrite = false;
+    bool cachedListLoaded_ = false;
+    std::map<std::string, GameInfoPtr> _dicList;
+    std::vector<std::string> _viewList;
+    std::vector<GameInfoPtr> _iconLoaderNeedArr;
+    std::map<GameInfo*, rt::net::PictureLoader::Id> _iconLoaderLoadingNowDic;
     ClickFunction onClick_;
-    std::map<std::string, std::shared_ptr<GameInfo>> dicList_;
-    std::vector<std::string> viewList_;
-    MoreGamesAppView view_;
+    std::unique_ptr<MoreGamesAppView> view_;
+    std::shared_ptr<rt::EventDispatcher> ticker_;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace game::publisher

@@ -1,0 +1,83 @@
+#pragma once
+// The publisher interstitial's pictures by name or address: five built-in pictures drawn from the
+// art, pictures already in memory, a disk cache of earlier runs (only with the storage right), and
+// downloads through a queue that a per-frame handler drives with growing waits and five tries.
+// A caller hands over a bitmap and the size it should take; the bitmap shows the picture at once
+// when it can, otherwise when the picture arrives.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "runtime/core/EventDispatcher.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/net/Picture.h"
+#include "runtime/storage/Folders.h"
+
+namespace game::publisher {
+
+class PicLoader {
+public:
+    static constexpr int LOADER_DELAY = 2 * 30;
+    static constexpr int LOADER_MAX_TRY = 5;
+    static constexpr const char* DIRECTORY = "vobrelix/interstitialAds/images";
+    // Pictures larger than this a side are refused (the panel is 1280 x 960).
+    static constexpr int MAX_SIDE = 4096;
+
+    explicit PicLoader(bool externalWrite);
+    ~PicLoader();
+    PicLoader(const PicLoader&) = delete;
+    PicLoader& operator=(const PicLoader&) = delete;
+
+    // Has the bitmap show the named picture at the given size (-1 keeps the picture's own size in
+    // that direction), now when it is in memory, otherwise when it arrives.
+    void replaceBmd(const std::shared_ptr<rt::Bitmap>& bitmap, int width, int height, const std::string& nameOrAddress);
+
+    // The cache file's name of an address: the SHA-256 of the whole address in hex, so that no two
+    // addresses share a file and no address makes an overlong or unsafe name.
+    static std::string convertUrl2File(const std::string& address);
+
+    // --- state, for tests ---
+    bool inMemory(const std::string& nameOrAddress) const { return memory_.count(nameOrAddress) != 0; }
+    std::shared_ptr<rt::BitmapData> picture(const std::string& nameOrAddress) const;
+    std::size_t queued() const { return queue_.size(); }
+    // The frames (counted by this cache's per-frame handler from its creation) at which downloads
+    // of an address were started.
+    std::vector<long> attemptFrames(const std::string& address) const;
+    rt::storage::Folder folder() const;
+
+private:
+    struct Entry {
+        std::string address;
+        bool loaded = false;
+        int wait = 0;
+        int tries = 0;
+        rt::net::PictureLoader::Id loader = 0;
+    };
+    struct Size {
+        std::weak_ptr<rt::Bitmap> bitmap;
+        int width = -1, height = -1;
+    };
+    void registerBuiltIn(const std::string& name, const std::string& symbol);
+    void tryLoadFromDisk(const std::string& address);
+    void startURL(const std::string& address);
+    void ef();
+    void picLoadedFromServer(const std::string& address, std::shared_ptr<rt::BitmapData> picture);
+    void saveBmd(const std::string& address, const rt::BitmapData& picture);
+    void dispatchLoadEvent(const std::string& address);
+    static bool storageAllowed();
+    static bool acceptable(const std::shared_ptr<rt::BitmapData>& picture);
+
+    bool externalWrite_;
+    std::map<std::string, std::shared_ptr<rt::BitmapData>> memory_;
+    std::map<std::string, std::vector<std::weak_ptr<rt::Bitmap>>> waiting_;
+    std::map<const rt::Bitmap*, Size> sizes_;
+    std::vector<rt::net::PictureLoader::Id> diskReads_;
+    std::vector<Entry> queue_;
+    std::map<std::string, std::vector<long>> attempts_;
+    long frames_ = 0;
+    std::shared_ptr<rt::EventDispatcher> ticker_;
+    std::shared_ptr<int> life_ = std::make_shared<int>(0);
+};
+
+}  // namespace game::publisher
