@@ -41,10 +41,19 @@ TEST(AdRequestRules, ContentRatingStartsAtGAndKeepsAConsentRating) {
         EXPECT_EQ(AdMobAsV3::nextContentRating(c.previous, c.consent), c.next) << c.previous << " + " << c.consent;
 }
 
+// The built-in consent of a headless run leaves interest-based ads off; a consent taken by the ad
+// network's own form (funding choice answered, not skipped) keeps the requests personalised, so the
+// tables below see the child rules and ratings alone.
+void consentByTheAdNetworksForm() {
+    game::privacy::PrivacyPolicy::INS().setGlobalValue("int_fundingchoice", 1);
+    game::privacy::PrivacyPolicy::INS().setGlobalValue("int_skip_fundingchoice", 0);
+}
+
 // The consent values as the privacy kit holds them, through a whole run: every load carries the
 // configuration in force, the tags are only ever set, and NPA goes on the request itself.
 TEST_F(AdsTest, LoadsCarryTheConfigurationOfTheConsentValues) {
     startToHome();
+    consentByTheAdNetworksForm();
     const std::vector<const char*> flags = {"int_coppa_eu", "int_coppa", "int_coppa_wr"};
     auto only = [&](const char* on, const char* rating) {
         for (const char* f : flags) setConsent(f, on && std::string(f) == on ? 1 : 0);
@@ -83,6 +92,7 @@ TEST_F(AdsTest, LoadsCarryTheConfigurationOfTheConsentValues) {
 // The child-directed argument of the constructor is not what decides: the consent flags are.
 TEST_F(AdsTest, ChildDirectedComesFromTheFlagsNotTheArgument) {
     startToHome();
+    consentByTheAdNetworksForm();
     for (const char* f : {"int_coppa_eu", "int_coppa", "int_coppa_wr"}) setConsent(f, 0);
     net().setRequestConfiguration({});
     auto other = std::make_shared<AdMobAsV3>(nullptr, "b", "i", "b", "i", 700, 500, /*isChildDirected=*/true);
