@@ -24,6 +24,12 @@ constexpr double kMaxSize = 2048;            // larger sizes are clamped (glyph 
 constexpr double kHiddenSize = 0.1;          // stand-in size of characters whose size is invalid
 constexpr guint16 kHiddenAlpha = 1;          // ...which are also drawn (practically) transparent
 constexpr double kMaxCoordinate = 1e6;       // keeps design units * PANGO_SCALE inside an int
+// Every layout is made with the font its text starts with at this size, and scaled to the field:
+// font matching (a fontconfig sort of every installed font, on a thread of Pango's own) then
+// happens once per family, weight, style and language instead of once per size, and a text fitted
+// by trying size after size costs no new match. Outlines and metrics are unhinted, so a layout
+// scales exactly; the main-face probe uses the same size and so the same match.
+constexpr double kLayoutSize = 100;
 constexpr const char* kFallbackFamilies =
     "Noto Sans, Noto Sans Arabic, Noto Sans Thai, Noto Sans Devanagari, Noto Sans CJK SC, sans-serif";
 constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
@@ -228,6 +234,7 @@ struct Layout {
     std::vector<int> offsets;  // byte offset of each code point, then the text length
     Metrics metrics;
     double originX = kGutter;  // field x of the layout's origin (gutter plus alignment shift)
+    double scale = 1;          // field units per layout unit (the starting size over kLayoutSize)
     // Per line: where the line's box starts in the field's text block, and how far its baseline
     // moves from where Pango put it (lines are spaced by the main face, see placeLines).
     std::vector<double> lineTop;
@@ -266,17 +273,18 @@ PangoAttribute* colorAttr(std::uint32_t rgb) {
     return pango_attr_foreground_new(channel(16), channel(8), channel(0));
 }
 
-// Character attributes of one format over a byte range. Every attribute is set (also to its
-// neutral value) so a run fully overrides the whole-text defaults below it.
-void insertFormat(PangoAttrList* list, const TextFormat& f, guint begin, guint end) {
-    PangoFontDescription* desc = fontDescription(f, usableSize(f.size));
+// Character attributes of one format over a byte range, in layout units (field units / scale).
+// Every attribute is set (also to its neutral value) so a run fully overrides the whole-text
+// defaults below it.
+void insertFormat(PangoAttrList* list, const TextFormat& f, guint begin, guint end, double scale) {
+    PangoFontDescription* desc = fontDescription(f, usableSize(f.size) / scale);
     insert(list, pango_attr_font_desc_new(desc), begin, end);
     pango_font_description_free(desc);
     insert(list, colorAttr(f.color), begin, end);
     insert(list, pango_attr_foreground_alpha_new(validSize(f.size) ? 65535 : kHiddenAlpha), begin, end);
     insert(list, pango_attr_underline_new(f.underline ? PANGO_UNDERLINE_SINGLE : PANGO_UNDERLINE_NONE),
            begin, end);
-    insert(list, pango_attr_letter_spacing_new(toPango(f.letterSpacing)), begin, end);
+    insert(list, pango_attr_letter_spacing_new(toPango(f.letterSpacing / scale)), begin, end);
 }
 
 class Engine {
@@ -374,7 +382,7 @@ private:
     std::pair<double, double> mainFace(const TextFormat& f) {
         const auto key = std::make_tuple(f.font, f.bold, f.italic);
         if (auto it = faces_.find(key); it != faces_.end()) return it->second;
-        constexpr double kProbe = 1000;
+        constexpr double kProbe = kLayoutSize;
         std::pair<double, double> ratio{1.069, 0.293};  // Noto Sans, should no font open at all
         PangoFontDescription* desc = fontDescription(f, kProbe);
         if (PangoFont* font = pango_font_map_load_font(fontMap_, ltr_, desc)) {
@@ -427,7 +435,7 @@ private:
                 const TextFormat& f = formatAt(c, ranges, std::min(start, std::max(0, entry.count() - 1)));
                 take(f, usableSize(validSize(f.size) ? f.size : baseSize));
             }
-            const double pangoBaseline = fromPango(pango_layout_iter_get_baseline(it));
+            const double pangoBaseline = fromPango(pango_layout_iter_get_baseline(it)) * entry.scale;
             const double baseline = top + asc;
             entry.lineTop.push_back(top);
             entry.lineShift.push_back(baseline - pangoBaseline);
@@ -473,22 +481,33 @@ private:
                 }
             }
         }
-        PangoFontDescription* desc = fontDescription(d, usableSize(baseSize));
+        // The scale comes from the size the text starts with, so a field whose whole text was given
+        // one size (a fitted text) is laid out at kLayoutSize throughout.
+        double startSize = baseSize;
+        for (std::size_t i = 0; i < ranges.size(); ++i) {
+            if (ranges[i].first == 0 && ranges[i].second > 0 && validSize(c.runs[i].format.size)) {
+                startSize = c.runs[i].format.size;
+                break;
+            }
+        }
+        entry.scale = usableSize(startSize) / kLayoutSize;
+        const double scale = entry.scale;
+        PangoFontDescription* desc = fontDescription(d, usableSize(baseSize) / scale);
         pango_layout_set_font_description(layout, desc);
         pango_font_description_free(desc);
 
         PangoAttrList* attrs = pango_attr_list_new();
-        insertFormat(attrs, d, 0, G_MAXUINT);
+        insertFormat(attrs, d, 0, G_MAXUINT, scale);
         for (std::size_t i = 0; i < ranges.size(); ++i) {
             const auto [begin, end] = ranges[i];
             if (begin == end) continue;
             insertFormat(attrs, c.runs[i].format, static_cast<guint>(entry.offsets[begin]),
-                         static_cast<guint>(entry.offsets[end]));
+                         static_cast<guint>(entry.offsets[end]), scale);
         }
         pango_layout_set_attributes(layout, attrs);
         pango_attr_list_unref(attrs);
 
-        pango_layout_set_spacing(layout, toPango(d.leading));
+        pango_layout_set_spacing(layout, toPango(d.leading / scale));
         pango_layout_set_justify(layout, d.align == Align::Justify);
         switch (d.align) {
             case Align::Center: pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER); break;
@@ -498,7 +517,7 @@ private:
         }
         const double available = boxSize(c.width) - 2 * kGutter;
         if (c.wordWrap) {
-            pango_layout_set_width(layout, toPango(std::max(1.0, available)));
+            pango_layout_set_width(layout, toPango(std::max(1.0, available) / scale));
             pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);  // words longer than a line break too
         } else {
             pango_layout_set_width(layout, -1);
@@ -506,10 +525,10 @@ private:
 
         PangoRectangle logical;
         pango_layout_get_extents(layout, nullptr, &logical);
-        entry.metrics.textWidth = fromPango(logical.width);
-        entry.metrics.textHeight = fromPango(logical.height);
+        entry.metrics.textWidth = fromPango(logical.width) * scale;
+        entry.metrics.textHeight = fromPango(logical.height) * scale;
         entry.metrics.numLines = pango_layout_get_line_count(layout);
-        placeLines(entry, baseSize, fromPango(pango_layout_get_spacing(layout)));
+        placeLines(entry, baseSize, fromPango(pango_layout_get_spacing(layout)) * scale);
         reportMissingGlyphs(entry);
         entry.originX = kGutter;
         if (!c.wordWrap) {
@@ -517,7 +536,7 @@ private:
             // placed in the field by the same alignment. Text wider than the field starts at the left.
             const double slack = available - entry.metrics.textWidth;
             const double shift = d.align == Align::Center ? slack / 2 : d.align == Align::Right ? slack : 0;
-            entry.originX += std::max(0.0, shift) - fromPango(logical.x);
+            entry.originX += std::max(0.0, shift) - fromPango(logical.x) * scale;
         }
     }
 
@@ -556,13 +575,15 @@ Box charBoundaries(const TextContent& content, int index) {
     pango_layout_index_to_pos(layout->layout, layout->offsets[index], &r);
     int line = 0, x = 0;
     pango_layout_index_to_line_x(layout->layout, layout->offsets[index], FALSE, &line, &x);
-    if (line >= 0 && line < static_cast<int>(layout->lineShift.size())) r.y += toPango(layout->lineShift[line]);
+    const double shift =
+        line >= 0 && line < static_cast<int>(layout->lineShift.size()) ? layout->lineShift[line] : 0;
     if (r.width < 0) {  // right-to-left characters come with a negative width
         r.x += r.width;
         r.width = -r.width;
     }
-    return {layout->originX + fromPango(r.x), kGutter + fromPango(r.y), fromPango(r.width),
-            fromPango(r.height)};
+    const double s = layout->scale;
+    return {layout->originX + fromPango(r.x) * s, kGutter + fromPango(r.y) * s + shift, fromPango(r.width) * s,
+            fromPango(r.height) * s};
 }
 
 int charIndexAtPoint(const TextContent& content, double x, double y) {
@@ -580,7 +601,9 @@ int charIndexAtPoint(const TextContent& content, double x, double y) {
     const auto line = std::upper_bound(layout->lineTop.begin(), layout->lineTop.end(), ly) - layout->lineTop.begin();
     if (line > 0) ly -= layout->lineShift[static_cast<std::size_t>(line - 1)];
     // False when the point is beside the text (Pango then reports the nearest position).
-    if (!pango_layout_xy_to_index(layout->layout, toPango(x - layout->originX), toPango(ly), &byte, &trailing))
+    const double s = layout->scale;
+    if (!pango_layout_xy_to_index(layout->layout, toPango((x - layout->originX) / s), toPango(ly / s), &byte,
+                                  &trailing))
         return -1;
     const int index = layout->indexOfByte(byte);
     if (index < 0 || index >= layout->count() || isLineBreak(layout->charAt(index))) return -1;
@@ -600,16 +623,21 @@ void draw(cairo_t* cr, const TextContent& content) {
     // drawn glyphs are the measured ones. Cairo renders the unhinted outlines at the target's own
     // transform, so the context needs no update per target and the cached layout stays valid.
     cairo_set_font_options(cr, e.options());
-    // Line by line, each at the baseline placeLines gave it.
+    // Line by line, each at the baseline placeLines gave it, the layout scaled to the field's size.
     PangoLayoutIter* it = pango_layout_get_iter(layout->layout);
+    const double s = layout->scale;
     std::size_t index = 0;
     do {
         PangoRectangle logical;
         pango_layout_iter_get_line_extents(it, nullptr, &logical);
         const double shift = index < layout->lineShift.size() ? layout->lineShift[index] : 0;
-        cairo_move_to(cr, layout->originX + fromPango(logical.x),
-                      kGutter + fromPango(pango_layout_iter_get_baseline(it)) + shift);
+        cairo_save(cr);
+        cairo_translate(cr, layout->originX + fromPango(logical.x) * s,
+                        kGutter + fromPango(pango_layout_iter_get_baseline(it)) * s + shift);
+        cairo_scale(cr, s, s);
+        cairo_move_to(cr, 0, 0);
         pango_cairo_show_layout_line(cr, pango_layout_iter_get_line_readonly(it));
+        cairo_restore(cr);
         ++index;
     } while (pango_layout_iter_next_line(it));
     pango_layout_iter_free(it);

@@ -97,6 +97,38 @@ TEST(TextLayout, MetricsGrowWithSizeTextAndSpacing) {
     }
 }
 
+// Every size is laid out from one layout size and scaled: extents, wrapping, character boxes and
+// hit tests of a field twice as large (box, spacing and size) are exactly twice as large, also with
+// a run of another size and a wrapped second line.
+TEST(TextLayout, AFieldScaledUpIsLaidOutInProportion) {
+    auto make = [](double k) {
+        TextContent c = field("Clean teeth shine bright", 13 * k, 150 * k);
+        c.wordWrap = true;
+        c.multiline = true;
+        c.defaultFormat.letterSpacing = 0.5 * k;
+        c.defaultFormat.leading = 2 * k;
+        TextFormat big;
+        big.size = 17 * k;
+        return withRun(c, 6, 11, big);
+    };
+    const TextContent small = make(1), large = make(2);
+    const Metrics a = measure(small), b = measure(large);
+    ASSERT_EQ(a.numLines, 2);
+    EXPECT_EQ(b.numLines, a.numLines);
+    EXPECT_NEAR(b.textWidth, 2 * a.textWidth, 0.01);
+    EXPECT_NEAR(b.textHeight, 2 * a.textHeight, 0.01);
+    for (int i : {0, 7, 15, 20}) {
+        SCOPED_TRACE(i);
+        const Box p = charBoundaries(small, i), q = charBoundaries(large, i);
+        // The gutter stays 2 units at every size.
+        EXPECT_NEAR(q.x - 2, 2 * (p.x - 2), 0.02);
+        EXPECT_NEAR(q.y - 2, 2 * (p.y - 2), 0.02);
+        EXPECT_NEAR(q.width, 2 * p.width, 0.02);
+        EXPECT_EQ(charIndexAtPoint(large, q.x + q.width / 2, q.y + q.height / 2), i);
+        EXPECT_EQ(charIndexAtPoint(small, p.x + p.width / 2, p.y + p.height / 2), i);
+    }
+}
+
 TEST(TextLayout, LineBreaksAndLeading) {
     const Metrics one = measure(field("Tooth"));
     EXPECT_EQ(one.numLines, 1);
