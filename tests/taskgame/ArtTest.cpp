@@ -66,7 +66,9 @@ TEST_F(TaskGameTest, ArtHoldsEveryScreenPartAndFrame) {
     for (const char* task : {"McZubLet", "McZubStn", "McZubUkol", "McZubDer", "McZubNit"}) {
         auto clip = make(task);
         ASSERT_TRUE(clip) << task;
-        EXPECT_EQ(clip->totalFrames(), std::string(task) == "McZubUkol" ? 4 : 3) << task;
+        // The injection's last frame is the numbed tooth, the floss's the panel view of a lower tooth.
+        const bool fourth = std::string(task) == "McZubUkol" || std::string(task) == "McZubNit";
+        EXPECT_EQ(clip->totalFrames(), fourth ? 4 : 3) << task;
         EXPECT_TRUE(clip->getChildByName("zb")) << task;
     }
     EXPECT_EQ(make("McZubPip")->totalFrames(), 3);
