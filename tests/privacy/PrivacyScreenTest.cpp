@@ -100,6 +100,18 @@ TEST_F(PrivacyScreenTest, OpenedFromTheSettingsButtonScrolledAndClosed) {
     EXPECT_EQ(txt()->y(), lower);
     EXPECT_NEAR(thumb->y(), 295, 0.01);
     look("privacy_screen_end.png");
+    // A tap on the text's link opens its web address.
+    std::string plain = txt()->text();
+    auto at = plain.find("our web site");
+    ASSERT_NE(at, std::string::npos);
+    int index = int(game::privacy::policytext::characters(plain.substr(0, at))) + 2;
+    rt::Rect box = txt()->getCharBoundaries(index);
+    rt::Point p = txt()->localToGlobal({box.x + box.width / 2, box.y + box.height / 2});
+    driver().tapAt(p.x, p.y);
+    runFrames(1);
+    ASSERT_EQ(rt::device::openedUrls().size(), 1u);
+    EXPECT_EQ(rt::device::openedUrls()[0], "https://example.org/privacy");
+    rt::device::clearOpenedUrls();
     driver().dragFromTo({600, 100}, {600, 30000}, 10);
     runFrames(2);
     EXPECT_EQ(txt()->y(), -340) << "not above the upper limit";
