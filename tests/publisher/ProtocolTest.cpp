@@ -218,5 +218,19 @@ TEST_F(ProtocolTest, CampaignAndImpressionAnswers) {
     EXPECT_EQ(VobRelix::interstitialAds()->DATA()["games"][0]["game_id"], 2);
 }
 
+// Nothing subscribes to removed-package notices; the request and its answer still work when called.
+TEST_F(ProtocolTest, ARemovedPackageDropsTheKeysTheServiceNames) {
+    ASSERT_TRUE(rt::storage::writeUTFFile(rt::storage::Folder::App, "orvandi/installedList/installedGames.str", "aaa,bbb"));
+    consent(allRights());
+    start();
+    settle();
+    ASSERT_EQ(VobRelix::storageInstalledGames->istalledGames(), std::string("bbb,aaa,") + kKey);
+    service_.answer(P::PACKAGE_REMOVE, Reply::json(R"({"keys":["aaa",5,"zzz"]})"));
+    requests::packageRemoved("com.orvandi.teeth");
+    settle();
+    EXPECT_EQ(last(P::PACKAGE_REMOVE).rawQuery, "r=sendData/packageRemove&package_id=com.orvandi.teeth");
+    EXPECT_EQ(VobRelix::storageInstalledGames->istalledGames(), std::string("bbb,") + kKey);
+}
+
 }  // namespace
 }  // namespace publishertest
