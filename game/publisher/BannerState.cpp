@@ -42,8 +42,16 @@ std::shared_ptr<rt::MovieClip> clipPart(const std::shared_ptr<rt::MovieClip>& in
 
 BannerState::BannerState() = default;
 
-BannerState::~BannerState() {
-    if (bannerMc_) bannerMc_->removeAllEventListeners();
+BannerState::~BannerState() { dropArt(); }
+
+// The art's handlers reach this object: they go with it.
+void BannerState::dropArt() {
+    if (!bannerMc_) return;
+    for (const char* name : {"btnRight", "btnLeft"})
+        if (auto button = bannerMc_->getChildByName(name)) button->removeAllEventListeners();
+    bannerMc_->removeAllEventListeners();
+    detach(bannerMc_);
+    bannerMc_.reset();
 }
 
 BannerState& BannerState::operator=(BannerState&& other) noexcept {
@@ -63,9 +71,7 @@ BannerState& BannerState::operator=(BannerState&& other) noexcept {
 void BannerState::reset() {
     clean();
     cleanIcons();
-    if (bannerMc_) bannerMc_->removeAllEventListeners();
-    detach(bannerMc_);
-    bannerMc_.reset();
+    dropArt();
     authAnswer_ = nullptr;
     dataLoaded_ = nullptr;
     dataNextLoaded_ = nullptr;

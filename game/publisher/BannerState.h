@@ -88,6 +88,7 @@ private:
     void constructV2();
     void makeHolder(const std::shared_ptr<Background>& background);
     void makeArt();
+    void dropArt();
     void carousel();
     void clean();
     void cleanIcons();

@@ -179,8 +179,10 @@ TEST_F(MoreGamesAppTest, DownloadedIconsAreCachedAndShownAtTheNextStartBeforeAny
     }
     const auto served = server.requests().size();
     rt::storage::resetForTests();
+    game::publisher::VobRelix::moreGamesEnable = false;
     auto app = make();
     EXPECT_TRUE(app->cachedListLoaded());
+    EXPECT_TRUE(game::publisher::VobRelix::moreGamesEnable);  // the list may open before any answer
     EXPECT_EQ(app->viewList(), (std::vector<std::string>{"1_100", "1_101", "1_102"}));
     runFrames(2);
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(app->getGameInfo(i)->icon_bmp) << i;
@@ -193,8 +195,10 @@ TEST_F(MoreGamesAppTest, WithoutTheStorageRightNothingIsReadOrWritten) {
     consent(true);
     writeCache(Folder::Documents, {"1_1"});
     consent(false);
+    game::publisher::VobRelix::moreGamesEnable = true;
     auto app = make();
     EXPECT_FALSE(app->cachedListLoaded());
+    EXPECT_TRUE(game::publisher::VobRelix::moreGamesEnable);  // unread, so left as it was
     EXPECT_FALSE(app->externalWrite());
     app->newGamesListFromServer(pubtest::gamesList(1, server.url("icon")));
     ASSERT_TRUE(waitFor([&] { return app->getGameInfo(0)->icon_bmp != nullptr; }, 300));

@@ -69,6 +69,13 @@ InterstitialView::~InterstitialView() {
     panel_->removeAllEventListeners();
     btnCreative_->removeAllEventListeners();
     btnClose_->removeAllEventListeners();
+    for (auto& weak : hidden_)
+        if (auto child = weak.lock()) child->setVisible(true);
+    for (const std::shared_ptr<rt::DisplayObject>& obj :
+         {std::static_pointer_cast<rt::DisplayObject>(still_), std::static_pointer_cast<rt::DisplayObject>(veil_),
+          std::static_pointer_cast<rt::DisplayObject>(panel_)})
+        if (obj)
+            if (auto* parent = obj->parent()) parent->removeChild(obj.get());
 }
 
 void InterstitialView::redraw() {

@@ -42,7 +42,13 @@ MoreGamesAppView::MoreGamesAppView(EntryAt entryAt, Click click) : entryAt_(std:
 
 MoreGamesAppView::~MoreGamesAppView() {
     detachStage();
-    if (skin_) skin_->removeAllEventListeners();
+    // The skin may outlive the view on the stage: none of its handlers may reach this object again.
+    for (auto& row : pool_) row.clip->removeAllEventListeners();
+    auto head = part(skin_.get(), "mcHead");
+    for (auto button : {part(head.get(), "btnClose"), part(skin_.get(), "btnUp"), part(skin_.get(), "btnDown")})
+        if (button) button->removeAllEventListeners();
+    skin_->removeAllEventListeners();
+    if (auto* parent = skin_->parent()) parent->removeChild(skin_.get());
 }
 
 void MoreGamesAppView::build() {
