@@ -3,11 +3,6 @@
 // CONSENT_ACQUIRE; a restart shows none and asks for no script; int_agree 0 asks again without
 // popups; a service that refuses, answers 404 or stays silent gives the built-in values at once or at
 // the 151st frame. Nothing that carries an identifier is requested before consent.
-#include <chrono>
-#include <fstream>
-#include <sstream>
-#include <thread>
-
 #include "game/privacy/AdvertConsent.h"
 #include "game/privacy/ConsentReport.h"
 #include "game/privacy/PrivacyPolicy.h"
@@ -16,7 +11,7 @@
 #include "runtime/services/ConsentForm.h"
 #include "runtime/services/PushNotifications.h"
 #include "game/privacy/elements/VobGates.h"
-#include "shell/ShellFixture.h"
+#include "privacy/ConsentServiceFixture.h"
 #include "support/LoopbackServer.h"
 
 namespace privacytest {
@@ -26,33 +21,10 @@ using game::privacy::PrivacyPolicy;
 using testsupport::LoopbackServer;
 using testsupport::Reply;
 
-std::string sampleFile(const std::string& name) {
-    std::ifstream in(std::string(DENTIST_TEST_DIR) + "/data/consent-service/" + name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 std::string sampleScript() { return sampleFile("consent.php"); }
 
-class ConsentFlowTest : public shelltest::ShellTest {
+class ConsentFlowTest : public ConsentServiceTest {
 protected:
-    void TearDown() override {
-        game::privacy::consentBaseAddress().clear();
-        shelltest::ShellTest::TearDown();
-    }
-    void startWith(const std::string& base) {
-        beforeStart_ = [base] { game::privacy::consentBaseAddress() = base; };
-        start();
-    }
-    // Frames with a short real pause between them, so loopback answers come in.
-    bool waitFor(const std::function<bool()>& pred, int frames = 200) {
-        for (int i = 0; i < frames; ++i) {
-            if (pred()) return true;
-            runFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return pred();
-    }
     bool shown(const std::string& path) { return driver().isShown(path); }
     bool tapNow(const std::string& path) {
         bool ok = driver().tap(path);

@@ -1,17 +1,13 @@
 // The privacy screen in the whole game: opened from the settings button on the title, the text from
 // the sample consent service cleaned and cached, scrolled by dragging within its limits, closed by
 // its button; the retries without a connection; error pages and oversized texts never cached.
-#include <fstream>
-#include <sstream>
-#include <thread>
-
 #include "game/privacy/BtnConfig.h"
 #include "game/privacy/ConsentReport.h"
 #include "game/privacy/PolicyText.h"
 #include "game/privacy/PrivacyPolicy.h"
 #include "runtime/device/OpenUrl.h"
 #include "runtime/storage/Folders.h"
-#include "shell/ShellFixture.h"
+#include "privacy/ConsentServiceFixture.h"
 #include "support/LoopbackServer.h"
 
 namespace privacytest {
@@ -21,31 +17,10 @@ using game::privacy::PrivacyPolicy;
 using testsupport::LoopbackServer;
 using testsupport::Reply;
 
-std::string samplePage() {
-    std::ifstream in(std::string(DENTIST_TEST_DIR) + "/data/consent-service/privacy.mobile.html");
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string samplePage() { return sampleFile("privacy.mobile.html"); }
 
-class PrivacyScreenTest : public shelltest::ShellTest {
+class PrivacyScreenTest : public ConsentServiceTest {
 protected:
-    void TearDown() override {
-        game::privacy::consentBaseAddress().clear();
-        shelltest::ShellTest::TearDown();
-    }
-    void startWith(const std::string& base) {
-        beforeStart_ = [base] { game::privacy::consentBaseAddress() = base; };
-        start();
-    }
-    bool waitFor(const std::function<bool()>& pred, int frames = 200) {
-        for (int i = 0; i < frames; ++i) {
-            if (pred()) return true;
-            runFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return pred();
-    }
     void look(const std::string& name) {
         if (const char* dir = std::getenv("DENTIST_PRIVACY_SNAPSHOTS")) driver().snapshot(std::string(dir) + "/" + name);
     }
