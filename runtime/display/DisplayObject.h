@@ -106,6 +106,8 @@ public:
     virtual bool hitTestContent(Point local, bool shapeFlag) const;
     // Recursive hit test in local coordinates, for the pointer and hitTestPoint.
     virtual bool hitTestLocal(Point local, bool shapeFlag) const { return hitTestContent(local, shapeFlag); }
+    // Called right after the object has come onto a stage or left it.
+    virtual void stageChanged() {}
 
     // Bumped when the object's own drawn content changes (for the renderer's caches).
     std::uint64_t contentVersion() const { return contentVersion_; }

@@ -21,6 +21,7 @@ void propagateStage(DisplayObject& obj, Stage* stage) {
         obj.dispatchEvent(ev);
     }
     obj.stage_ = stage;
+    obj.stageChanged();
     if (auto* c = obj.asContainer()) {
         auto kids = c->children();  // a handler may change the list
         for (auto& k : kids)

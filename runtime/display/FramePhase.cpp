@@ -48,17 +48,27 @@ FramePhase::GotoScope::~GotoScope() {
 std::uint64_t FramePhase::registerClip(MovieClip* clip) {
     std::uint64_t serial = nextSerial_++;
     clips_.emplace(serial, clip);
+    offTree_.emplace(serial, clip);
     return serial;
 }
 
-void FramePhase::unregisterClip(std::uint64_t serial) { clips_.erase(serial); }
+void FramePhase::unregisterClip(std::uint64_t serial) {
+    clips_.erase(serial);
+    offTree_.erase(serial);
+}
+
+void FramePhase::clipStageChanged(std::uint64_t serial, MovieClip* clip, bool onStage) {
+    if (!clips_.count(serial)) return;
+    if (onStage) offTree_.erase(serial);
+    else offTree_.emplace(serial, clip);
+}
 
 std::vector<std::shared_ptr<MovieClip>> FramePhase::clipsOffTree() const {
     std::vector<std::shared_ptr<MovieClip>> out;
-    for (const auto& [serial, clip] : clips_) {
-        if (clip->stage()) continue;
+    for (const auto& [serial, clip] : offTree_) {
+        if (clip->stage() || !clip->hasFrameWork()) continue;
         // Empty while the clip's owner is letting it go (or before it is owned at all).
-        if (auto sp = clip->selfAs<MovieClip>()) out.push_back(std::move(sp));
+        if (auto sp = clip->selfClip()) out.push_back(std::move(sp));
     }
     return out;
 }

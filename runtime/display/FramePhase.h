@@ -59,7 +59,10 @@ public:
     // Clip registry (non-owning: a clip unregisters in its destructor). Returns the clip's serial.
     std::uint64_t registerClip(MovieClip* clip);
     void unregisterClip(std::uint64_t serial);
-    // Clips alive and not on any stage, in creation order.
+    // A registered clip came onto a stage or left it.
+    void clipStageChanged(std::uint64_t serial, MovieClip* clip, bool onStage);
+    // Clips alive, not on any stage and with frame work to do (MovieClip::hasFrameWork), in
+    // creation order.
     std::vector<std::shared_ptr<MovieClip>> clipsOffTree() const;
     std::size_t clipCount() const { return clips_.size(); }
 
@@ -69,6 +72,9 @@ private:
     int gotoDepth_ = 0;
     std::uint64_t arrivals_ = 0;
     std::map<std::uint64_t, MovieClip*> clips_;
+    // The registered clips not on a stage, kept apart so that the three phases that visit them do
+    // not walk every clip alive each frame.
+    std::map<std::uint64_t, MovieClip*> offTree_;
     std::uint64_t nextSerial_ = 1;
 };
 

@@ -46,6 +46,8 @@ MovieClip::MovieClip() : timeline_(emptyTimeline()), serial_(FramePhase::current
 
 MovieClip::~MovieClip() { FramePhase::current().unregisterClip(serial_); }
 
+void MovieClip::stageChanged() { FramePhase::current().clipStageChanged(serial_, this, stage() != nullptr); }
+
 // On frame 1 as a new clip: its frame-1 script phase is to come, and it does not move on before.
 void MovieClip::markNew() {
     birthTick_ = FramePhase::current().birthTick();

@@ -68,6 +68,7 @@ public:
     // one-frame timeline.
     MovieClip();
     ~MovieClip() override;
+    void stageChanged() override;
 
     // For clips made by code: install a timeline and build its first frame.
     void setTimeline(std::shared_ptr<const Timeline> tl);
@@ -111,6 +112,11 @@ public:
     static bool runPendingScripts(DisplayObject& subtree);
     // Runs this clip's pending frame script only (clips off the tree are visited one by one).
     bool runOwnPendingScript();
+    // Whether a frame's playhead, construction or script phase has anything to do for this clip:
+    // a stopped (or one-frame) clip with no pending construction or script is skipped by them.
+    bool hasFrameWork() const { return scriptPending_ || constructPending_ || (playing_ && totalFrames() > 1); }
+    // This clip as a shared pointer (empty while it is being let go), without a type check.
+    std::shared_ptr<MovieClip> selfClip() { return {weak_from_this().lock(), this}; }
     bool scriptPending() const { return scriptPending_; }
 
     // Art library hook: the timeline and class name for the clip under construction.

@@ -21,7 +21,10 @@ Stage::Stage(int w, int h) : width_(w), height_(h) {
 
 Stage::~Stage() {
     focus_ = nullptr;
-    for (auto& k : children()) forgetStage(*k, this, [](DisplayObject& o, Stage* s) { o.stage_ = s; });
+    for (auto& k : children()) forgetStage(*k, this, [](DisplayObject& o, Stage* s) {
+        o.stage_ = s;
+        o.stageChanged();
+    });
 }
 
 }  // namespace rt

@@ -56,8 +56,8 @@ std::vector<DisplayObject*> chainOf(DisplayObject* o) {
 }
 
 void collectClips(DisplayObject& o, std::vector<std::shared_ptr<MovieClip>>& out) {
-    if (auto* mc = dynamic_cast<MovieClip*>(&o)) {
-        if (auto sp = mc->selfAs<MovieClip>()) out.push_back(sp);
+    if (auto* mc = dynamic_cast<MovieClip*>(&o); mc && mc->hasFrameWork()) {
+        if (auto sp = mc->selfClip()) out.push_back(std::move(sp));
     }
     if (auto* c = o.asContainer())
         for (auto& k : c->children()) collectClips(*k, out);
