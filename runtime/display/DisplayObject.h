@@ -20,6 +20,7 @@ namespace rt {
 
 class DisplayObjectContainer;
 class Stage;
+class MovieClip;
 class DisplayObject;
 void propagateStage(DisplayObject& obj, Stage* stage);
 
@@ -83,6 +84,8 @@ public:
     std::shared_ptr<DisplayObject> self() { return std::static_pointer_cast<DisplayObject>(shared_from_this()); }
     template <class T> std::shared_ptr<T> selfAs() { return std::dynamic_pointer_cast<T>(weak_from_this().lock()); }
     virtual DisplayObjectContainer* asContainer() { return nullptr; }
+    // The frame loop's walks ask this for every object, so it is a plain virtual, not a cast.
+    virtual MovieClip* asMovieClip() { return nullptr; }
     // Objects that can be the target of pointer events (sprites, clips, text fields, the stage).
     virtual bool isInteractive() const { return false; }
     bool mouseEnabled() const { return mouseEnabled_; }

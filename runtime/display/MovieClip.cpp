@@ -284,7 +284,7 @@ bool MovieClip::runOwnPendingScript() {
 bool MovieClip::runPendingScripts(DisplayObject& subtree) {
     auto keep = subtree.weak_from_this().lock();
     bool ran = false;
-    if (auto* mc = dynamic_cast<MovieClip*>(&subtree)) ran = mc->runOwnPendingScript();
+    if (auto* mc = subtree.asMovieClip()) ran = mc->runOwnPendingScript();
     if (auto* c = subtree.asContainer()) {
         auto kids = c->children();
         for (auto& k : kids)

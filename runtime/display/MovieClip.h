@@ -69,6 +69,7 @@ public:
     MovieClip();
     ~MovieClip() override;
     void stageChanged() override;
+    MovieClip* asMovieClip() override { return this; }
 
     // For clips made by code: install a timeline and build its first frame.
     void setTimeline(std::shared_ptr<const Timeline> tl);

@@ -56,7 +56,7 @@ std::vector<DisplayObject*> chainOf(DisplayObject* o) {
 }
 
 void collectClips(DisplayObject& o, std::vector<std::shared_ptr<MovieClip>>& out) {
-    if (auto* mc = dynamic_cast<MovieClip*>(&o); mc && mc->hasFrameWork()) {
+    if (auto* mc = o.asMovieClip(); mc && mc->hasFrameWork()) {
         if (auto sp = mc->selfClip()) out.push_back(std::move(sp));
     }
     if (auto* c = o.asContainer())
