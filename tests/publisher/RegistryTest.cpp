@@ -110,6 +110,7 @@ TEST_F(RegistryTest, ReadingWithoutWritingTouchesNothing) {
 
 TEST_F(RegistryTest, OnAppleDevicesTheAppGroupStoreHoldsTheList) {
     rt::device::setProfile(rt::device::DeviceProfile::ios());
+    AppGroup::groupNumber() = "1234";
     AppGroup::init();
     EXPECT_THROW(AppGroup direct, std::logic_error);
     EXPECT_FALSE(AppGroup::instance().isEnabled()) << "until the service's notice";
@@ -128,6 +129,17 @@ TEST_F(RegistryTest, OnAppleDevicesTheAppGroupStoreHoldsTheList) {
     // An earlier registry switches to the store at its next rights reload.
     before.loadStorageRights();
     EXPECT_TRUE(before.enabledAppGroup());
+}
+
+TEST_F(RegistryTest, WithoutAGroupNumberTheAppGroupStaysDisabled) {
+    rt::device::setProfile(rt::device::DeviceProfile::ios());
+    AppGroup::groupNumber() = "";
+    AppGroup::init();
+    runMs(100);
+    EXPECT_FALSE(AppGroup::instance().isEnabled());
+    rights(true, true);
+    StorageInstalledGames reg(kOwn);
+    EXPECT_FALSE(reg.enabledAppGroup());
 }
 
 class ScanTest : public RegistryTest {

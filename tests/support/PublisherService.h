@@ -1,7 +1,8 @@
 #pragma once
 // The publisher's service on a loopback server: "index.php" routed by its "r" parameter, answering
 // the sample answers in tests/data/publisher-service/ (authentication with master_id 7, three banner
-// games, twelve more-games entries and an interstitial; a list; a campaign; an impression answer).
+// games, twelve more-games entries and an interstitial; a list; a campaign; an impression answer),
+// and their pictures under "images/uploads/" (the answers name them at this server).
 // Tests replace any route's answer with answer(route, reply).
 #include <string>
 #include <vector>

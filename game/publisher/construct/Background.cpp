@@ -2,6 +2,7 @@
 
 #include "game/publisher/VobRelix.h"
 #include "game/publisher/construct/LoadThumb.h"
+#include "game/publisher/utils/Path.h"
 #include "runtime/display/Shape.h"
 
 namespace game::publisher {
@@ -24,7 +25,7 @@ Background::Background(const std::string& type, const rt::Value& answer) : horiz
 std::shared_ptr<Background> Background::make(const std::string& type, const rt::Value& answer) {
     auto bg = std::make_shared<Background>(type, answer);
     if (!bg->address_.empty() && !VobRelix::vobrelixURL().empty())
-        LoadThumb::load(VobRelix::vobrelixURL() + "images/uploads/" + bg->address_, bg->picture_, true, bg->horizontal_);
+        LoadThumb::load(Path::icon(bg->address_), bg->picture_, true, bg->horizontal_);
     return bg;
 }
 

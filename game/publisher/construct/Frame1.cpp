@@ -2,6 +2,7 @@
 
 #include "game/publisher/VobRelix.h"
 #include "game/publisher/construct/LoadThumb.h"
+#include "game/publisher/utils/Path.h"
 #include "game/publisher/utils/Requests.h"
 #include "runtime/core/Log.h"
 #include "runtime/device/OpenUrl.h"
@@ -35,7 +36,7 @@ std::shared_ptr<Frame1> Frame1::make(const std::string& gameId, const std::strin
                                      double size) {
     auto frame = std::make_shared<Frame1>(gameId, icon, campaignId, market, masterId, size);
     if (!icon.empty() && !VobRelix::vobrelixURL().empty())
-        LoadThumb::load(VobRelix::vobrelixURL() + "images/uploads/" + icon, frame->picture_, false, false, size, frame);
+        LoadThumb::load(Path::icon(icon), frame->picture_, false, false, size, frame);
     else
         rt::log("[VOBRELIX] ", "banner: an icon without a picture address");
     return frame;

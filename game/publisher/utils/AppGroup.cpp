@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "game/config.h"
 #include "runtime/core/Log.h"
 #include "runtime/device/Capabilities.h"
 #include "runtime/services/AppGroup.h"
@@ -54,7 +55,16 @@ AppGroup::AppGroup() {
             (*self)->_enable = maker.find("Mac") != std::string::npos || maker.find("iOS") != std::string::npos;
             rt::log("[AppGroup] ", (*self)->_enable ? "enabled" : "initialised; not used on this device");
         });
-    service().setup(GROUP_NUMBER, GROUP_IDENTIFIER, rt::services::AppGroupSharing::ContentProvider);
+    if (groupNumber().empty()) {
+        rt::log("[AppGroup] ", "no group number is set; the app group stays disabled");
+        return;
+    }
+    service().setup(groupNumber(), GROUP_IDENTIFIER, rt::services::AppGroupSharing::ContentProvider);
+}
+
+std::string& AppGroup::groupNumber() {
+    static std::string number = config::APP_GROUP_NUMBER;
+    return number;
 }
 
 // The service outlives no static order we could rely on at exit, so the listener is not removed
@@ -72,6 +82,7 @@ bool AppGroup::RemoveAll() { return service().removeAll(); }
 void AppGroup::resetForTests() {
     if (single()) service().removeEventListener(single()->initialisedListener_);
     single().reset();
+    groupNumber() = config::APP_GROUP_NUMBER;
 }
 
 }  // namespace game::publisher

@@ -13,8 +13,9 @@ namespace game::publisher {
 class AppGroup {
 public:
     static constexpr const char* GROUP_IDENTIFIER = "group.orvandi";
-    // The group's number the service is set up with.
-    static constexpr const char* GROUP_NUMBER = "61427350";
+    // The group's number the service is set up with: the build setting unless a test put its own
+    // here. Empty: the service is never set up and the app group stays disabled.
+    static std::string& groupNumber();
 
     // Makes the single object on the first call.
     static void init();
