@@ -1,5 +1,7 @@
 #include "game/steps/DecorGallery.h"
 
+#include "game/steps/ListMotion.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,7 +61,7 @@ void DecorGallery::release(rt::Event& e) {
     const int ticks = timerToCheckTap->currentCount();
     timerToCheckTap->reset();
     auto* me = dynamic_cast<rt::MouseEvent*>(&e);
-    if (me && ticks < kTapTicks && std::fabs(me->stageX - deltaX) < kTapSlop) {
+    if (me && isListTap(ticks, me->stageX - deltaX)) {
         auto* target = dynamic_cast<rt::DisplayObject*>(e.target());
         const int k = target ? entryNumber(target->name()) : 0;
         if (onTap_) onTap_(k);
@@ -75,18 +77,7 @@ void DecorGallery::arrowClick(double speed) {
 
 void DecorGallery::glide() {
     if (scrollMode || !clip_) return;
-    double decel = scrollDeceleration;
-    if (std::fabs(scrollSpeed) > maxSpeed) {
-        decel = scrollDeceleration * 2;
-        clip_->setX(clip_->x() + (scrollSpeed > 0 ? maxSpeed : -maxSpeed));
-    } else {
-        clip_->setX(clip_->x() + scrollSpeed);
-    }
-    clip_->setX(clampX(clip_->x()));
-    if (scrollSpeed > 0)
-        scrollSpeed = std::max(0.0, scrollSpeed - decel);
-    else if (scrollSpeed < 0)
-        scrollSpeed = std::min(0.0, scrollSpeed + decel);
+    clip_->setX(clampX(clip_->x() + coastStep(scrollSpeed, maxSpeed, scrollDeceleration)));
 }
 
 void DecorGallery::dispose() {

@@ -17,8 +17,6 @@ namespace game::steps {
 
 class DecorGallery {
 public:
-    static constexpr int kTapTicks = 4;
-    static constexpr double kTapSlop = 10;
     static constexpr double kTapTickMs = 60;
 
     DecorGallery(double leftX, double rightX);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/shell/GameMain.h"
+#include "game/steps/ListMotion.h"
 #include "game/webgame/API.h"
 #include "game/webgame/common/BusEventListener.h"
 #include "game/webgame/common/GameType.h"
@@ -20,8 +21,6 @@ using webgame::GameType;
 namespace {
 const char* const kLog = "[LevelSelect] ";
 constexpr int kPatients = 6;
-constexpr int kTapTicks = 4;     // fewer timer ticks than this between press and release: a tap
-constexpr double kTapSlop = 10;  // and the pointer moved less than this many stage units
 }  // namespace
 
 int LevelSelect::patientNumber(const std::string& name) {
@@ -155,7 +154,7 @@ void LevelSelect::onRelease(rt::Event& e) {
     dropPointerListeners();
     const int ticks = timerToCheckTap4->currentCount();
     timerToCheckTap4->reset();
-    if (me && ticks < kTapTicks && std::fabs(me->stageX - deltaX4) < kTapSlop) {
+    if (me && isListTap(ticks, me->stageX - deltaX4)) {
         tapPatient(e);
         return;
     }
@@ -190,18 +189,7 @@ void LevelSelect::onFrame() {
         if (x == rightX4) right_->setVisible(false);
     }
     if (scrollMode4) return;
-    double decel = scrollDeceleration4;
-    if (std::fabs(scrollSpeed4) > maxSpeed4) {
-        decel = 20;
-        chars_->setX(x + (scrollSpeed4 > 0 ? maxSpeed4 : -maxSpeed4));
-    } else {
-        chars_->setX(x + scrollSpeed4);
-    }
-    chars_->setX(clampX(chars_->x()));
-    if (scrollSpeed4 > 0)
-        scrollSpeed4 = std::max(0.0, scrollSpeed4 - decel);
-    else if (scrollSpeed4 < 0)
-        scrollSpeed4 = std::min(0.0, scrollSpeed4 + decel);
+    chars_->setX(clampX(x + coastStep(scrollSpeed4, maxSpeed4, scrollDeceleration4)));
 }
 
 void LevelSelect::dispose() {

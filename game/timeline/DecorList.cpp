@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/steps/DecorGallery.h"
+#include "game/steps/ListMotion.h"
 #include "runtime/core/Event.h"
 #include "runtime/display/InputEvents.h"
 #include "runtime/display/Sprite.h"
@@ -73,8 +74,8 @@ void DecorList::release(rt::Event& e) {
     const int ticks = timerToCheckTap->currentCount();
     timerToCheckTap->reset();
     auto* me = dynamic_cast<rt::MouseEvent*>(&e);
-    const double at = me ? (settings_.vertical ? me->stageY : me->stageX) : delta + kTapSlop;
-    if (ticks < kTapTicks && std::fabs(at - delta) < kTapSlop) {
+    const double at = me ? (settings_.vertical ? me->stageY : me->stageX) : delta + steps::kListTapSlop;
+    if (steps::isListTap(ticks, at - delta)) {
         auto* target = dynamic_cast<rt::DisplayObject*>(e.target());
         if (onTap_) onTap_(target ? steps::DecorGallery::entryNumber(target->name()) : 0);
         return;
@@ -89,17 +90,7 @@ void DecorList::arrow(double speed) {
 
 void DecorList::coast() {
     if (scrollMode || !list_) return;
-    double decel = scrollDeceleration;
-    if (std::fabs(scrollSpeed) > maxSpeed) {
-        decel *= 2;
-        setPosition(position() + (scrollSpeed > 0 ? maxSpeed : -maxSpeed));
-    } else {
-        setPosition(position() + scrollSpeed);
-    }
-    if (scrollSpeed > 0)
-        scrollSpeed = std::max(0.0, scrollSpeed - decel);
-    else if (scrollSpeed < 0)
-        scrollSpeed = std::min(0.0, scrollSpeed + decel);
+    setPosition(position() + steps::coastStep(scrollSpeed, maxSpeed, scrollDeceleration));
 }
 
 void DecorList::dispose() {

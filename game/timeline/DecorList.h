@@ -26,8 +26,6 @@ struct DecorListSettings {
 
 class DecorList {
 public:
-    static constexpr int kTapTicks = 4;
-    static constexpr double kTapSlop = 10;
     static constexpr double kTapTickMs = 60;
 
     explicit DecorList(DecorListSettings settings);
