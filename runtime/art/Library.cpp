@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 #include <map>
 #include <set>
 #include <string_view>
@@ -354,10 +355,29 @@ void Library::loadDirectory(const std::filesystem::path& dir) {
         if (e.path().extension() == ".json") files.push_back(e.path());
     if (ec) throw ArtError(dir.string() + ": cannot read the art folder: " + ec.message());
     std::sort(files.begin(), files.end());
-    for (auto& f : files) loadFile(f);
+    // Parsing is most of start-up; the files do not depend on each other until they are merged.
+    // The files are read here (reading may log), parsed side by side, and merged in name order,
+    // which keeps the faults and their order those of loading them one by one.
+    std::vector<std::future<Catalogue>> parts;
+    parts.reserve(files.size());
+    for (auto& f : files) {
+        std::vector<std::uint8_t> bytes;
+        std::promise<Catalogue> failed;
+        try {
+            bytes = readCatalogueBytes(f);
+        } catch (const ArtError&) {
+            failed.set_exception(std::current_exception());
+            parts.push_back(failed.get_future());
+            continue;
+        }
+        parts.push_back(std::async(std::launch::async, [this, f, b = std::move(bytes)] { return parseCatalogue(b, f); }));
+    }
+    for (auto& part : parts) merge(part.get());
 }
 
-void Library::loadFile(const std::filesystem::path& file) {
+void Library::loadFile(const std::filesystem::path& file) { merge(parseCatalogue(readCatalogueBytes(file), file)); }
+
+std::vector<std::uint8_t> Library::readCatalogueBytes(const std::filesystem::path& file) {
     // The kind of file first: a folder, FIFO or device named like a catalogue is said to be one.
     std::error_code ec;
     const auto status = std::filesystem::status(file, ec);
@@ -367,24 +387,32 @@ void Library::loadFile(const std::filesystem::path& file) {
     const storage::ReadResult read = storage::readFile(file, "[Art] ");
     if (read.status == storage::ReadStatus::Missing) throw ArtError(file.string() + ": no such file");
     if (read.status != storage::ReadStatus::Ok) throw ArtError(file.string() + ": cannot be read");
-    if (storage::nestsDeeperThan(read.bytes, kMaxJsonDepth))
+    return read.bytes;
+}
+
+Library::Catalogue Library::parseCatalogue(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& file) {
+    if (storage::nestsDeeperThan(bytes, kMaxJsonDepth))
         throw ArtError(file.string() + ": nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     Value doc;
     try {
-        doc = Value::parse(read.bytes.begin(), read.bytes.end());
+        doc = Value::parse(bytes.begin(), bytes.end());
     } catch (const std::exception& e) {
         throw ArtError(file.string() + ": not valid JSON: " + e.what());
     }
-    loadJson(doc, file.filename().string());
+    return readCatalogue(doc, file.filename().string());
 }
 
-void Library::loadJson(const Value& doc, const std::string& source) {
+void Library::loadJson(const Value& doc, const std::string& source) { merge(readCatalogue(doc, source)); }
+
+Library::Catalogue Library::readCatalogue(const Value& doc, const std::string& source) {
     if (!doc.is_object()) throw ArtError(source + ": the catalogue must be a JSON object");
+    Catalogue part;
+    part.source = source;
     if (doc.contains("frameRate")) {
         const Value& rate = doc["frameRate"];
         if (!rate.is_number() || !(rate.get<double>() > 0) || rate.get<double>() > 1000)
             throw ArtError(source + ": 'frameRate' must be a number above 0 and at most 1000");
-        frameRate_ = rate.get<double>();
+        part.frameRate = rate.get<double>();
     }
     // Each read is checked where it is made; this only turns a slip there into the same clear error.
     auto guarded = [&](const std::string& name, auto&& parse) {
@@ -396,17 +424,24 @@ void Library::loadJson(const Value& doc, const std::string& source) {
     };
     if (doc.contains("symbols")) {
         if (!doc["symbols"].is_object()) throw ArtError(source + ": 'symbols' must be an object");
-        for (auto& [name, def] : doc["symbols"].items()) {
-            if (symbols_.count(name))
-                throw ArtError(source + ": symbol '" + name + "' is already defined in " + symbols_[name].source);
-            guarded(name, [&] { parseSymbol(name, def, source); });
-        }
+        for (auto& [name, def] : doc["symbols"].items())
+            guarded(name, [&] { part.symbols.emplace_back(name, parseSymbol(name, def, source)); });
     }
     if (doc.contains("sounds")) {
         if (!doc["sounds"].is_object()) throw ArtError(source + ": 'sounds' must be an object");
         for (auto& [name, def] : doc["sounds"].items())
-            guarded(name, [&] { sounds_[name] = parseSound(def, Where{source, name, size_t(-1)}); });
+            guarded(name, [&] { part.sounds.emplace_back(name, parseSound(def, Where{source, name, size_t(-1)})); });
     }
+    return part;
+}
+
+void Library::merge(Catalogue&& part) {
+    for (const auto& [name, sym] : part.symbols)
+        if (auto it = symbols_.find(name); it != symbols_.end())
+            throw ArtError(part.source + ": symbol '" + name + "' is already defined in " + it->second.source);
+    if (part.frameRate) frameRate_ = *part.frameRate;
+    for (auto& [name, sym] : part.symbols) symbols_.emplace(name, std::move(sym));
+    for (auto& [name, sound] : part.sounds) sounds_[name] = std::move(sound);
     checkPlacements();
 }
 
@@ -466,7 +501,7 @@ void Library::requireSymbols(const std::vector<std::string>& names) const {
     if (!missing.empty()) throw ArtError("the art has no symbol " + missing + ", which the game needs to start");
 }
 
-void Library::parseSymbol(const std::string& name, const Value& def, const std::string& source) {
+Library::Symbol Library::parseSymbol(const std::string& name, const Value& def, const std::string& source) {
     Where ws{source, name, size_t(-1)};
     if (!def.is_object()) ws.fail("a symbol must be an object");
     Symbol sym;
@@ -573,7 +608,7 @@ void Library::parseSymbol(const std::string& name, const Value& def, const std::
             tl.items.push_back(std::move(ti));
         }
     }
-    symbols_[name] = std::move(sym);
+    return sym;
 }
 
 void Library::bindFactory(const std::string& name, std::function<DisplayObjectPtr()> factory) {

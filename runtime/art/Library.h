@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -37,7 +38,8 @@ class Library {
 public:
     static Library& instance();
 
-    // Loads every *.json of a folder in name order. Throws ArtError.
+    // Loads every *.json of a folder, as if one by one in name order (the first fault in that order
+    // is the one thrown). The files are parsed side by side, one thread each. Throws ArtError.
     void loadDirectory(const std::filesystem::path& dir);
     void loadFile(const std::filesystem::path& file);
     // source names the file in error messages. Throws ArtError; a placement cycle among the symbols
@@ -90,7 +92,22 @@ private:
         std::vector<std::string> placed;
         std::string source;
     };
-    void parseSymbol(const std::string& name, const Value& def, const std::string& source);
+    // What one catalogue file defines. Reading one touches nothing of the library (its symbols
+    // only refer back to it, for creating placed symbols later), so several files can be read at
+    // once; merge() then adds it.
+    struct Catalogue {
+        std::string source;
+        std::optional<double> frameRate;
+        std::vector<std::pair<std::string, Symbol>> symbols;
+        std::vector<std::pair<std::string, SoundDescription>> sounds;
+    };
+    // Throws ArtError.
+    Catalogue readCatalogue(const Value& doc, const std::string& source);
+    static std::vector<std::uint8_t> readCatalogueBytes(const std::filesystem::path& file);
+    Catalogue parseCatalogue(const std::vector<std::uint8_t>& bytes, const std::filesystem::path& file);
+    // Throws ArtError on a symbol defined twice or a placement cycle.
+    void merge(Catalogue&& part);
+    Symbol parseSymbol(const std::string& name, const Value& def, const std::string& source);
     // Throws an ArtError naming the chain when a symbol places itself, or placements nest too deep.
     void checkPlacements() const;
     std::map<std::string, Symbol> symbols_;

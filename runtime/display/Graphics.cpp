@@ -3,14 +3,16 @@
 #include "runtime/display/DisplayRevision.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace rt {
 namespace {
+// Shapes are also drawn off the main thread while the art catalogues load.
 std::uint64_t nextContentId() {
-    static std::uint64_t id = 1;
+    static std::atomic<std::uint64_t> id{1};
     noteDisplayChange();
-    return ++id;
+    return id.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 constexpr double kKappa = 0.5522847498307936;  // cubic approximation of a quarter circle
 }

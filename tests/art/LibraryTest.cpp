@@ -274,6 +274,48 @@ TEST(LibraryErrors, ArtFolderEntriesThatAreNotCatalogues) {
     fs::remove_all(dir);
 }
 
+// The files of a folder are read side by side, yet the fault reported is the first one in name
+// order, as if they were loaded one by one; a folder without faults gets every file's symbols.
+TEST(LibraryErrors, AFolderReportsItsFirstFaultInNameOrder) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "dentist-art-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = pattern;
+    auto write = [&](const char* name, const std::string& text) { std::ofstream(dir / name) << text; };
+    write("a.json", R"({"frameRate": 24, "symbols": {"A": {"items": [{"symbol": "D"}]}}})");
+    write("b.json", R"({"symbols": {"A": {}}})");
+    write("c.json", R"({"symbols": )");
+    fs::create_directory(dir / "d.json");
+    const struct {
+        const char* removed;
+        const char* expected;
+    } rows[] = {
+        {nullptr, "b.json: symbol 'A' is already defined in a.json"},
+        {"b.json", "c.json: not valid JSON: "},
+        {"c.json", "d.json: is a directory, not a catalogue file"},
+    };
+    for (const auto& row : rows) {
+        if (row.removed) fs::remove(dir / row.removed);
+        Library lib;
+        try {
+            lib.loadDirectory(dir);
+            ADD_FAILURE() << "accepted";
+        } catch (const ArtError& e) {
+            EXPECT_NE(std::string(e.what()).find(row.expected), std::string::npos) << e.what();
+        }
+    }
+    fs::remove(dir / "d.json");
+    write("d.json", R"({"frameRate": 30, "symbols": {"D": {"frames": 2}}})");
+    write("e.json", R"({"sounds": {"pop": {"ms": 50}}})");
+    Library lib;
+    ASSERT_NO_THROW(lib.loadDirectory(dir));
+    EXPECT_EQ(lib.symbolNames(), (std::vector<std::string>{"A", "D"}));
+    EXPECT_EQ(lib.placedSymbols("A"), std::vector<std::string>{"D"});
+    EXPECT_TRUE(lib.hasSound("pop"));
+    EXPECT_EQ(lib.frameRate(), 30);  // the last file in name order that sets it
+    fs::remove_all(dir);
+}
+
 TEST(LibraryErrors, SymbolsTheGameNeedsToStartMustBeInTheArt) {
     Library lib;
     lib.loadJson(Value::parse(R"({"symbols": {"GameMain": {}}})"), "main.json");
