@@ -1,7 +1,8 @@
 // Start-up and the idle window, measured on the real binary (the game as a player starts it).
-//   StartToFirstFrameHeadless  process start to exit after one frame with a snapshot (which renders
-//                              it): an upper bound of start to the first rendered frame.
-//   StartToFirstTickHeadless   the same without the snapshot: start-up without any rendering.
+//   StartToFirstFrameHeadless  process start to the end of the first rendered frame, read from the
+//                              monotonic time the game reports with --stats (to_exit_ms: to the
+//                              process's exit).
+//   StartToFirstTickHeadless   process start to exit after one frame without any rendering.
 //   StartToFirstPresentWindow  process start to the window's first present (SDL's dummy video
 //                              driver), read from the monotonic time the window reports with
 //                              --stats.
@@ -118,16 +119,15 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// One headless frame: rendered (with --stats when the binary renders every frame for it, else
-// with a snapshot, which also writes a PNG), or not rendered at all.
+// One headless frame: rendered (with --stats, which reports when the frame was rendered, or
+// without it with a snapshot, which also writes a PNG and counts to the exit), or not rendered at all.
 void headless(benchmark::State& state, bool render, const char* name) {
     const std::string data = freshDataDir();
-    std::vector<double> ms;
+    std::vector<double> ms, exitMs;
     bool viaSnapshot = false;
     if (render) {
         const Run probe = runGame({"--headless", "--frames", "1", "--data-dir", data, "--quiet", "--stats"});
-        const auto at = probe.err.find("rendered=");
-        viaSnapshot = at == std::string::npos || std::atoi(probe.err.c_str() + at + 9) < 1;
+        viaSnapshot = probe.err.find("firstRenderMonotonicMs=") == std::string::npos;
     }
     for (auto _ : state) {
         std::vector<std::string> args{"--headless", "--frames", "1", "--data-dir", data, "--quiet"};
@@ -135,12 +135,21 @@ void headless(benchmark::State& state, bool render, const char* name) {
         else if (render) args.push_back("--stats");
         const Run r = runGame(args);
         if (!r.ok) return state.SkipWithError("the game binary failed");
-        ms.push_back(r.wallMs);
-        state.SetIterationTime(r.wallMs / 1000);
+        double upTo = r.wallMs;
+        if (render && !viaSnapshot) {
+            const auto at = r.err.find("firstRenderMonotonicMs=");
+            const double first = at == std::string::npos ? -1 : std::atof(r.err.c_str() + at + 23);
+            if (first <= 0) return state.SkipWithError("the run rendered no frame");
+            upTo = first - r.startMs;
+        }
+        ms.push_back(upTo);
+        exitMs.push_back(r.wallMs);
+        state.SetIterationTime(upTo / 1000);
     }
     figures()[name] = median(ms);
     state.counters["median_ms"] = figures()[name];
-    if (render) state.SetLabel(viaSnapshot ? "rendered for a snapshot (PNG written too)" : "rendered for --stats");
+    state.counters["to_exit_ms"] = median(exitMs);
+    if (render) state.SetLabel(viaSnapshot ? "to the exit, rendered for a snapshot (PNG written too)" : "to the rendered frame");
     std::filesystem::remove_all(data);
 }
 

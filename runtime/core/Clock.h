@@ -37,5 +37,7 @@ Clock& clock();
 void setClock(Clock* c);
 // Whole milliseconds since start, as getTimer() of the original.
 int getTimer();
+// The system's monotonic clock in ms, comparable between processes (start-up figures).
+double monotonicMs();
 
 }  // namespace rt

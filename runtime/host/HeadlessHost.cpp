@@ -28,6 +28,7 @@ void HeadlessHost::runFrame() {
         auto start = std::chrono::steady_clock::now();
         player_->tick();
         renderer().render(player_->stage());
+        if (firstRenderMs_ < 0) firstRenderMs_ = monotonicMs();
         std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - start;
         frameStats_.add(before, renderer().stats(), ms.count());
     } else {

@@ -28,6 +28,8 @@ public:
     // Renders every frame and keeps its figures (for --stats).
     void collectStats() { renderEveryFrame_ = collectStats_ = true; }
     const FrameStats& frameStats() const { return frameStats_; }
+    // When the first frame with figures was rendered (the system's monotonic clock), -1 before.
+    double firstRenderMonotonicMs() const { return firstRenderMs_; }
     // Renders the current frame at the design size (times scale) and writes a PNG.
     bool snapshot(const std::string& path, double scale = 1.0);
     render::Renderer& renderer();
@@ -39,6 +41,7 @@ private:
     bool renderEveryFrame_ = false;
     bool collectStats_ = false;
     FrameStats frameStats_;
+    double firstRenderMs_ = -1;
 };
 
 }  // namespace rt::host

@@ -3,7 +3,6 @@
 #include <SDL.h>
 #include <cairo.h>
 
-#include <time.h>
 
 #include <algorithm>
 #include <cmath>
@@ -112,12 +111,6 @@ void WindowHost::handleEvents(bool& quit) {
 }
 
 namespace {
-
-double monotonicMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
 
 // Whole pixels of r inside a w x h target.
 bool clampRect(const Rect& r, int w, int h, SDL_Rect& out) {
