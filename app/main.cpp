@@ -1,5 +1,6 @@
 // The game's entry point: parses the command line, builds the host and creates the root "GameMain".
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "runtime/services/Services.h"
 #include "runtime/device/NativeApplication.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/text/TextLayout.h"
 #include "runtime/storage/Storage.h"
 
 namespace {
@@ -188,6 +190,7 @@ int main(int argc, char** argv) {
     if (opt.quiet) rt::setLogEnabled(false);
     if (!opt.dataDir.empty()) rt::storage::setDataDir(opt.dataDir);
     rt::Random::global().seed(opt.seed);
+    rt::text::prepareFonts();  // the fonts are read while the art loads
 
     auto& lib = rt::art::Library::instance();
     try {
@@ -236,7 +239,11 @@ int main(int argc, char** argv) {
                 exitCode = 2;
             }
         }
-        if (opt.stats) std::cerr << "[Stats] " << host.frameStats().report() << "\n";
+        if (opt.stats) {
+            char first[64];
+            std::snprintf(first, sizeof first, "%.3f", host.firstRenderMonotonicMs());
+            std::cerr << "[Stats] " << host.frameStats().report() << " firstRenderMonotonicMs=" << first << "\n";
+        }
         rt::media::Audio::shutdown();
         return exitCode;
     }

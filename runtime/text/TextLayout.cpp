@@ -644,6 +644,8 @@ void draw(cairo_t* cr, const TextContent& content) {
     cairo_restore(cr);
 }
 
+void prepareFonts() { engine(); }
+
 Stats& stats() { return engine().stats; }
 
 void setLanguage(const std::string& tag) {

@@ -80,6 +80,11 @@ void draw(cairo_t* cr, const TextContent& content);
 void setLanguage(const std::string& tag);
 std::string language();
 
+// Sets up the font machinery now rather than at the first text: the system's font list is then
+// read in the background (the font library does that in a thread of its own) while the rest of
+// start-up goes on.
+void prepareFonts();
+
 // Counters for --stats and the benchmarks.
 struct Stats {
     std::uint64_t layoutsBuilt = 0;
