@@ -1,8 +1,6 @@
 #include "runtime/host/WindowHost.h"
 
-#include <SDL.h>
 #include <cairo.h>
-
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +11,7 @@
 #include "runtime/display/InputEvents.h"
 #include "runtime/render/CairoDraw.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/host/SdlApi.h"
 
 namespace rt::host {
 
@@ -21,32 +20,37 @@ WindowHost::WindowHost(Options opt) : opt_(std::move(opt)), player_(std::make_un
 WindowHost::~WindowHost() {
     player_.reset();
     renderer_.reset();
-    if (texture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
-    if (overlayTexture_) SDL_DestroyTexture(static_cast<SDL_Texture*>(overlayTexture_));
-    if (sdlRenderer_) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(sdlRenderer_));
-    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-    if (window_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (texture_) sdl_->SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
+    if (overlayTexture_) sdl_->SDL_DestroyTexture(static_cast<SDL_Texture*>(overlayTexture_));
+    if (sdlRenderer_) sdl_->SDL_DestroyRenderer(static_cast<SDL_Renderer*>(sdlRenderer_));
+    if (window_) sdl_->SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    if (window_) sdl_->SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 bool WindowHost::open() {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        log("[Window] ", std::string("cannot start video: ") + SDL_GetError());
+    sdl_ = sdl::video();
+    if (!sdl_) {
+        log("[Window] ", "cannot open a window: SDL2 is not available");
         return false;
     }
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (sdl_->SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        log("[Window] ", std::string("cannot start video: ") + sdl_->SDL_GetError());
+        return false;
+    }
+    sdl_->SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    sdl_->SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     const std::string title = opt_.title.empty() ? device::appInfo().name : opt_.title;
-    SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt_.width,
+    SDL_Window* w = sdl_->SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt_.width,
                                      opt_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w) {
-        log("[Window] ", std::string("cannot open a window: ") + SDL_GetError());
+        log("[Window] ", std::string("cannot open a window: ") + sdl_->SDL_GetError());
         return false;
     }
     window_ = w;
-    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* r = sdl_->SDL_CreateRenderer(w, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = sdl_->SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
-        log("[Window] ", std::string("cannot create a renderer: ") + SDL_GetError());
+        log("[Window] ", std::string("cannot create a renderer: ") + sdl_->SDL_GetError());
         return false;
     }
     sdlRenderer_ = r;
@@ -54,16 +58,9 @@ bool WindowHost::open() {
     return true;
 }
 
-Point WindowHost::toStage(double wx, double wy) const {
-    int w = 1, h = 1;
-    SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &w, &h);
-    const Stage& s = const_cast<WindowHost*>(this)->player_->stage();
-    return {wx * s.stageWidth() / std::max(1, w), wy * s.stageHeight() / std::max(1, h)};
-}
-
 void WindowHost::queueInput(const SDL_Event& e) {
     int w = 1, h = 1;
-    SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &w, &h);
+    sdl_->SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &w, &h);
     const Stage& s = player_->stage();
     for (const HostInput& in : input_.map(e, {double(w), double(h)}, {double(s.stageWidth()), double(s.stageHeight())})) {
         if (auto* p = std::get_if<PointerInput>(&in)) player_->queuePointer(*p);
@@ -74,7 +71,7 @@ void WindowHost::queueInput(const SDL_Event& e) {
 void WindowHost::handleEvents(bool& quit) {
     SDL_Event e;
     Player& p = *player_;
-    while (SDL_PollEvent(&e)) {
+    while (sdl_->SDL_PollEvent(&e)) {
         queueInput(e);
         switch (e.type) {
             case SDL_QUIT:
@@ -133,7 +130,7 @@ void WindowHost::upload(void* texture, cairo_surface_t* surf, const std::vector<
         if (!clampRect(d, texW_, texH_, rc)) continue;
         pixelsUploaded_ += std::uint64_t(rc.w) * std::uint64_t(rc.h);
         if (!straightAlpha) {
-            SDL_UpdateTexture(tex, &rc, data + rc.y * stride + rc.x * 4, stride);
+            sdl_->SDL_UpdateTexture(tex, &rc, data + rc.y * stride + rc.x * 4, stride);
             continue;
         }
         // SDL blends straight alpha; Cairo keeps premultiplied pixels.
@@ -143,29 +140,29 @@ void WindowHost::upload(void* texture, cairo_surface_t* surf, const std::vector<
             std::uint32_t* dst = straight_.data() + std::size_t(y) * rc.w;
             for (int x = 0; x < rc.w; ++x) dst[x] = src[x] ? render::unpremultiply(src[x]) : 0;
         }
-        SDL_UpdateTexture(tex, &rc, straight_.data(), rc.w * 4);
+        sdl_->SDL_UpdateTexture(tex, &rc, straight_.data(), rc.w * 4);
     }
 }
 
 void WindowHost::present() {
     SDL_Renderer* r = static_cast<SDL_Renderer*>(sdlRenderer_);
     int ow = 1, oh = 1;
-    SDL_GetRendererOutputSize(r, &ow, &oh);
+    sdl_->SDL_GetRendererOutputSize(r, &ow, &oh);
     Stage& stage = player_->stage();
     renderer_->resize(ow, oh);
     renderer_->render(stage);
     bool changed = needPresent_;
     if (!texture_ || texW_ != ow || texH_ != oh) {
         for (void** t : {&texture_, &overlayTexture_})
-            if (*t) SDL_DestroyTexture(static_cast<SDL_Texture*>(*t));
-        texture_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ow, oh);
-        overlayTexture_ = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ow, oh);
+            if (*t) sdl_->SDL_DestroyTexture(static_cast<SDL_Texture*>(*t));
+        texture_ = sdl_->SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ow, oh);
+        overlayTexture_ = sdl_->SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ow, oh);
         if (!texture_ || !overlayTexture_) {
-            log("[Window] ", std::string("cannot create the frame's textures: ") + SDL_GetError());
+            log("[Window] ", std::string("cannot create the frame's textures: ") + sdl_->SDL_GetError());
             return;
         }
-        SDL_SetTextureBlendMode(static_cast<SDL_Texture*>(texture_), SDL_BLENDMODE_NONE);
-        SDL_SetTextureBlendMode(static_cast<SDL_Texture*>(overlayTexture_), SDL_BLENDMODE_BLEND);
+        sdl_->SDL_SetTextureBlendMode(static_cast<SDL_Texture*>(texture_), SDL_BLENDMODE_NONE);
+        sdl_->SDL_SetTextureBlendMode(static_cast<SDL_Texture*>(overlayTexture_), SDL_BLENDMODE_BLEND);
         texW_ = ow;
         texH_ = oh;
         upload(texture_, renderer_->surface(), {Rect{0, 0, double(ow), double(oh)}}, false);
@@ -190,10 +187,10 @@ void WindowHost::present() {
         changed = true;
     }
     if (!changed) return;
-    SDL_RenderClear(r);
-    SDL_RenderCopy(r, static_cast<SDL_Texture*>(texture_), nullptr, nullptr);
-    if (!overlay_.empty()) SDL_RenderCopy(r, static_cast<SDL_Texture*>(overlayTexture_), nullptr, nullptr);
-    SDL_RenderPresent(r);
+    sdl_->SDL_RenderClear(r);
+    sdl_->SDL_RenderCopy(r, static_cast<SDL_Texture*>(texture_), nullptr, nullptr);
+    if (!overlay_.empty()) sdl_->SDL_RenderCopy(r, static_cast<SDL_Texture*>(overlayTexture_), nullptr, nullptr);
+    sdl_->SDL_RenderPresent(r);
     needPresent_ = false;
     ++presents_;
     if (firstPresentMs_ < 0) firstPresentMs_ = monotonicMs();
@@ -207,6 +204,7 @@ void WindowHost::runFrame() {
 }
 
 std::uint64_t WindowHost::run() {
+    if (!renderer_) return 0;  // never opened
     double next = clock_.nowMs();
     std::uint64_t frames = 0;
     bool ahead = false;  // rasters of hidden content made ahead in this frame's idle time
@@ -230,7 +228,7 @@ std::uint64_t WindowHost::run() {
         } else {
             // Sleeps until the next frame is due: input waits in SDL's queue meanwhile, and the
             // frame takes it in its first phase anyway.
-            SDL_Delay(static_cast<Uint32>(std::clamp(next - now, 1.0, 100.0)));
+            sdl_->SDL_Delay(static_cast<Uint32>(std::clamp(next - now, 1.0, 100.0)));
         }
     }
     if (opt_.stats) {

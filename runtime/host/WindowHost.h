@@ -23,6 +23,10 @@
 
 typedef struct _cairo_surface cairo_surface_t;
 
+namespace rt::sdl {
+struct Video;
+}
+
 namespace rt::render {
 class Renderer;
 }
@@ -68,13 +72,13 @@ private:
     void handleEvents(bool& quit);
     // Mouse, touch and focus events as the phone's pointer and gestures (DesktopInput).
     void queueInput(const union SDL_Event& e);
-    Point toStage(double wx, double wy) const;
     void present();
     // Uploads pixel rectangles of a premultiplied surface to a texture (unpremultiplied for a
     // blended one).
     void upload(void* texture, cairo_surface_t* surface, const std::vector<Rect>& rects, bool straightAlpha);
 
     Options opt_;
+    const sdl::Video* sdl_ = nullptr;  // set by a successful open(); nothing of SDL is used before
     RealClock clock_;
     std::unique_ptr<Player> player_;
     std::unique_ptr<render::Renderer> renderer_;

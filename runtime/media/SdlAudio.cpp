@@ -5,9 +5,6 @@
 // format and kept; a play wraps the buffer from its start frame in a chunk without copying it.
 // SDL tells of a channel's end on its audio thread (or inside Mix_HaltChannel); the callback only
 // sets an atomic flag, which the audio system reads on the main thread in poll().
-#include <SDL.h>
-#include <SDL_mixer.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -16,6 +13,7 @@
 #include <string>
 
 #include "runtime/core/Log.h"
+#include "runtime/host/SdlApi.h"
 #include "runtime/media/Audio.h"
 #include "runtime/media/AudioBackend.h"
 
@@ -32,13 +30,14 @@ void SDLCALL channelFinished(int channel) {
 
 class SdlBackend : public AudioBackend {
 public:
+    SdlBackend(const sdl::Video& video, const sdl::Mixer& mixer) : sdl_(video), mix_(mixer) {}
     ~SdlBackend() override {
-        Mix_ChannelFinished(nullptr);
-        Mix_HaltChannel(-1);
+        mix_.Mix_ChannelFinished(nullptr);
+        mix_.Mix_HaltChannel(-1);
         for (auto& chunk : chunks_)
-            if (chunk) Mix_FreeChunk(chunk);
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            if (chunk) mix_.Mix_FreeChunk(chunk);
+        mix_.Mix_CloseAudio();
+        sdl_.SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     bool play(int slot, const std::shared_ptr<const Pcm>& pcm, std::size_t fromFrame, int plays, double volume,
@@ -54,16 +53,16 @@ public:
         const std::size_t bytes = (frames - fromFrame) * kDeviceChannels * sizeof(std::int16_t);
         // QuickLoad_RAW neither copies nor writes the buffer; the cast only meets its signature.
         auto* mem = reinterpret_cast<Uint8*>(const_cast<std::int16_t*>(buf.data() + fromFrame * kDeviceChannels));
-        Mix_Chunk* chunk = Mix_QuickLoad_RAW(mem, static_cast<Uint32>(bytes));
+        Mix_Chunk* chunk = mix_.Mix_QuickLoad_RAW(mem, static_cast<Uint32>(bytes));
         if (!chunk) {
-            rt::log("[Sound] ", std::string("Mix_QuickLoad_RAW failed: ") + Mix_GetError());
+            rt::log("[Sound] ", std::string("Mix_QuickLoad_RAW failed: ") + sdl_.SDL_GetError());
             return false;
         }
         setTransform(slot, volume, pan);
         g_finished[slot].store(false, std::memory_order_release);
-        if (Mix_PlayChannel(slot, chunk, plays < 0 ? -1 : plays - 1) < 0) {
-            rt::log("[Sound] ", std::string("Mix_PlayChannel failed: ") + Mix_GetError());
-            Mix_FreeChunk(chunk);
+        if (mix_.Mix_PlayChannel(slot, chunk, plays < 0 ? -1 : plays - 1) < 0) {
+            rt::log("[Sound] ", std::string("Mix_PlayChannel failed: ") + sdl_.SDL_GetError());
+            mix_.Mix_FreeChunk(chunk);
             return false;
         }
         chunks_[slot] = chunk;
@@ -73,11 +72,11 @@ public:
     void stop(int slot) override { release(slot); }
 
     void setTransform(int slot, double volume, double pan) override {
-        Mix_Volume(slot, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+        mix_.Mix_Volume(slot, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
         // Full on the panned-to side; the other side fades linearly to silence at +-1.
         auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0, 1.0 - pan)));
         auto right = static_cast<Uint8>(std::lround(255 * std::min(1.0, 1.0 + pan)));
-        Mix_SetPanning(slot, left, right);
+        mix_.Mix_SetPanning(slot, left, right);
     }
 
     bool takeFinished(int slot) override { return g_finished[slot].exchange(false, std::memory_order_acq_rel); }
@@ -87,10 +86,10 @@ private:
     // Halts the slot and frees its chunk. Mix_HaltChannel holds the audio lock, so no end callback
     // of the old sound can come after the flag is cleared here.
     void release(int slot) {
-        Mix_HaltChannel(slot);
+        mix_.Mix_HaltChannel(slot);
         g_finished[slot].store(false, std::memory_order_release);
         if (chunks_[slot]) {
-            Mix_FreeChunk(chunks_[slot]);
+            mix_.Mix_FreeChunk(chunks_[slot]);
             chunks_[slot] = nullptr;
         }
     }
@@ -113,6 +112,8 @@ private:
         std::shared_ptr<const Pcm> source;  // keeps the key alive
         std::vector<std::int16_t> samples;
     };
+    const sdl::Video& sdl_;
+    const sdl::Mixer& mix_;
     std::map<const Pcm*, Converted> buffers_;
     std::array<Mix_Chunk*, Audio::kChannels> chunks_{};
 };
@@ -120,28 +121,34 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioBackend> openSdlBackend() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        rt::log("[Sound] ", std::string("SDL audio unavailable: ") + SDL_GetError());
+    const sdl::Video* lib = sdl::video();
+    const sdl::Mixer* mix = sdl::mixer();
+    if (!lib || !mix) {
+        rt::log("[Sound] ", "SDL audio unavailable: the SDL libraries cannot be loaded");
         return nullptr;
     }
-    if (Mix_OpenAudioDevice(Pcm::kSampleRate, AUDIO_S16SYS, kDeviceChannels, 1024, nullptr, 0) != 0) {
-        rt::log("[Sound] ", std::string("Mix_OpenAudioDevice failed: ") + Mix_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (lib->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        rt::log("[Sound] ", std::string("SDL audio unavailable: ") + lib->SDL_GetError());
+        return nullptr;
+    }
+    if (mix->Mix_OpenAudioDevice(Pcm::kSampleRate, AUDIO_S16SYS, kDeviceChannels, 1024, nullptr, 0) != 0) {
+        rt::log("[Sound] ", std::string("Mix_OpenAudioDevice failed: ") + lib->SDL_GetError());
+        lib->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     int freq = 0, channels = 0;
     Uint16 format = 0;
-    if (!Mix_QuerySpec(&freq, &format, &channels) || freq != Pcm::kSampleRate || format != AUDIO_S16SYS ||
+    if (!mix->Mix_QuerySpec(&freq, &format, &channels) || freq != Pcm::kSampleRate || format != AUDIO_S16SYS ||
         channels != kDeviceChannels) {
         rt::log("[Sound] ", "the audio device did not open in 44.1 kHz 16-bit stereo");
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        mix->Mix_CloseAudio();
+        lib->SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(Audio::kChannels);
+    mix->Mix_AllocateChannels(Audio::kChannels);
     for (auto& f : g_finished) f.store(false);
-    Mix_ChannelFinished(channelFinished);
-    return std::make_unique<SdlBackend>();
+    mix->Mix_ChannelFinished(channelFinished);
+    return std::make_unique<SdlBackend>(*lib, *mix);
 }
 
 }  // namespace rt::media

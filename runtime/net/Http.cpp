@@ -1,7 +1,5 @@
 #include "runtime/net/Http.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -9,6 +7,7 @@
 
 #include "runtime/core/Guard.h"
 #include "runtime/core/Log.h"
+#include "runtime/net/CurlApi.h"
 
 namespace rt::net {
 namespace {
@@ -21,20 +20,8 @@ constexpr long kMaxRedirects = 5;
 // Long addresses are shortened in debug lines.
 constexpr std::size_t kMaxLoggedUrl = 200;
 
-// curl_global_init once per process, before the first handle; cleaned up at exit. The Http
-// instances call curlReady() in their constructor, so this static outlives the singleton.
-struct CurlGlobal {
-    CURLcode rc;
-    CurlGlobal() : rc(curl_global_init(CURL_GLOBAL_DEFAULT)) {}
-    ~CurlGlobal() {
-        if (rc == CURLE_OK) curl_global_cleanup();
-    }
-};
-
-bool curlReady() {
-    static CurlGlobal global;
-    return global.rc == CURLE_OK;
-}
+// libcurl, for the code that runs only once a request was started (so the library is loaded).
+const Curl& api() { return *curl(); }
 
 std::string shortUrl(const std::string& url) {
     if (url.size() <= kMaxLoggedUrl) return url;
@@ -63,13 +50,13 @@ std::string checkUrl(const std::string& url) {
     if (scheme.empty()) return "malformed address (no scheme; only http and https addresses are allowed)";
     if (scheme != "http" && scheme != "https")
         return "only http and https addresses are allowed (scheme \"" + scheme + "\")";
-    CURLU* parsed = curl_url();
+    CURLU* parsed = api().curl_url();
     if (!parsed) return "out of memory";
-    CURLUcode rc = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0);
-    curl_url_cleanup(parsed);
+    CURLUcode rc = api().curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0);
+    api().curl_url_cleanup(parsed);
     if (rc != CURLUE_OK) {
 #if LIBCURL_VERSION_NUM >= 0x075000
-        return std::string("malformed address (") + curl_url_strerror(rc) + ")";
+        return std::string("malformed address (") + api().curl_url_strerror(rc) + ")";
 #else
         return "malformed address (curl URL error " + std::to_string(int(rc)) + ")";
 #endif
@@ -80,12 +67,12 @@ std::string checkUrl(const std::string& url) {
 // Restricts a handle to http and https, for the first request and for every redirect.
 bool restrictProtocols(CURL* easy) {
 #if LIBCURL_VERSION_NUM >= 0x075500
-    return curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    return api().curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+           api().curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK;
 #else
     const long allowed = CURLPROTO_HTTP | CURLPROTO_HTTPS;
-    return curl_easy_setopt(easy, CURLOPT_PROTOCOLS, allowed) == CURLE_OK &&
-           curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, allowed) == CURLE_OK;
+    return api().curl_easy_setopt(easy, CURLOPT_PROTOCOLS, allowed) == CURLE_OK &&
+           api().curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS, allowed) == CURLE_OK;
 #endif
 }
 
@@ -110,8 +97,8 @@ struct Http::Request {
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     ~Request() {
-        if (easy) curl_easy_cleanup(easy);
-        if (headers) curl_slist_free_all(headers);
+        if (easy) api().curl_easy_cleanup(easy);
+        if (headers) api().curl_slist_free_all(headers);
     }
 
     // curl's write callback: appends the bytes, or stops the transfer past the size limit.
@@ -136,14 +123,12 @@ Http& Http::instance() {
     return http;
 }
 
-Http::Http() {
-    if (curlReady()) multi_ = curl_multi_init();
-    if (!multi_) log(kLog, "curl could not be initialised; every request will fail");
-}
+// libcurl is loaded with the first request, not here: the singleton exists from the first frame on.
+Http::Http() = default;
 
 Http::~Http() {
     cancelAll();
-    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
+    if (multi_) api().curl_multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 RequestId Http::get(const std::string& url, Callback onDone, Options options) {
@@ -157,13 +142,14 @@ RequestId Http::postForm(const std::string& url, const FormFields& fields, Callb
 std::string Http::encodeForm(const FormFields& fields) {
     // Since curl 7.82 curl_easy_escape ignores its handle, and before that it only used it for
     // character set conversion on non-ASCII systems, so no handle is needed.
-    auto escape = [](const std::string& text) {
-        if (text.empty()) return std::string();
+    const Curl* c = curl();
+    auto escape = [c](const std::string& text) {
+        if (text.empty() || !c) return std::string();
         if (text.size() > static_cast<std::size_t>(INT_MAX)) return std::string();
-        char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
+        char* escaped = c->curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
         if (!escaped) return std::string();
         std::string out(escaped);
-        curl_free(escaped);
+        c->curl_free(escaped);
         return out;
     };
     std::string body;
@@ -179,6 +165,11 @@ std::string Http::encodeForm(const FormFields& fields) {
 RequestId Http::start(const std::string& method, const std::string& url, std::string postBody, bool isPost,
                       Callback onDone, const Options& options) {
     const RequestId id = nextId_++;
+    if (!multi_ && !triedCurl_) {
+        triedCurl_ = true;
+        if (const Curl* c = curl()) multi_ = c->curl_multi_init();
+        if (!multi_) log(kLog, "curl could not be initialised; every request will fail");
+    }
     if (!multi_) {
         refuse(id, method, url, "HTTP is not available (curl failed to initialise)", std::move(onDone));
         return id;
@@ -195,41 +186,41 @@ RequestId Http::start(const std::string& method, const std::string& url, std::st
     r.url = url;
     r.callback = std::move(onDone);
     r.postBody = std::move(postBody);
-    r.easy = curl_easy_init();
+    r.easy = api().curl_easy_init();
     if (!r.easy || !restrictProtocols(r.easy)) {
         refuse(id, method, url, "could not set up the transfer", std::move(r.callback));
         return id;
     }
 
     CURL* easy = r.easy;
-    curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(0L, options.connectTimeoutMs));
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(0L, options.totalTimeoutMs));
+    api().curl_easy_setopt(easy, CURLOPT_URL, r.url.c_str());
+    api().curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    api().curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
+    api().curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, std::max(0L, options.connectTimeoutMs));
+    api().curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, std::max(0L, options.totalTimeoutMs));
     // No signals: curl must not use alarm() for timeouts in a program with other threads.
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    api().curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     // Accept every content encoding curl can decode; the body handed back is decoded.
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Request::onData);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r.errorBuffer);
+    api().curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    api().curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Request::onData);
+    api().curl_easy_setopt(easy, CURLOPT_WRITEDATA, &r);
+    api().curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, r.errorBuffer);
     if (isPost) {
-        r.headers = curl_slist_append(r.headers, "Content-Type: application/x-www-form-urlencoded");
+        r.headers = api().curl_slist_append(r.headers, "Content-Type: application/x-www-form-urlencoded");
         // Send the body at once instead of waiting for a "100 Continue" first.
         if (r.headers) {
-            if (curl_slist* more = curl_slist_append(r.headers, "Expect:")) r.headers = more;
+            if (curl_slist* more = api().curl_slist_append(r.headers, "Expect:")) r.headers = more;
         }
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.postBody.size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.postBody.data());
-        if (r.headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, r.headers);
+        api().curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        api().curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(r.postBody.size()));
+        api().curl_easy_setopt(easy, CURLOPT_POSTFIELDS, r.postBody.data());
+        if (r.headers) api().curl_easy_setopt(easy, CURLOPT_HTTPHEADER, r.headers);
     } else {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        api().curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     }
 
     auto* multi = static_cast<CURLM*>(multi_);
-    if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
+    if (api().curl_multi_add_handle(multi, easy) != CURLM_OK) {
         refuse(id, method, url, "could not start the transfer", std::move(r.callback));
         return id;
     }
@@ -238,7 +229,7 @@ RequestId Http::start(const std::string& method, const std::string& url, std::st
     // Let curl begin (resolve, connect, send) right away; it never blocks here. Whatever finishes
     // is only collected and answered by poll().
     int running = 0;
-    curl_multi_perform(multi, &running);
+    api().curl_multi_perform(multi, &running);
     return id;
 }
 
@@ -259,14 +250,14 @@ void Http::release(Request& request) {
     }
     if (request.easy) {
         byHandle_.erase(request.easy);
-        if (multi_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), request.easy);
+        if (multi_) api().curl_multi_remove_handle(static_cast<CURLM*>(multi_), request.easy);
     }
 }
 
 void Http::collectFinished() {
     auto* multi = static_cast<CURLM*>(multi_);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = api().curl_multi_info_read(multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         // The message is invalid once its handle leaves the multi handle: read it first.
         CURL* easy = msg->easy_handle;
@@ -285,11 +276,11 @@ void Http::collectFinished() {
             else if (r.errorBuffer[0])
                 resp.error = trimmed(r.errorBuffer);
             else
-                resp.error = curl_easy_strerror(code);
+                resp.error = api().curl_easy_strerror(code);
             if (resp.error.empty()) resp.error = "transfer failed (curl code " + std::to_string(int(code)) + ")";
         } else {
             long status = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            api().curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             resp.status = static_cast<int>(std::clamp(status, 0L, 999L));
             resp.body = std::move(r.body);
             if (resp.status < 200 || resp.status > 299) resp.error = "HTTP " + std::to_string(resp.status);
@@ -314,7 +305,7 @@ void Http::poll() {
     }
     if (multi_ && !active_.empty()) {
         int running = 0;
-        curl_multi_perform(static_cast<CURLM*>(multi_), &running);
+        api().curl_multi_perform(static_cast<CURLM*>(multi_), &running);
         collectFinished();
     }
     // One at a time from the member queue, so a callback can still cancel the ones after it.
@@ -351,7 +342,7 @@ void Http::cancelAll() {
     auto ready = std::move(ready_);
     ready_.clear();
     for (auto& [id, request] : active)
-        if (multi_ && request->easy) curl_multi_remove_handle(static_cast<CURLM*>(multi_), request->easy);
+        if (multi_ && request->easy) api().curl_multi_remove_handle(static_cast<CURLM*>(multi_), request->easy);
 }
 
 std::size_t Http::pending() const { return active_.size() + deferred_.size() + ready_.size(); }

@@ -100,6 +100,7 @@ private:
     void release(Request& request);
 
     void* multi_ = nullptr;  // CURLM*, kept opaque so this header does not pull in curl
+    bool triedCurl_ = false;  // libcurl is loaded with the first request
     RequestId nextId_ = 1;
     std::unordered_map<RequestId, std::unique_ptr<Request>> active_;
     std::unordered_map<void*, RequestId> byHandle_;  // CURL* -> request, for finished transfers

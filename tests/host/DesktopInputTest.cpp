@@ -4,13 +4,12 @@
 // loss of focus lets go of whatever holds the pointer.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
-
 #include <string>
 #include <vector>
 
 #include "runtime/device/Accelerometer.h"
 #include "runtime/host/DesktopInput.h"
+#include "runtime/host/SdlApi.h"
 
 namespace {
 
@@ -216,7 +215,7 @@ TEST(DesktopInput, TheWindowHostSendsTheMappedInputToTheStage) {
     for (const char* type : {rt::MouseEvent::MOUSE_DOWN, rt::MouseEvent::MOUSE_UP, rt::TransformGestureEvent::GESTURE_ZOOM,
                              rt::TransformGestureEvent::GESTURE_PAN})
         stage.addEventListener(type, [&heard](rt::Event& e) { heard.push_back(e.type()); });
-    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+    auto push = [](SDL_Event e) { rt::sdl::video()->SDL_PushEvent(&e); };
     push(wheel(1));
     push(button(true, SDL_BUTTON_RIGHT, 100, 100));
     push(motion(140, 100));

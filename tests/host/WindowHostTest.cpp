@@ -3,7 +3,6 @@
 // and uploaded where its parts change, without drawing the stage again.
 #include <gtest/gtest.h>
 
-#include <SDL.h>
 #include <cairo.h>
 #include <stdlib.h>
 
@@ -12,6 +11,7 @@
 
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
+#include "runtime/host/SdlApi.h"
 #include "runtime/host/WindowHost.h"
 #include "runtime/render/Renderer.h"
 
@@ -63,7 +63,7 @@ TEST_F(WindowHostTest, AFrameWithoutChangePresentsNothing) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = SDL_WINDOWEVENT_EXPOSED;
-    SDL_PushEvent(&e);
+    rt::sdl::video()->SDL_PushEvent(&e);
     const auto before = win->pixelsUploaded();
     win->runFrame();
     EXPECT_EQ(win->presents(), 3u);
