@@ -31,12 +31,20 @@ BtnConfig::BtnConfig() {
         menu_ = std::dynamic_pointer_cast<rt::MovieClip>(getChildAt(0));
         btnConfig_ = std::dynamic_pointer_cast<rt::MovieClip>(getChildAt(1));
         // The cog stays hidden: the menu shows as the art has it, with both slots.
-        if (btnConfig_) btnConfig_->setVisible(false);
+        hideCog();
     });
     addedListener_ = addEventListener(rt::Event::ADDED_TO_STAGE, [this](rt::Event&) { init(); });
 }
 
 BtnConfig::~BtnConfig() = default;
+
+void BtnConfig::hideCog() {
+    if (!btnConfig_) return;
+    btnConfig_->setVisible(false);
+    // Its two frames are two states (menu closed, menu open), not an animation: it rests on the
+    // first until a press shows the other, instead of flipping between them every frame.
+    btnConfig_->stop();
+}
 
 rt::MovieClip* BtnConfig::host() const { return stg_.lock().get(); }
 
@@ -65,7 +73,7 @@ void BtnConfig::init() {
     if (!menu_ && numChildren() >= 2) {
         menu_ = std::dynamic_pointer_cast<rt::MovieClip>(getChildAt(0));
         btnConfig_ = std::dynamic_pointer_cast<rt::MovieClip>(getChildAt(1));
-        if (btnConfig_) btnConfig_->setVisible(false);
+        hideCog();
     }
     _orientation = defineScreenPosition();
     if (btnConfig_) btnConfig_->addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) { clix(); });

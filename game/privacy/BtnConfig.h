@@ -27,6 +27,7 @@ private:
     void ef();
     void dispose();
     void clix();
+    void hideCog();
     rt::Point stagePoint() const;
 
     rt::MovieClip* host() const;
