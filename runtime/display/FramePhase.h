@@ -56,6 +56,12 @@ public:
     void noteArrival() { ++arrivals_; }
     std::uint64_t arrivals() const { return arrivals_; }
 
+    // Moves on whenever a clip may have got frame work (MovieClip::hasFrameWork): made, given a
+    // timeline, set playing. With the display's revision (which moves with every change of a child
+    // list) it tells the player that a walk for clips with frame work would find none, as the last.
+    void noteFrameWork() { ++frameWork_; }
+    std::uint64_t frameWorkRevision() const { return frameWork_; }
+
     // Clip registry (non-owning: a clip unregisters in its destructor). Returns the clip's serial.
     std::uint64_t registerClip(MovieClip* clip);
     void unregisterClip(std::uint64_t serial);
@@ -71,6 +77,7 @@ private:
     Phase phase_ = Phase::Between;
     int gotoDepth_ = 0;
     std::uint64_t arrivals_ = 0;
+    std::uint64_t frameWork_ = 0;
     std::map<std::uint64_t, MovieClip*> clips_;
     // The registered clips not on a stage, kept apart so that the three phases that visit them do
     // not walk every clip alive each frame.

@@ -52,6 +52,7 @@ void MovieClip::stageChanged() { FramePhase::current().clipStageChanged(serial_,
 void MovieClip::markNew() {
     birthTick_ = FramePhase::current().birthTick();
     FramePhase::current().noteArrival();
+    FramePhase::current().noteFrameWork();
     scriptPending_ = true;
     firstPhaseDone_ = false;
 }
@@ -183,8 +184,14 @@ void MovieClip::setFrame(int frame) {
     removeOutOfSpan();
 }
 
+void MovieClip::play() {
+    playing_ = true;
+    FramePhase::current().noteFrameWork();
+}
+
 void MovieClip::goTo(int frame, bool playAfter) {
     playing_ = playAfter;
+    if (playAfter) FramePhase::current().noteFrameWork();
     frame = std::clamp(frame, 1, totalFrames());
     if (frame == currentFrame_) return;
     FramePhase::GotoScope scope(FramePhase::current());

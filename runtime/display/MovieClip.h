@@ -85,7 +85,7 @@ public:
     const std::vector<std::pair<std::string, int>>& currentLabels() const { return timeline_->labels; }
     bool isPlaying() const { return playing_; }
 
-    void play() { playing_ = true; }
+    void play();
     void stop() { playing_ = false; }
     void nextFrame();
     void prevFrame();

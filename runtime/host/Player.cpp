@@ -6,6 +6,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/core/Scheduler.h"
 #include "runtime/device/Multitouch.h"
+#include "runtime/display/DisplayRevision.h"
 #include "runtime/display/FramePhase.h"
 #include "runtime/display/InputEvents.h"
 #include "runtime/display/MovieClip.h"
@@ -219,32 +220,45 @@ void Player::handleGesture(const GestureInput& g) {
 
 // Phase 4, 6 and 7 visit the clips on the stage in tree order, then the clips that are alive off
 // the tree in creation order (a tool dropped mid-animation still reaches its labelled frame).
-namespace {
-
-void forEachClip(Stage& stage, const std::function<void(MovieClip&)>& fn) {
+void Player::forEachClip(const std::function<void(MovieClip&)>& fn) {
+    if (stillNoFrameWork()) return;
     std::vector<std::shared_ptr<MovieClip>> clips;
-    collectClips(stage, clips);
+    collectClips(*stage_, clips);
     for (auto& mc : clips)
         if (mc->stage()) fn(*mc);
-    for (auto& mc : FramePhase::current().clipsOffTree()) fn(*mc);
+    const auto offTree = FramePhase::current().clipsOffTree();
+    for (auto& mc : offTree) fn(*mc);
+    noteFrameWorkFound(!clips.empty() || !offTree.empty());
+}
+
+// No clip has frame work (the last walk found none) while neither the display nor any clip's
+// frame work changed since: a walk would find none again. An idle screen is not walked at all.
+bool Player::stillNoFrameWork() const {
+    return noFrameWork_.known && noFrameWork_.display == displayRevision() &&
+           noFrameWork_.work == FramePhase::current().frameWorkRevision();
+}
+
+void Player::noteFrameWorkFound(bool found) {
+    noFrameWork_.known = !found;
+    noFrameWork_.display = displayRevision();
+    noFrameWork_.work = FramePhase::current().frameWorkRevision();
 }
 
 // Frame scripts, parent before children; clips that arrive meanwhile (added by a script, made by
 // one off the tree) have theirs in another pass of the same phase. A pass in which nothing arrived
 // left no script behind, so most frames take one pass.
-void runFrameScripts(Stage& stage) {
+void Player::runFrameScripts() {
+    if (stillNoFrameWork()) return;
     constexpr int kMaxPasses = 16;
     FramePhase& phase = FramePhase::current();
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         const std::uint64_t before = phase.arrivals();
-        MovieClip::runPendingScripts(stage);
+        MovieClip::runPendingScripts(*stage_);
         for (auto& mc : phase.clipsOffTree()) mc->runOwnPendingScript();
         if (phase.arrivals() == before) return;
     }
     log("[Player] ", "frame scripts kept making new clips; the rest wait for the next frame");
 }
-
-}  // namespace
 
 void Player::tick() {
     FramePhase& phase = FramePhase::current();
@@ -277,19 +291,19 @@ void Player::tick() {
     for (auto& pump : pumps_) guarded("[Player] ", "an answer pump", pump);
     // 4. playheads
     phase.enter(Phase::Advance);
-    forEachClip(*stage_, [](MovieClip& mc) { mc.advancePlayhead(); });
+    forEachClip([](MovieClip& mc) { mc.advancePlayhead(); });
     // 5. enterFrame
     phase.enter(Phase::EnterFrame);
     Event enter(Event::ENTER_FRAME);
     EventDispatcher::broadcast(enter);
     // 6. construct the new frames' children, then frameConstructed
     phase.enter(Phase::Construct);
-    forEachClip(*stage_, [](MovieClip& mc) { mc.constructFrame(); });
+    forEachClip([](MovieClip& mc) { mc.constructFrame(); });
     Event constructed(Event::FRAME_CONSTRUCTED);
     EventDispatcher::broadcast(constructed);
     // 7. frame scripts
     phase.enter(Phase::Scripts);
-    runFrameScripts(*stage_);
+    runFrameScripts();
     // 8. exitFrame
     phase.enter(Phase::ExitFrame);
     Event exitEv(Event::EXIT_FRAME);

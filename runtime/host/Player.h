@@ -33,6 +33,10 @@
 #include "runtime/core/Clock.h"
 #include "runtime/display/Stage.h"
 
+namespace rt {
+class MovieClip;
+}
+
 namespace rt::host {
 
 struct PointerInput {
@@ -110,6 +114,10 @@ private:
     void handleKey(const KeyInput& k);
     void handleGesture(const GestureInput& g);
     void updateOver(const std::shared_ptr<DisplayObject>& target, Point p);
+    void forEachClip(const std::function<void(MovieClip&)>& fn);
+    void runFrameScripts();
+    bool stillNoFrameWork() const;
+    void noteFrameWorkFound(bool found);
 
     Clock& clock_;
     std::shared_ptr<Stage> stage_;
@@ -125,6 +133,11 @@ private:
     std::weak_ptr<DisplayObject> pressTarget_;
     std::weak_ptr<DisplayObject> over_;
     Player* previous_;
+    // What the last walk for clips with frame work saw: none (known), at these revisions.
+    struct {
+        bool known = false;
+        std::uint64_t display = 0, work = 0;
+    } noFrameWork_;
 };
 
 }  // namespace rt::host

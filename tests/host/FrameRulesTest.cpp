@@ -161,6 +161,63 @@ TEST_F(FrameRules, AClipOffTheTreeStillPlaysToItsLabel) {
     EXPECT_TRUE(weak.expired());
 }
 
+// A display tree where no clip has frame work is not walked again until something changes; every
+// way a clip gets frame work (played, sent to a frame to play, made on or off the tree, played from
+// an enterFrame listener in a frame that had none) still reaches the frames that follow.
+TEST(FrameWork, AnIdleTreeWakesForEveryWayAClipGetsFrameWork) {
+    struct World {
+        HeadlessHost host;
+        std::shared_ptr<MovieClip> root = std::make_shared<MovieClip>();
+        World() { host.player().setRoot(root); }
+        void frames(int n) {
+            for (int i = 0; i < n; ++i) host.runFrame();
+        }
+    };
+    const struct {
+        const char* what;
+        std::function<std::shared_ptr<Recorded>(World&, Recorded& idle)> act;  // the clip to watch
+        std::vector<int> scripts;  // its frame scripts from the action on, over two frames
+    } rows[] = {
+        {"played", [](World&, Recorded& idle) { idle.clip->play(); return nullptr; }, {2, 3}},
+        {"sent to a frame to play", [](World&, Recorded& idle) { idle.clip->gotoAndPlay(2); return nullptr; },
+         {2, 3, 4}},
+        {"a new clip on the tree",
+         [](World& f, Recorded&) {
+             auto r = std::make_shared<Recorded>(false);
+             f.root->addChild(r->clip);
+             return r;
+         },
+         {1, 2}},
+        {"a new clip off the tree", [](World&, Recorded&) { return std::make_shared<Recorded>(false); }, {1, 2}},
+        {"played from enterFrame",
+         [](World& f, Recorded& idle) {
+             auto once = std::make_shared<rt::ListenerId>(0);
+             MovieClip* clip = idle.clip.get();
+             MovieClip* root = f.root.get();
+             *once = f.root->addEventListener(Event::ENTER_FRAME, [clip, root, once](Event&) {
+                 root->removeEventListener(*once);
+                 clip->play();
+             });
+             return nullptr;
+         },
+         {2}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        World f;
+        auto idle = std::make_shared<Recorded>(true);
+        f.root->addChild(idle->clip);
+        f.frames(6);  // frame 1's script stops it; nothing has frame work from then on
+        ASSERT_EQ(idle->scriptFrames, std::vector<int>{1});
+        const std::size_t idleBefore = idle->scriptFrames.size();
+        auto watched = row.act(f, *idle);
+        Recorded& r = watched ? *watched : *idle;
+        const std::size_t before = watched ? 0 : idleBefore;
+        f.frames(2);
+        EXPECT_EQ(std::vector<int>(r.scriptFrames.begin() + long(before), r.scriptFrames.end()), row.scripts);
+    }
+}
+
 // frameConstructed comes after enterFrame and before the frame scripts.
 TEST_F(FrameRules, FrameConstructedIsSentBetweenEnterFrameAndScripts) {
     std::vector<std::string> order;
