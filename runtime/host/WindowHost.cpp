@@ -227,8 +227,9 @@ std::uint64_t WindowHost::run() {
             if (opt_.maxFrames > 0 && frames >= std::uint64_t(opt_.maxFrames)) break;
         } else {
             // Sleeps until the next frame is due: input waits in SDL's queue meanwhile, and the
-            // frame takes it in its first phase anyway.
-            sdl_->SDL_Delay(static_cast<Uint32>(std::clamp(next - now, 1.0, 100.0)));
+            // frame takes it in its first phase anyway. Rounded up, so one wake-up a frame does
+            // (a frame up to 1 ms late rather than a second short sleep).
+            sdl_->SDL_Delay(static_cast<Uint32>(std::clamp(std::ceil(next - now), 1.0, 100.0)));
         }
     }
     if (opt_.stats) {
