@@ -49,6 +49,7 @@ struct State {
     std::array<std::shared_ptr<SoundChannel>, Audio::kChannels> slots;
     std::vector<SoundLogEntry> log;
     double mixerVolume = 1;
+    double quietSince = -1;  // when the last channel ended, -1 while one plays
     std::uint64_t nextId = 1;
     std::shared_ptr<PollDriver> driver;
 };
@@ -208,6 +209,16 @@ void Audio::poll() {
         record("complete", ch.get(), ch->transform_.volume, ch->transform_.pan);
         Event ev(Event::SOUND_COMPLETE);
         ch->dispatchEvent(ev);
+    }
+    // A device left open with nothing to play still wakes its thread for every buffer; after a quiet
+    // spell it is let go of, and the next sound opens it again.
+    const bool playing = std::any_of(s.slots.begin(), s.slots.end(), [](const auto& ch) { return ch != nullptr; });
+    if (playing) {
+        s.quietSince = -1;
+    } else if (s.quietSince < 0) {
+        s.quietSince = now;
+    } else if (now - s.quietSince >= kRestAfterMs) {
+        s.backend->rest();
     }
 }
 

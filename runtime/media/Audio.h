@@ -41,6 +41,8 @@ struct SoundLogEntry {
 class Audio {
 public:
     static constexpr int kChannels = 32;
+    // After this long with no channel playing, the sound device is closed until the next sound.
+    static constexpr double kRestAfterMs = 5000;
 
     // Starts a backend, after stopping every channel of the previous one silently and clearing the
     // log and the global volume. Sdl falls back to Silent with a "[Sound] " line when the device

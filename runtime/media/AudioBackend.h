@@ -22,6 +22,9 @@ public:
     virtual bool takeFinished(int slot) = 0;
     // True when the end of a channel comes from the clock rather than from a device.
     virtual bool clockTimed() const = 0;
+    // Nothing has played for a while: a device backend lets go of the device (so its thread stops
+    // waking) and opens it again with the next play.
+    virtual void rest() {}
 };
 
 // The SDL2_mixer backend; nullptr (with a "[Sound] " line saying why) when no device opens.

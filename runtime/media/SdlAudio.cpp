@@ -28,20 +28,44 @@ void SDLCALL channelFinished(int channel) {
     if (channel >= 0 && channel < Audio::kChannels) g_finished[channel].store(true, std::memory_order_release);
 }
 
+// Opens the device at 44.1 kHz, 16-bit stereo with the channels and their end callback; false
+// (with a "[Sound] " line) when it does not open so.
+bool openDevice(const sdl::Video& lib, const sdl::Mixer& mix) {
+    if (lib.SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        rt::log("[Sound] ", std::string("SDL audio unavailable: ") + lib.SDL_GetError());
+        return false;
+    }
+    if (mix.Mix_OpenAudioDevice(Pcm::kSampleRate, AUDIO_S16SYS, kDeviceChannels, 2048, nullptr, 0) != 0) {
+        rt::log("[Sound] ", std::string("Mix_OpenAudioDevice failed: ") + lib.SDL_GetError());
+        lib.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (!mix.Mix_QuerySpec(&freq, &format, &channels) || freq != Pcm::kSampleRate || format != AUDIO_S16SYS ||
+        channels != kDeviceChannels) {
+        rt::log("[Sound] ", "the audio device did not open in 44.1 kHz 16-bit stereo");
+        mix.Mix_CloseAudio();
+        lib.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    mix.Mix_AllocateChannels(Audio::kChannels);
+    for (auto& f : g_finished) f.store(false);
+    mix.Mix_ChannelFinished(channelFinished);
+    return true;
+}
+
 class SdlBackend : public AudioBackend {
 public:
     SdlBackend(const sdl::Video& video, const sdl::Mixer& mixer) : sdl_(video), mix_(mixer) {}
-    ~SdlBackend() override {
-        mix_.Mix_ChannelFinished(nullptr);
-        mix_.Mix_HaltChannel(-1);
-        for (auto& chunk : chunks_)
-            if (chunk) mix_.Mix_FreeChunk(chunk);
-        mix_.Mix_CloseAudio();
-        sdl_.SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    ~SdlBackend() override { rest(); }
 
     bool play(int slot, const std::shared_ptr<const Pcm>& pcm, std::size_t fromFrame, int plays, double volume,
               double pan) override {
+        if (!open_) {
+            if (!openDevice(sdl_, mix_)) return false;
+            open_ = true;
+        }
         release(slot);
         const std::vector<std::int16_t>& buf = deviceBuffer(pcm);
         const std::size_t frames = buf.size() / kDeviceChannels;
@@ -69,9 +93,13 @@ public:
         return true;
     }
 
-    void stop(int slot) override { release(slot); }
+    // While the device rests nothing plays, so there is nothing to stop or change.
+    void stop(int slot) override {
+        if (open_) release(slot);
+    }
 
     void setTransform(int slot, double volume, double pan) override {
+        if (!open_) return;
         mix_.Mix_Volume(slot, static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
         // Full on the panned-to side; the other side fades linearly to silence at +-1.
         auto left = static_cast<Uint8>(std::lround(255 * std::min(1.0, 1.0 - pan)));
@@ -81,6 +109,19 @@ public:
 
     bool takeFinished(int slot) override { return g_finished[slot].exchange(false, std::memory_order_acq_rel); }
     bool clockTimed() const override { return false; }
+
+    void rest() override {
+        if (!open_) return;
+        open_ = false;
+        mix_.Mix_ChannelFinished(nullptr);
+        mix_.Mix_HaltChannel(-1);
+        for (auto& chunk : chunks_) {
+            if (chunk) mix_.Mix_FreeChunk(chunk);
+            chunk = nullptr;
+        }
+        mix_.Mix_CloseAudio();
+        sdl_.SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
 
 private:
     // Halts the slot and frees its chunk. Mix_HaltChannel holds the audio lock, so no end callback
@@ -114,6 +155,7 @@ private:
     };
     const sdl::Video& sdl_;
     const sdl::Mixer& mix_;
+    bool open_ = true;  // made with the device open
     std::map<const Pcm*, Converted> buffers_;
     std::array<Mix_Chunk*, Audio::kChannels> chunks_{};
 };
@@ -127,27 +169,7 @@ std::unique_ptr<AudioBackend> openSdlBackend() {
         rt::log("[Sound] ", "SDL audio unavailable: the SDL libraries cannot be loaded");
         return nullptr;
     }
-    if (lib->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        rt::log("[Sound] ", std::string("SDL audio unavailable: ") + lib->SDL_GetError());
-        return nullptr;
-    }
-    if (mix->Mix_OpenAudioDevice(Pcm::kSampleRate, AUDIO_S16SYS, kDeviceChannels, 1024, nullptr, 0) != 0) {
-        rt::log("[Sound] ", std::string("Mix_OpenAudioDevice failed: ") + lib->SDL_GetError());
-        lib->SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    int freq = 0, channels = 0;
-    Uint16 format = 0;
-    if (!mix->Mix_QuerySpec(&freq, &format, &channels) || freq != Pcm::kSampleRate || format != AUDIO_S16SYS ||
-        channels != kDeviceChannels) {
-        rt::log("[Sound] ", "the audio device did not open in 44.1 kHz 16-bit stereo");
-        mix->Mix_CloseAudio();
-        lib->SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    mix->Mix_AllocateChannels(Audio::kChannels);
-    for (auto& f : g_finished) f.store(false);
-    mix->Mix_ChannelFinished(channelFinished);
+    if (!openDevice(*lib, *mix)) return nullptr;
     return std::make_unique<SdlBackend>(*lib, *mix);
 }
 

@@ -11,6 +11,7 @@
 #include "runtime/core/Event.h"
 #include "runtime/core/EventDispatcher.h"
 #include "runtime/core/Log.h"
+#include "runtime/host/SdlApi.h"
 #include "runtime/media/Audio.h"
 #include "runtime/media/Sound.h"
 #include "runtime/media/Synth.h"
@@ -289,6 +290,34 @@ TEST_F(SoundTest, SdlBackendPlaysAndStopsOrFallsBack) {
     Audio::poll();
     EXPECT_EQ(done, 1);
     Audio::shutdown();
+}
+
+// A device with nothing to play is closed after a quiet spell (its thread stops waking) and opened
+// again by the next sound; a sound that plays on keeps it open.
+TEST_F(SoundTest, SdlDeviceRestsWhileQuietAndReopensForTheNextSound) {
+    if (Audio::init(Backend::Sdl) != Backend::Sdl) GTEST_SKIP() << "no SDL audio device";
+    const auto* sdl = rt::sdl::video();
+    ASSERT_NE(sdl, nullptr);
+    auto audioOpen = [&] { return sdl->SDL_WasInit(SDL_INIT_AUDIO) != 0; };
+    const int quietFrames = int(Audio::kRestAfterMs / kFrameMs) + 2;
+    auto loop = Sound::create("tune")->play(0, -1);
+    ASSERT_NE(loop, nullptr);
+    frames(quietFrames);
+    EXPECT_TRUE(audioOpen()) << "closed under a playing sound";
+    loop->stop();
+    frames(quietFrames - 4);
+    EXPECT_TRUE(audioOpen()) << "closed before the quiet spell ended";
+    frames(4);
+    EXPECT_FALSE(audioOpen());
+    // Stopping, changing and the global volume are harmless while it rests; the next sound plays.
+    loop->setSoundTransform({0.3, 0});
+    SoundMixer::setVolume(0.4);
+    auto again = Sound::create("tune")->play(0, -1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(audioOpen());
+    again->stop();
+    Audio::shutdown();
+    EXPECT_FALSE(audioOpen());
 }
 
 TEST_F(SoundTest, SdlFallsBackToSilentWithoutADevice) {
