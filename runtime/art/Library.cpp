@@ -19,6 +19,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxFrames = 100000;
 constexpr double kMaxSize = 100000;
+// Symbols of one catalogue made in one run, at least, and runs of one catalogue at most.
+constexpr std::size_t kSymbolsPerRun = 60;
+constexpr std::size_t kMaxRuns = 4;
 
 struct Where {
     const std::string& source;
@@ -424,8 +427,28 @@ Library::Catalogue Library::readCatalogue(const Value& doc, const std::string& s
     };
     if (doc.contains("symbols")) {
         if (!doc["symbols"].is_object()) throw ArtError(source + ": 'symbols' must be an object");
-        for (auto& [name, def] : doc["symbols"].items())
-            guarded(name, [&] { part.symbols.emplace_back(name, parseSymbol(name, def, source)); });
+        const Value& symbols = doc["symbols"];
+        std::vector<std::pair<const std::string*, const Value*>> defs;
+        defs.reserve(symbols.size());
+        for (auto it = symbols.begin(); it != symbols.end(); ++it) defs.emplace_back(&it.key(), &*it);
+        // A large catalogue's symbols are made in a few runs side by side. Each run stops at its
+        // first fault; the runs are taken in order, so the fault thrown is the first in the file.
+        const std::size_t runs = std::clamp<std::size_t>(defs.size() / kSymbolsPerRun, 1, kMaxRuns);
+        auto makeRun = [&](std::size_t first, std::size_t last) {
+            std::vector<std::pair<std::string, Symbol>> made;
+            made.reserve(last - first);
+            for (std::size_t i = first; i < last; ++i) {
+                const std::string& name = *defs[i].first;
+                guarded(name, [&] { made.emplace_back(name, parseSymbol(name, *defs[i].second, source)); });
+            }
+            return made;
+        };
+        std::vector<std::future<std::vector<std::pair<std::string, Symbol>>>> later;
+        for (std::size_t r = 1; r < runs; ++r)
+            later.push_back(std::async(std::launch::async, makeRun, defs.size() * r / runs, defs.size() * (r + 1) / runs));
+        part.symbols = makeRun(0, defs.size() / runs);
+        for (auto& run : later)
+            for (auto& made : run.get()) part.symbols.push_back(std::move(made));
     }
     if (doc.contains("sounds")) {
         if (!doc["sounds"].is_object()) throw ArtError(source + ": 'sounds' must be an object");

@@ -316,6 +316,40 @@ TEST(LibraryErrors, AFolderReportsItsFirstFaultInNameOrder) {
     fs::remove_all(dir);
 }
 
+// A large catalogue's symbols are made in runs side by side: all of them arrive, in name order, and
+// of two faults the one first in the file is reported.
+TEST(LibraryErrors, ALargeCatalogueKeepsItsSymbolsAndItsFirstFault) {
+    auto catalogue = [](std::initializer_list<int> faulty) {
+        Value symbols = Value::object();
+        for (int i = 0; i < 300; ++i) {
+            char name[8];
+            std::snprintf(name, sizeof name, "S%03d", i);
+            symbols[name] = {{"frames", 2}, {"items", {{{"shape", "rect"}, {"box", {0, 0, i + 1, 10}}}}}};
+            for (int f : faulty)
+                if (f == i) symbols[name]["frames"] = "two";
+        }
+        return Value{{"symbols", symbols}};
+    };
+    Library lib;
+    ASSERT_NO_THROW(lib.loadJson(catalogue({}), "big.json"));
+    const auto names = lib.symbolNames();
+    ASSERT_EQ(names.size(), 300u);
+    EXPECT_EQ(names.front(), "S000");
+    EXPECT_EQ(names.back(), "S299");
+    EXPECT_EQ(lib.timeline("S299")->totalFrames, 2);
+    for (const auto& faults : {std::initializer_list<int>{250, 120}, std::initializer_list<int>{299, 1}}) {
+        Library bad;
+        try {
+            bad.loadJson(catalogue(faults), "bad.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const ArtError& e) {
+            char first[8];
+            std::snprintf(first, sizeof first, "S%03d", std::min(*faults.begin(), *(faults.begin() + 1)));
+            EXPECT_NE(std::string(e.what()).find(std::string("symbol '") + first + "'"), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(LibraryErrors, SymbolsTheGameNeedsToStartMustBeInTheArt) {
     Library lib;
     lib.loadJson(Value::parse(R"({"symbols": {"GameMain": {}}})"), "main.json");
