@@ -2,7 +2,8 @@
 // renderer drawing every frame): the title after its intro, a step change with its fade, mode
 // select, the patient gallery while dragged, the leave dialog's opening frame and its steady frames,
 // then the later games' busier screens: the step game's treatment and decoration, the timeline
-// game's tool screen and its last frame, a task game level. A screen the run cannot get to prints
+// game's tool screen and its last frame, a task game level, and the privacy screen scrolled. A
+// screen the run cannot get to prints
 // a "not reached" line; the others still run.
 //
 // The cases are one play-through in order: each case first plays (untimed) whatever lies between
@@ -308,6 +309,16 @@ const std::vector<Screen>& screens() {
              s.frames(45);  // the level's opening
              return true;
          }},
+        // The privacy screen from the title's settings button (offline: the kit's connect message,
+        // which a drag still scrolls). The publisher's more-games list and interstitial show only
+        // with the publisher's service, which this offline run has not.
+        {"privacy", [](Session& s) {
+             if (!s.root()) return false;
+             s.root()->gotoAndStop(2);
+             s.frames(30);
+             return s.tap("privacyTxt.btnConfigMc.menu.btnPrv.btnMainPrivacy") &&
+                    s.framesUntil([&] { return s.shown("stage.privacyPolicy"); }, 30);
+         }},
     };
     return list;
 }
@@ -394,6 +405,24 @@ void fadeCase(benchmark::State& state, const char* from, const char* button, con
 
 void FadeToModeSelect(benchmark::State& state) { fadeCase(state, "title", "main.#0.stepMC.btnPlay", "FadeToModeSelect"); }
 
+// The privacy screen: 60 frames, then a drag that scrolls its text.
+void PrivacyScreen(benchmark::State& state) {
+    runCase(state, "privacy", "PrivacyScreen", [](Session& s, Figures& f) {
+        s.frames(60, &f);
+        double y = 500;
+        s.player().queuePointer({PointerInput::Kind::Move, 600, y});
+        s.player().queuePointer({PointerInput::Kind::Down, 600, y});
+        s.frame(&f);
+        for (int i = 0; i < 20; ++i) {
+            y -= 10;
+            s.player().queuePointer({PointerInput::Kind::Move, 600, y});
+            s.frame(&f);
+        }
+        s.player().queuePointer({PointerInput::Kind::Up, 600, y});
+        s.frame(&f);
+    });
+}
+
 void ModeSelectIdle(benchmark::State& state) {
     runCase(state, "modeSelect", "ModeSelectIdle", [](Session& s, Figures& f) { s.frame(&f); });
 }
@@ -476,6 +505,7 @@ BENCHMARK(DecorationScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(TimelineToolScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TimelineDoneScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TaskGameLevel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PrivacyScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Each goal beside its figure and the figure before this work.
 void summary() {
@@ -517,7 +547,7 @@ void summary() {
         line("LeaveDialogReopening: frame < 8 ms", "", fmt("%.2f ms", f.maxFrameMs), f.maxFrameMs < 8);
     }
     for (const char* screen : {"TreatmentScreen", "DecorationScreen", "TimelineToolScreen", "TimelineDoneScreen",
-                               "TaskGameLevel"}) {
+                               "TaskGameLevel", "PrivacyScreen"}) {
         auto it = r.find(screen);
         if (it == r.end()) continue;
         const Figures& f = it->second;

@@ -173,20 +173,24 @@ void StartToFirstPresentWindow(benchmark::State& state) {
     std::filesystem::remove_all(data);
 }
 
-// User + system time of a running process, in ms (clock ticks of /proc/<pid>/stat).
+// CPU time of a running process, in ms: the time on a CPU of each of its threads, which the kernel
+// keeps in nanoseconds (/proc/<pid>/task/<tid>/schedstat; /proc/<pid>/stat counts 10 ms ticks,
+// too coarse for an idle window). -1 when the process is gone.
 double processCpuMs(pid_t pid) {
-    FILE* f = std::fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
-    if (!f) return -1;
-    char buf[1024];
-    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
-    std::fclose(f);
-    buf[n] = 0;
-    const char* p = std::strrchr(buf, ')');  // the command name may hold spaces
-    if (!p) return -1;
-    unsigned long utime = 0, stime = 0;
-    // Fields after the name: state ppid pgrp session tty tpgid flags minflt cminflt majflt cmajflt utime stime.
-    if (std::sscanf(p + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &utime, &stime) != 2) return -1;
-    return double(utime + stime) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+    std::error_code ec;
+    double ns = 0;
+    bool any = false;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        FILE* f = std::fopen((task.path() / "schedstat").c_str(), "r");
+        if (!f) continue;
+        unsigned long long onCpu = 0;
+        if (std::fscanf(f, "%llu", &onCpu) == 1) {
+            ns += double(onCpu);
+            any = true;
+        }
+        std::fclose(f);
+    }
+    return any && !ec ? ns / 1e6 : -1;
 }
 
 // The window reaches the title (about 8 s on a fresh install), then its CPU time is read twice, 5 s
