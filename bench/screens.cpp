@@ -3,8 +3,7 @@
 // select, the patient gallery while dragged, the leave dialog's opening frame and its steady frames,
 // then the later games' busier screens: the step game's treatment and decoration, the timeline
 // game's tool screen and its last frame, a task game level, and the privacy screen scrolled. A
-// screen the run cannot get to prints
-// a "not reached" line; the others still run.
+// screen the run cannot get to prints a "not reached" line; the others still run.
 //
 // The cases are one play-through in order: each case first plays (untimed) whatever lies between
 // the previous case's screen and its own, so a filtered run still reaches the right screen.
