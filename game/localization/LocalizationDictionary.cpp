@@ -72,8 +72,26 @@ void LocalizationDictionary::parseAndFillDic(const std::string& text, const std:
 
 std::string LocalizationDictionary::textIn(const std::string& fileText, const std::string& key,
                                           const std::string& source) {
+    // Only the key's own lines are parsed (the last one wins, as in a whole file): the names of the
+    // 27 languages are read at start-up, and parsing 27 whole files for them took most of its first
+    // frame. The lines keep their text; each is given the CR LF end and the file its closing line,
+    // so nothing but the lines themselves can be reported.
+    const std::string prefix = key + "=";
+    std::string lines;
+    std::size_t pos = fileText.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
+    while (pos < fileText.size()) {
+        std::size_t end = fileText.find('\n', pos);
+        if (end == std::string::npos) end = fileText.size();
+        if (fileText.compare(pos, prefix.size(), prefix) == 0) {
+            lines.append(fileText, pos, end - pos);
+            if (lines.back() != '\r') lines += '\r';
+            lines += '\n';
+        }
+        pos = end + 1;
+    }
+    lines += std::string(CLOSING_LINE) + "\r\n";
     LocalizationDictionary dic;
-    dic.parseAndFillDic(fileText, source);
+    dic.parseAndFillDic(lines, source);
     if (const std::string* text = dic.entry(key)) return *text;
     rt::log(errMsg, source + " has no text for " + key);
     return "";

@@ -33,8 +33,9 @@ public:
     // a reserve the answer is the empty text.
     std::string getTxt(const std::string& key) const;
 
-    // One key's text in a data file's text, parsed by the same rules; a missing one is logged and
-    // reads as the empty text.
+    // One key's text in a data file's text, parsed by the same rules (only that key's lines are
+    // read, so faults elsewhere in the file are not reported); a missing one is logged and reads as
+    // the empty text.
     static std::string textIn(const std::string& fileText, const std::string& key, const std::string& source);
 
     // The table as parsed (no reserve lookup, nothing logged).

@@ -92,6 +92,8 @@ TEST(LocalizationParser, Cases) {
                 EXPECT_EQ(*got, *text) << key;
             }
         }
+        // One key read alone from the file gives what the whole file gives.
+        for (const auto& [key, text] : c.expect) EXPECT_EQ(Dic::textIn(c.file, key, "test"), text.value_or("")) << key;
         if (c.logged) {
             EXPECT_TRUE(log.contains(c.logged)) << c.logged;
         } else {
