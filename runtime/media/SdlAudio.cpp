@@ -21,6 +21,9 @@ namespace rt::media {
 namespace {
 
 constexpr int kDeviceChannels = 2;
+// Frames of one device buffer: 46 ms, so the audio thread wakes 22 times a second (a sound starts
+// at most one buffer late). 1024 frames woke it twice as often for half the delay.
+constexpr int kDeviceFrames = 2048;
 
 std::array<std::atomic<bool>, Audio::kChannels> g_finished{};
 
@@ -35,7 +38,7 @@ bool openDevice(const sdl::Video& lib, const sdl::Mixer& mix) {
         rt::log("[Sound] ", std::string("SDL audio unavailable: ") + lib.SDL_GetError());
         return false;
     }
-    if (mix.Mix_OpenAudioDevice(Pcm::kSampleRate, AUDIO_S16SYS, kDeviceChannels, 2048, nullptr, 0) != 0) {
+    if (mix.Mix_OpenAudioDevice(Pcm::kSampleRate, AUDIO_S16SYS, kDeviceChannels, kDeviceFrames, nullptr, 0) != 0) {
         rt::log("[Sound] ", std::string("Mix_OpenAudioDevice failed: ") + lib.SDL_GetError());
         lib.SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
