@@ -15,7 +15,6 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,14 +30,11 @@
 extern char** environ;
 
 #include "bench/BenchMain.h"
+#include "runtime/core/Clock.h"
 
 namespace {
 
-double monotonicMs() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
-}
+using rt::monotonicMs;  // the clock the game reports its first frame on
 
 struct Run {
     bool ok = false;
