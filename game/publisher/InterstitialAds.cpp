@@ -1,8 +1,8 @@
 #include "game/publisher/InterstitialAds.h"
 
-#include "game/privacy/AdvertConsent.h"
 #include "game/publisher/VobRelix.h"
 #include "game/publisher/construct/InterstitialTemplate.h"
+#include "game/publisher/utils/StorageRight.h"
 #include "runtime/core/Log.h"
 #include "runtime/device/Capabilities.h"
 #include "runtime/storage/LengthPrefixed.h"
@@ -17,11 +17,6 @@ bool holdsGames(const rt::Value& data) {
 }
 
 }  // namespace
-
-bool InterstitialAds::storageAllowed() {
-    auto consent = privacy::AdvertConsent::instance();
-    return consent && consent->storageSupported();
-}
 
 InterstitialAds::InterstitialAds(std::string gameKey, ClickFunction click, const rt::Stage* stage)
     : gameKey_(std::move(gameKey)) {

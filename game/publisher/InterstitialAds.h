@@ -49,7 +49,6 @@ public:
     static std::string dataFile() { return "orvandi/interstitialAds/data.jst"; }
 
 private:
-    static bool storageAllowed();
     std::string gameKey_;
     bool externalWrite_ = false;
     int screenRatio_ = 100;

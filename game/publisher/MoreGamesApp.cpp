@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "game/privacy/AdvertConsent.h"
 #include "game/publisher/VobRelix.h"
+#include "game/publisher/utils/StorageRight.h"
 #include "runtime/core/Log.h"
 #include "runtime/storage/LengthPrefixed.h"
 
@@ -30,11 +30,6 @@ std::size_t clampedTotal(const rt::Value& list, std::size_t available) {
 }  // namespace
 
 std::string MoreGamesApp::cacheDir() { return std::string(VobRelix::STORAGE_DIRECTORY) + "/moreApps"; }
-
-bool MoreGamesApp::storageAllowed() {
-    auto consent = privacy::AdvertConsent::instance();
-    return consent && consent->storageSupported();
-}
 
 MoreGamesApp::MoreGamesApp(std::string gameKey, ClickFunction onClick)
     : _vobrelixID(std::move(gameKey)), onClick_(std::move(onClick)) {

@@ -60,7 +60,6 @@ public:
     static std::string cacheDir();
 
 private:
-    static bool storageAllowed();
     bool supportExternalWrite() const;
     void loadListFromDisk();
     void loadIconFromDisk(const GameInfoPtr& info);

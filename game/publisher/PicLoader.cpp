@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/privacy/AdvertConsent.h"
+#include "game/publisher/utils/StorageRight.h"
 #include "runtime/art/Library.h"
 #include "runtime/core/Digest.h"
 #include "runtime/core/Log.h"
@@ -45,11 +45,6 @@ void PicLoader::registerBuiltIn(const std::string& name, const std::string& symb
     auto bmd = std::make_shared<rt::BitmapData>(w, h, true, 0);
     bmd->draw(*art);
     memory_[name] = bmd;
-}
-
-bool PicLoader::storageAllowed() {
-    auto consent = privacy::AdvertConsent::instance();
-    return consent && consent->storageSupported();
 }
 
 bool PicLoader::acceptable(const std::shared_ptr<rt::BitmapData>& picture) {

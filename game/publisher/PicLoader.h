@@ -65,7 +65,6 @@ private:
     void picLoadedFromServer(const std::string& address, std::shared_ptr<rt::BitmapData> picture);
     void saveBmd(const std::string& address, const rt::BitmapData& picture);
     void dispatchLoadEvent(const std::string& address);
-    static bool storageAllowed();
     static bool acceptable(const std::shared_ptr<rt::BitmapData>& picture);
 
     bool externalWrite_;

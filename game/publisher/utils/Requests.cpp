@@ -10,6 +10,7 @@
 #include "game/publisher/utils/Data.h"
 #include "game/publisher/utils/Path.h"
 #include "game/publisher/utils/Query.h"
+#include "game/publisher/utils/StorageRight.h"
 #include "runtime/net/Http.h"
 #include "runtime/storage/Storage.h"
 
@@ -105,11 +106,6 @@ Query interstitialQuery(const rt::Value& game) {
     return q;
 }
 
-bool storageRight() {
-    auto c = privacy::AdvertConsent::instance();
-    return c && c->storageSupported();
-}
-
 // The registry's list while it exists and the select-personalised right holds; "null" otherwise.
 std::string installedGames() {
     auto c = privacy::AdvertConsent::instance();
@@ -200,7 +196,7 @@ void getAuth() {
     bool install = false;
     s.udid.reset();
     std::optional<std::string> storedBefore;
-    if (storageRight()) {
+    if (storageAllowed()) {
         std::optional<rt::Value> stored = Data::load(Data::UDID);
         if (!stored) {
             install = true;
