@@ -81,10 +81,8 @@ void AdMobAsV3::showBanner(bool top) {
     if (!bannerListening_) {
         bannerListening_ = true;
         adView->addEventListener(AdEvent::LOADED, [this](rt::Event&) { drawStrips(); });
-        adView->addEventListener(AdEvent::FAILED_TO_LOAD, [](rt::Event& e) {
-            auto* ae = dynamic_cast<AdEvent*>(&e);
-            adLog("Error receiving banner ad, error code: " + std::to_string(ae ? ae->errorCode : 0));
-        });
+        adView->addEventListener(AdEvent::FAILED_TO_LOAD,
+                                 [](rt::Event& e) { adLog("Error receiving banner ad, error code: " + adErrorCode(e)); });
         adView->addEventListener(AdEvent::OPENED, [](rt::Event&) { adLog("Banner Opened"); });
         adView->addEventListener(AdEvent::CLOSED, [](rt::Event&) { adLog("Banner Closed."); });
     }

@@ -1,7 +1,7 @@
 #include "game/ads/Loading.h"
 
+#include "game/ads/AdMobShared.h"
 #include "game/localization/LocalizationGAMETITLE.h"
-#include "runtime/core/Log.h"
 #include "runtime/display/TextField.h"
 
 namespace game::ads {
@@ -11,7 +11,7 @@ Loading::Loading() {
         stop();
         LocalizationClass = LocalizationGAMETITLE::instance().get();
         if (!LocalizationClass) {
-            rt::log("[AdMob] ", "the loading overlay has no text catalogue; its texts stay empty");
+            adLog("the loading overlay has no text catalogue; its texts stay empty");
             return;
         }
         if (auto f = child<rt::TextField>("loading"))
