@@ -23,10 +23,6 @@ const char* const kColourSwatch = "dec_tool1.color_tool.color_mc";
 const char* const kDesignSwatch = "dec_tool2.dec1.dec2";
 const char* const kRewardKeys[] = {"game1_design1", "game1_design2", "game1_design3"};
 
-void setButton(rt::DisplayObject& obj, bool on) {
-    if (auto* sp = dynamic_cast<rt::Sprite*>(&obj)) sp->setButtonMode(on);
-}
-
 std::string toolPath(int tool) { return "dec_tool" + std::to_string(tool); }
 
 }  // namespace

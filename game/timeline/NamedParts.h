@@ -24,4 +24,9 @@ private:
     std::set<std::string> logged_;
 };
 
+// Button mode on a part that is a sprite (every clip is); other objects have none.
+inline void setButton(rt::DisplayObject& obj, bool on) {
+    if (auto* sp = dynamic_cast<rt::Sprite*>(&obj)) sp->setButtonMode(on);
+}
+
 }  // namespace game::timeline

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/timeline/NamedParts.h"
 #include "game/timeline/TimelineGame.h"
 #include "runtime/core/Log.h"
 #include "runtime/display/InputEvents.h"
@@ -14,10 +15,6 @@ namespace game::timeline {
 namespace {
 
 constexpr const char* kLog = "[GameMain] ";
-
-void setButton(rt::DisplayObject& obj, bool on) {
-    if (auto* sp = dynamic_cast<rt::Sprite*>(&obj)) sp->setButtonMode(on);
-}
 
 // A piece's number is its name after the first letter ("a3" is 3); 0 for any other name.
 int pieceNumber(const std::string& name) {

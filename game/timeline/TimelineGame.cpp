@@ -8,6 +8,7 @@
 
 #include "game/shell/GameMain.h"
 #include "game/timeline/DecorScreen.h"
+#include "game/timeline/NamedParts.h"
 #include "game/timeline/ToolScreen.h"
 #include "game/webgame/API.h"
 #include "game/webgame/common/BusEventListener.h"
@@ -23,10 +24,6 @@ namespace {
 
 constexpr const char* kLog = "[GameMain] ";
 constexpr int kLoopForever = 2147483647;
-
-void setButton(rt::DisplayObject& obj, bool on) {
-    if (auto* sp = dynamic_cast<rt::Sprite*>(&obj)) sp->setButtonMode(on);
-}
 
 // The tool sounds follow the music controller's switch: silent while it is off or muted.
 double toolVolume() {

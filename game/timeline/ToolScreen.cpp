@@ -15,10 +15,6 @@ constexpr const char* kLog = "[GameMain] ";
 std::string slotPath(int tool) { return "panel_mc.item" + std::to_string(tool) + "_mc"; }
 std::string toolPath(int tool) { return "item" + std::to_string(tool); }
 
-void setButton(rt::DisplayObject& obj, bool on) {
-    if (auto* sp = dynamic_cast<rt::Sprite*>(&obj)) sp->setButtonMode(on);
-}
-
 }  // namespace
 
 ToolScreen::ToolScreen(rt::MovieClip& root, TimelineGame& game)
