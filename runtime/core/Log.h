@@ -31,6 +31,11 @@ private:
     LogCapture* previous_;
 };
 
+// Outside text (a service's answer, a script's name, a push payload) made safe to quote in a debug
+// line: control characters and bytes that are not UTF-8 are written as \n, \t, \r or \xNN, and the
+// text is cut after maxChars characters, with the length of the whole noted ("... (12345 bytes)").
+std::string quoteOutside(std::string_view text, std::size_t maxChars = 200);
+
 // Silences printing of debug lines (the window host's --quiet, benchmarks).
 void setLogEnabled(bool enabled);
 

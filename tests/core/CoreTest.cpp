@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "runtime/core/Clock.h"
+#include "runtime/core/Log.h"
 #include "runtime/core/Random.h"
 #include "runtime/core/Scheduler.h"
 #include "runtime/core/Timer.h"
@@ -144,4 +145,26 @@ TEST(Random, SeededSequencesRepeat) {
     }
     EXPECT_TRUE(differs);
     EXPECT_EQ(a.nextInt(0), 0);
+}
+
+TEST(Log, OutsideTextIsEscapedAndCut) {
+    struct Case {
+        std::string in;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"plain popup_age", "plain popup_age"},
+        {"line\nbreak\ttab\rret", "line\\nbreak\\ttab\\rret"},
+        {std::string("nul\0esc\x1b[2J", 11), "nul\\x00esc\\x1b[2J"},
+        {"\xff\xfe binary \xc3", "\\xff\\xfe binary \\xc3"},
+        {"C1 \xc2\x9b kept \xc3\xa9 \xe6\x97\xa5", "C1 \\xc2\\x9b kept \xc3\xa9 \xe6\x97\xa5"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quoteOutside(c.in), c.out) << c.in;
+    // Cut after 200 characters (a character may be several bytes), with the whole length noted.
+    std::string longText;
+    for (int i = 0; i < 300; ++i) longText += "\xc3\xa9";
+    const std::string cut = quoteOutside(longText);
+    EXPECT_EQ(cut.substr(0, 400), longText.substr(0, 400));
+    EXPECT_EQ(cut.substr(400), "... (600 bytes)");
+    EXPECT_EQ(quoteOutside(std::string(200, 'a')), std::string(200, 'a'));
 }
