@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "game/localization/LocalizationBase.h"
 #include "runtime/art/Library.h"
@@ -17,6 +18,12 @@ namespace {
 constexpr std::string_view kPrefix = "[Localization] ";
 constexpr double kPopupGap = 8;       // between the closed picker and the grid's first row
 constexpr double kPanelMargin = 10;   // of the panel behind the grid
+constexpr double kMaxCell = 100000;   // a grid cell's side, at most (far beyond any screen)
+
+// A button's width or height cut to whole units, as the grid has always been laid out. A size that
+// is not a number counts as none and one beyond any screen is held at kMaxCell, so neither the cut
+// nor the grid's sums after it can overflow, whatever the art or a language's text made the button.
+double cellSide(double side) { return std::isnan(side) ? 0 : std::trunc(std::clamp(side, -kMaxCell, kMaxCell)); }
 
 bool hasLabel(const rt::MovieClip& clip, const std::string& label) {
     for (const auto& [name, frame] : clip.currentLabels())
@@ -163,14 +170,14 @@ void McComboBox::addLang(const LocLanguagePtr& lang) {
         }
     }
 
-    const int n = static_cast<int>(_arrBtn.size());
+    const std::size_t n = _arrBtn.size();
     _arrBtn.push_back({btn, lang});
-    const int c = _flagColumnNum;
-    const int w = static_cast<int>(btn->width());
-    const int h = static_cast<int>(btn->height());
-    const int row = n / c, column = n - c * row;
+    const std::size_t c = static_cast<std::size_t>(_flagColumnNum);
+    const double w = cellSide(btn->width());
+    const double h = cellSide(btn->height());
+    const double row = static_cast<double>(n / c), column = static_cast<double>(n % c);
     double x = column * w;
-    if (_alignment == "menuAlignmentCenter") x = (150.0 - c * w) / 2 + column * w;
+    if (_alignment == "menuAlignmentCenter") x = (150.0 - static_cast<double>(c) * w) / 2 + column * w;
     btn->setX(x);
     btn->setY(gridTop() + row * h);
     _selectPopUp->addChildAt(btn, 0);

@@ -22,11 +22,19 @@ double scaleRatio(const rt::TextField& field) {
 }
 
 // Fields squeezed to 0.75 or 0.8 of their height horizontally measure their texts 10% wider, so
-// the breaking leaves room for what the squeeze does to the bold glyphs.
+// the breaking leaves room for what the squeeze does to the bold glyphs. Compared as a double: a
+// ratio of any size is a percentage no whole-number type may hold.
 double widthFactorFor(double ratio) {
-    const long pct = static_cast<long>(std::floor(ratio * 100 + 0.5));
+    const double pct = std::floor(ratio * 100 + 0.5);
     return pct == 75 || pct == 80 ? 1.1 : 1.0;
 }
+
+// A measure (a width, a height, a font size, a centre) cut to a whole number, as the fitting has
+// always counted. Fields, formats and sizes may come from the art, a language file or a caller:
+// NaN counts as 0 and anything beyond kMaxWhole is held there, so neither the cut nor the sums
+// made with its result can overflow.
+constexpr double kMaxWhole = 1e6;
+int whole(double v) { return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -kMaxWhole, kMaxWhole)); }
 
 int clampLines(int n) { return std::clamp(n, 1, 999); }
 
@@ -135,10 +143,10 @@ void LocalizationBase::lcTxt(rt::TextField& field, const std::string& key, int m
 void LocalizationBase::locText(rt::TextField& field, const std::string& key, int maxLine, bool setY,
                                const std::string& caseMode, bool toCenter) {
     if (!_langNow) return;  // before the first choice the field keeps its art text
-    int startSize = static_cast<int>(field.getTextFormat().size) + 1;
+    int startSize = whole(field.getTextFormat().size) + 1;
     ListedText* listed = findText(field);
     std::string k = key, mode = caseMode;
-    int limit = maxLine, centre = static_cast<int>(field.y() + field.height() / 2);
+    int limit = maxLine, centre = whole(field.y() + field.height() / 2);
     bool recentre = toCenter;
     if (listed) {
         // A field is bound to its first write: the record takes over whatever this call passes.
@@ -171,12 +179,12 @@ void LocalizationBase::writeInArea(rt::TextField& field, const std::string& text
                                    bool toCenter, bool setY, bool fromLoc) {
     rt::TextFormat format = field.getTextFormat();
     format.bold = true;  // every fitted text is bold
-    const int w = static_cast<int>(field.width());
-    const int h = static_cast<int>(field.height());
+    const int w = whole(field.width());
+    const int h = whole(field.height());
     double centre = field.y() + field.height() / 2;
     ListedArea* listed = fromLoc ? nullptr : findArea(field);
     const bool record = setY && !fromLoc && !listed;
-    int startSize = size == -1 ? static_cast<int>(format.size) + 1 : size + 1;
+    int startSize = (size == -1 ? whole(format.size) : whole(size)) + 1;
     int limit = maxLine;
     bool recentre = toCenter;
     if (listed) {
@@ -211,7 +219,7 @@ void LocalizationBase::writeInArea(rt::TextField& field, const std::string& text
         --trySize;
     }
     const std::string fitted = field.text();
-    format.size = std::max(static_cast<int>(format.size) + sizeAdditive(), MIN_FONT_SIZE);
+    format.size = std::max(whole(format.size) + sizeAdditive(), MIN_FONT_SIZE);
     field.setTextFormat(format);
 
     if (record) {
@@ -241,10 +249,10 @@ void LocalizationBase::writeInArea(rt::TextField& field, const std::string& text
 int LocalizationBase::claclLen(rt::TextField& field, const rt::TextFormat& format, double k, int lineLimit) {
     const std::string text = field.text();
     field.setText("");
-    const int W = static_cast<int>(field.width());
+    const int W = whole(field.width());
     field.setText(text);
     field.setTextFormat(format);
-    if (static_cast<int>(field.textWidth() * k) + WIDTH_MARGIN <= W) return 1;
+    if (whole(field.textWidth() * k) + WIDTH_MARGIN <= W) return 1;
 
     // Code points of the text, and where a line may break before each one in a script without spaces.
     struct Char {
@@ -278,7 +286,7 @@ int LocalizationBase::claclLen(rt::TextField& field, const rt::TextFormat& forma
     auto tooWide = [&](std::size_t from, std::size_t to) {
         probe.text = joined(from, to);
         probe.runs.assign(1, rt::text::TextRun{0, rt::text::codePointCount(probe.text), format});
-        return static_cast<int>(rt::text::measure(probe).textWidth * k) + WIDTH_MARGIN > W;
+        return whole(rt::text::measure(probe).textWidth * k) + WIDTH_MARGIN > W;
     };
     auto isHardBreak = [&chars](std::size_t i) { return chars[i].bytes == "\n" || chars[i].bytes == "\r"; };
 

@@ -17,8 +17,6 @@ namespace rt::art {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kMaxFrames = 100000;
-constexpr double kMaxSize = 100000;
 // Symbols of one catalogue made in one run, at least, and runs of one catalogue at most.
 constexpr std::size_t kSymbolsPerRun = 60;
 constexpr std::size_t kMaxRuns = 4;
@@ -41,12 +39,21 @@ double num(const Value& v, const Where& w, const char* what) {
     return d;
 }
 
-// A whole number in [lo, hi], checked before it is converted.
-int whole(const Value& v, const Where& w, const char* what, double lo, double hi) {
+// A number of a kind, inside the kind's range.
+double num(const Value& v, const Where& w, const char* what, Range range) {
     double d = num(v, w, what);
-    if (d < lo || d > hi || d != std::floor(d))
-        w.fail(std::string("'") + what + "' must be a whole number from " + numberToString(lo) + " to " +
-               numberToString(hi));
+    if (d < range.lo || d > range.hi)
+        w.fail(std::string("'") + what + "' must be from " + numberToString(range.lo) + " to " +
+               numberToString(range.hi) + ", not " + numberToString(d));
+    return d;
+}
+
+// A whole number in the range, checked before it is converted.
+int whole(const Value& v, const Where& w, const char* what, Range range) {
+    double d = num(v, w, what);
+    if (d < range.lo || d > range.hi || d != std::floor(d))
+        w.fail(std::string("'") + what + "' must be a whole number from " + numberToString(range.lo) + " to " +
+               numberToString(range.hi));
     return static_cast<int>(d);
 }
 
@@ -68,12 +75,26 @@ bool flagOr(const Value& obj, const char* key, const Where& w, bool fallback) {
     return obj.contains(key) ? flag(obj[key], w, key) : fallback;
 }
 
-std::vector<double> numbers(const Value& v, size_t count, const Where& w, const char* what) {
-    if (!v.is_array() || (count && v.size() != count))
+// A list of count numbers, each inside the range.
+std::vector<double> numbers(const Value& v, size_t count, const Where& w, const char* what, Range range) {
+    if (!v.is_array() || v.size() != count)
         w.fail(std::string("'") + what + "' must be a list of " + std::to_string(count) + " numbers");
     std::vector<double> out;
-    for (auto& x : v) out.push_back(num(x, w, what));
+    out.reserve(count);
+    for (auto& x : v) out.push_back(num(x, w, what, range));
     return out;
+}
+
+Point pointOf(const Value& v, const Where& w, const char* what) {
+    auto xy = numbers(v, 2, w, what, kCoordinateRange);
+    return {xy[0], xy[1]};
+}
+
+// [x, y, width, height]: the corner a coordinate, the width and height extents.
+Rect boxOf(const Value& v, const Where& w, const char* what) {
+    if (!v.is_array() || v.size() != 4) w.fail(std::string("'") + what + "' must be a list of 4 numbers");
+    return {num(v[0], w, what, kCoordinateRange), num(v[1], w, what, kCoordinateRange),
+            num(v[2], w, what, kExtentRange), num(v[3], w, what, kExtentRange)};
 }
 
 std::uint32_t color(const Value& v, const Where& w, const char* what, double* alphaOut = nullptr) {
@@ -88,28 +109,28 @@ std::uint32_t color(const Value& v, const Where& w, const char* what, double* al
 
 void applyPlacement(TimelinePlacement& p, const Value& item, const Where& w) {
     if (item.contains("at")) {
-        auto at = numbers(item["at"], 2, w, "at");
-        p.x = at[0];
-        p.y = at[1];
+        const Point at = pointOf(item["at"], w, "at");
+        p.x = at.x;
+        p.y = at.y;
     }
-    if (item.contains("x")) p.x = num(item["x"], w, "x");
-    if (item.contains("y")) p.y = num(item["y"], w, "y");
+    if (item.contains("x")) p.x = num(item["x"], w, "x", kCoordinateRange);
+    if (item.contains("y")) p.y = num(item["y"], w, "y", kCoordinateRange);
     if (item.contains("scale")) {
         const Value& s = item["scale"];
         if (s.is_array()) {
-            auto sc = numbers(s, 2, w, "scale");
+            auto sc = numbers(s, 2, w, "scale", kScaleRange);
             p.scaleX = sc[0];
             p.scaleY = sc[1];
         } else {
-            p.scaleX = p.scaleY = num(s, w, "scale");
+            p.scaleX = p.scaleY = num(s, w, "scale", kScaleRange);
         }
     }
-    if (item.contains("rotation")) p.rotation = num(item["rotation"], w, "rotation");
-    if (item.contains("alpha")) p.alpha = num(item["alpha"], w, "alpha");
+    if (item.contains("rotation")) p.rotation = num(item["rotation"], w, "rotation", kTurnRange);
+    if (item.contains("alpha")) p.alpha = num(item["alpha"], w, "alpha", kAlphaRange);
     if (item.contains("visible")) p.visible = flag(item["visible"], w, "visible");
 }
 
-void beginFill(Graphics& g, const Value& fill, const Rect& box, const Where& w, double alphaScale) {
+void beginFill(Graphics& g, const Value& fill, const Rect& shapeBox, const Where& w, double alphaScale) {
     if (fill.is_string()) {
         if (fill.get<std::string>() == "none") return;
         double a;
@@ -132,16 +153,12 @@ void beginFill(Graphics& g, const Value& fill, const Rect& box, const Where& w, 
         gs.ratios.push_back(255.0 * i / (n - 1));
     }
     if (fill.contains("alphas")) {
-        auto al = numbers(fill["alphas"], n, w, "alphas");
+        auto al = numbers(fill["alphas"], n, w, "alphas", kAlphaRange);
         for (size_t i = 0; i < n; ++i) gs.alphas[i] = al[i] * alphaScale;
     }
-    if (fill.contains("ratios")) gs.ratios = numbers(fill["ratios"], n, w, "ratios");
-    double angle = fill.contains("angle") ? num(fill["angle"], w, "angle") : 90;  // top to bottom
-    Rect b = box;
-    if (fill.contains("box")) {
-        auto bb = numbers(fill["box"], 4, w, "box");
-        b = {bb[0], bb[1], bb[2], bb[3]};
-    }
+    if (fill.contains("ratios")) gs.ratios = numbers(fill["ratios"], n, w, "ratios", kGradientRatioRange);
+    double angle = fill.contains("angle") ? num(fill["angle"], w, "angle", kTurnRange) : 90;  // top to bottom
+    const Rect b = fill.contains("box") ? boxOf(fill["box"], w, "box") : shapeBox;
     gs.matrix = GradientSpec::createBox(b.width, b.height, angle * kPi / 180, b.x, b.y);
     g.beginGradientFill(gs);
 }
@@ -153,8 +170,7 @@ void drawShape(Graphics& g, const Value& item, const Where& w) {
     Rect box;
     auto needBox = [&] {
         if (!item.contains("box")) w.fail("shape '" + kind + "' needs 'box' [x, y, w, h]");
-        auto b = numbers(item["box"], 4, w, "box");
-        box = {b[0], b[1], b[2], b[3]};
+        box = boxOf(item["box"], w, "box");
     };
     std::vector<Point> pts;
     double cx = 0, cy = 0, r = 0;
@@ -162,22 +178,23 @@ void drawShape(Graphics& g, const Value& item, const Where& w) {
         needBox();
     } else if (kind == "circle") {
         if (item.contains("center")) {
-            auto c = numbers(item["center"], 2, w, "center");
-            cx = c[0];
-            cy = c[1];
+            const Point c = pointOf(item["center"], w, "center");
+            cx = c.x;
+            cy = c.y;
         }
         if (!item.contains("r")) w.fail("shape 'circle' needs 'r'");
-        r = num(item["r"], w, "r");
+        r = num(item["r"], w, "r", kExtentRange);
         box = {cx - r, cy - r, 2 * r, 2 * r};
     } else if (kind == "polygon") {
         if (!item.contains("points") || !item["points"].is_array() || item["points"].size() < 2)
             w.fail("shape 'polygon' needs 'points' [[x, y], ...] with at least two points");
-        double l = 1e18, t = 1e18, rr = -1e18, bb = -1e18;
+        double l = kMaxCoordinate, t = kMaxCoordinate, rr = -kMaxCoordinate, bb = -kMaxCoordinate;
+        pts.reserve(item["points"].size());
         for (auto& p : item["points"]) {
-            auto xy = numbers(p, 2, w, "points");
-            pts.push_back({xy[0], xy[1]});
-            l = std::min(l, xy[0]); t = std::min(t, xy[1]);
-            rr = std::max(rr, xy[0]); bb = std::max(bb, xy[1]);
+            const Point xy = pointOf(p, w, "points");
+            pts.push_back(xy);
+            l = std::min(l, xy.x); t = std::min(t, xy.y);
+            rr = std::max(rr, xy.x); bb = std::max(bb, xy.y);
         }
         box = {l, t, rr - l, bb - t};
     } else if (kind == "path") {
@@ -186,11 +203,11 @@ void drawShape(Graphics& g, const Value& item, const Where& w) {
     } else {
         w.fail("unknown shape '" + kind + "'");
     }
-    if (item.contains("fillAlpha")) itemAlpha = num(item["fillAlpha"], w, "fillAlpha");
+    if (item.contains("fillAlpha")) itemAlpha = num(item["fillAlpha"], w, "fillAlpha", kAlphaRange);
     if (item.contains("stroke")) {
         double a;
         std::uint32_t c = color(item["stroke"], w, "stroke", &a);
-        double width = item.contains("width") ? num(item["width"], w, "width") : 3;
+        double width = item.contains("width") ? num(item["width"], w, "width", kStrokeRange) : 3;
         g.lineStyle(width, c, a);
     } else {
         g.lineStyle();
@@ -208,7 +225,7 @@ void drawShape(Graphics& g, const Value& item, const Where& w) {
     if (kind == "rect") {
         g.drawRect(box.x, box.y, box.width, box.height);
     } else if (kind == "roundRect") {
-        double radius = item.contains("radius") ? num(item["radius"], w, "radius") : 12;
+        double radius = item.contains("radius") ? num(item["radius"], w, "radius", kExtentRange) : 12;
         g.drawRoundRect(box.x, box.y, box.width, box.height, radius * 2, radius * 2);
     } else if (kind == "ellipse") {
         g.drawEllipse(box.x, box.y, box.width, box.height);
@@ -236,19 +253,19 @@ text::Align parseAlign(const Value& v, const Where& w) {
 std::shared_ptr<TextField> makeTextTemplate(const Value& t, const Where& w) {
     if (!t.is_object()) w.fail("'text' must be an object");
     if (!t.contains("box")) w.fail("a text item needs 'box' [x, y, w, h]");
-    auto b = numbers(t["box"], 4, w, "box");
+    const Rect b = boxOf(t["box"], w, "box");
     auto tf = std::make_shared<TextField>();
     TextFormat f;
     f.font = textOr(t, "font", w, "_sans");
-    if (t.contains("size")) f.size = num(t["size"], w, "size");
+    if (t.contains("size")) f.size = num(t["size"], w, "size", kFontSizeRange);
     if (t.contains("color")) f.color = color(t["color"], w, "color");
     f.bold = flagOr(t, "bold", w, f.bold);
     if (t.contains("align")) f.align = parseAlign(t["align"], w);
     tf->setDefaultTextFormat(f);
-    tf->setBoxWidth(b[2]);
-    tf->setBoxHeight(b[3]);
-    tf->setX(b[0]);
-    tf->setY(b[1]);
+    tf->setBoxWidth(b.width);
+    tf->setBoxHeight(b.height);
+    tf->setX(b.x);
+    tf->setY(b.y);
     tf->setMultiline(flagOr(t, "multiline", w, false));
     tf->setWordWrap(flagOr(t, "wordWrap", w, false));
     tf->setSelectable(false);
@@ -276,11 +293,11 @@ SoundDescription parseSound(const Value& def, const Where& w) {
     if (!waves.count(sd.wave)) w.fail("unknown wave '" + sd.wave + "'");
     if (def.contains("hz")) {
         if (def["hz"].is_array()) {
-            auto hz = numbers(def["hz"], 2, w, "hz");
+            auto hz = numbers(def["hz"], 2, w, "hz", kPitchRange);
             sd.hzFrom = hz[0];
             sd.hzTo = hz[1];
         } else {
-            sd.hzFrom = sd.hzTo = num(def["hz"], w, "hz");
+            sd.hzFrom = sd.hzTo = num(def["hz"], w, "hz", kPitchRange);
         }
     }
     // Every length is bounded here: the sound is synthesised into memory at load.
@@ -291,7 +308,7 @@ SoundDescription parseSound(const Value& def, const Where& w) {
         return ms;
     };
     if (def.contains("ms")) sd.ms = length(def["ms"], "ms");
-    if (def.contains("volume")) sd.volume = num(def["volume"], w, "volume");
+    if (def.contains("volume")) sd.volume = num(def["volume"], w, "volume", kVolumeRange);
     if (def.contains("attack")) sd.attackMs = length(def["attack"], "attack");
     if (def.contains("release")) sd.releaseMs = length(def["release"], "release");
     if (def.contains("notes")) {
@@ -305,7 +322,7 @@ SoundDescription parseSound(const Value& def, const Where& w) {
             if (!n.is_array() || n.size() != 2) w.fail("each note must be [note, ms]");
             SoundNote note;
             if (n[0].is_number())
-                note.hz = num(n[0], w, "notes");
+                note.hz = num(n[0], w, "notes", kPitchRange);
             else if (!n[0].is_string() || !parseNote(n[0].get<std::string>(), note.hz))
                 w.fail("bad note " + (n[0].is_string() ? n[0].get<std::string>() : std::string(n[0].type_name())));
             note.ms = length(n[1], "notes");
@@ -531,13 +548,14 @@ Library::Symbol Library::parseSymbol(const std::string& name, const Value& def, 
     sym.source = source;
     sym.timeline = std::make_shared<Timeline>();
     Timeline& tl = *sym.timeline;
-    if (def.contains("frames")) tl.totalFrames = whole(def["frames"], ws, "frames", 1, kMaxFrames);
-    if (def.contains("size")) {
-        const Value& size = def["size"];
-        if (!size.is_array() || size.size() != 2) ws.fail("'size' must be a list of 2 numbers");
-        sym.width = whole(size[0], ws, "size", 0, kMaxSize);
-        sym.height = whole(size[1], ws, "size", 0, kMaxSize);
-    }
+    // Every symbol states its design size and its length; nothing else of it is required.
+    if (!def.contains("size")) ws.fail("a symbol needs 'size' [w, h]");
+    if (!def.contains("frames")) ws.fail("a symbol needs 'frames'");
+    tl.totalFrames = whole(def["frames"], ws, "frames", kFrameRange);
+    const Value& size = def["size"];
+    if (!size.is_array() || size.size() != 2) ws.fail("'size' must be a list of 2 numbers");
+    sym.width = whole(size[0], ws, "size", kExtentRange);
+    sym.height = whole(size[1], ws, "size", kExtentRange);
     if (def.contains("labels")) {
         if (!def["labels"].is_object()) ws.fail("'labels' must be an object of label: frame");
         for (auto& [label, frame] : def["labels"].items()) {
@@ -562,13 +580,14 @@ Library::Symbol Library::parseSymbol(const std::string& name, const Value& def, 
             if (!item.is_object()) w.fail("an item must be an object");
             TimelineItem ti;
             if (item.contains("frames")) {
-                auto fr = numbers(item["frames"], 2, w, "frames");
-                if (fr[0] < 1 || fr[1] < fr[0] || fr[1] > tl.totalFrames || fr[0] != std::floor(fr[0]) ||
-                    fr[1] != std::floor(fr[1]))
-                    w.fail("'frames' span [" + numberToString(fr[0]) + ", " + numberToString(fr[1]) +
-                           "] is outside 1.." + std::to_string(tl.totalFrames));
-                ti.first = int(fr[0]);
-                ti.last = int(fr[1]);
+                const Value& span = item["frames"];
+                if (!span.is_array() || span.size() != 2) w.fail("'frames' must be a list of 2 numbers");
+                const double from = num(span[0], w, "frames"), to = num(span[1], w, "frames");
+                if (from < 1 || to < from || to > tl.totalFrames || from != std::floor(from) || to != std::floor(to))
+                    w.fail("'frames' span [" + numberToString(from) + ", " + numberToString(to) + "] is outside 1.." +
+                           std::to_string(tl.totalFrames));
+                ti.first = int(from);
+                ti.last = int(to);
             } else {
                 ti.first = 1;
                 ti.last = tl.totalFrames;
@@ -611,6 +630,8 @@ Library::Symbol Library::parseSymbol(const std::string& name, const Value& def, 
                     return std::static_pointer_cast<DisplayObject>(s);
                 };
             } else if (isText) {
+                // Code finds a text field by its name to write into it; without one it could never be.
+                if (ti.name.empty()) w.fail("a text item needs a 'name'");
                 group = nullptr;
                 auto tpl = makeTextTemplate(item["text"], w);
                 // The text box places the field; "at" moves it further.

@@ -3,11 +3,13 @@
 // class names to C++ classes that extend the symbol, and answers "is this class defined".
 //
 // A missing class at run time is logged and skipped (create returns nullptr); a malformed catalogue
-// file stops start-up with an ArtError naming the file, the symbol and what is wrong. Every value is
-// checked for its type and range when it is read, so no catalogue can crash, hang or exhaust memory:
-// symbols that place themselves (directly or through others) are refused, and so are placements
-// nested deeper than kMaxPlacementDepth, sounds longer than kMaxSoundMs and tunes of more than
-// kMaxNotes notes.
+// file stops start-up with an ArtError naming the file, the symbol, the item and what is wrong. Every
+// value is checked for its type and for the range of its kind (runtime/art/Limits.h) when it is read,
+// so no catalogue can crash, hang, overflow a later computation or exhaust memory: symbols that place
+// themselves (directly or through others) are refused, and so are placements nested deeper than
+// kMaxPlacementDepth, sounds longer than kMaxSoundMs and tunes of more than kMaxNotes notes. A symbol
+// must give its 'size' and 'frames', a text item its 'name' and 'box', each shape what it is drawn
+// from; everything else has a default.
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/art/Limits.h"
 #include "runtime/art/SoundDescription.h"
 #include "runtime/core/Value.h"
 #include "runtime/display/MovieClip.h"
@@ -27,12 +30,6 @@ class ArtError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
-
-// Limits of what a catalogue may ask for.
-inline constexpr double kMaxSoundMs = 60000;           // one sound, or all notes of a tune
-inline constexpr std::size_t kMaxNotes = 10000;        // notes of one tune
-inline constexpr std::size_t kMaxPlacementDepth = 100; // symbols placed inside symbols
-inline constexpr std::size_t kMaxJsonDepth = 100;      // arrays and objects inside each other in a file
 
 class Library {
 public:
@@ -72,7 +69,7 @@ public:
 
     const SoundDescription* sound(const std::string& name) const;
     double frameRate() const { return frameRate_; }
-    // Design size of a symbol ("size"), 0 x 0 when not given.
+    // Design size of a symbol ("size"), 0 x 0 for a name that is no symbol.
     std::pair<int, int> symbolSize(const std::string& name) const;
     std::vector<std::string> symbolNames() const;
     std::vector<std::string> soundNames() const;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "runtime/art/Limits.h"
+
 namespace rt::art {
 namespace {
 
@@ -40,6 +42,11 @@ struct Reader {
 };
 
 constexpr double kPi = 3.14159265358979323846;
+
+// Every point a path reaches (its pen and its control points) lies in the catalogue's coordinate
+// range, however many relative steps lead there.
+bool inRange(Point p) { return std::fabs(p.x) <= kMaxCoordinate && std::fabs(p.y) <= kMaxCoordinate; }
+bool inRange(Point a, Point b) { return inRange(a) && inRange(b); }
 
 // Elliptic arc as cubic curves (endpoint parameterisation).
 void arcTo(Graphics& g, Point p0, double rx, double ry, double phiDeg, bool large, bool sweep, Point p1) {
@@ -113,26 +120,35 @@ bool appendSvgPath(Graphics& g, const std::string& d, std::string& error) {
             error = std::string("malformed '") + cmd + "' command: " + what;
             return false;
         };
+        auto outside = [&] {
+            error = std::string("'") + cmd + "' command reaches a point outside -" + std::to_string(int(kMaxCoordinate)) +
+                    ".." + std::to_string(int(kMaxCoordinate));
+            return false;
+        };
         switch (up) {
             case 'M':
                 if (!r.number(a) || !r.number(b)) return bad("needs x y");
                 pen = rel ? Point{pen.x + a, pen.y + b} : Point{a, b};
+                if (!inRange(pen)) return outside();
                 start = pen;
                 g.moveTo(pen.x, pen.y);
                 break;
             case 'L':
                 if (!r.number(a) || !r.number(b)) return bad("needs x y");
                 pen = rel ? Point{pen.x + a, pen.y + b} : Point{a, b};
+                if (!inRange(pen)) return outside();
                 g.lineTo(pen.x, pen.y);
                 break;
             case 'H':
                 if (!r.number(a)) return bad("needs x");
                 pen.x = rel ? pen.x + a : a;
+                if (!inRange(pen)) return outside();
                 g.lineTo(pen.x, pen.y);
                 break;
             case 'V':
                 if (!r.number(a)) return bad("needs y");
                 pen.y = rel ? pen.y + a : a;
+                if (!inRange(pen)) return outside();
                 g.lineTo(pen.x, pen.y);
                 break;
             case 'C': {
@@ -140,6 +156,7 @@ bool appendSvgPath(Graphics& g, const std::string& d, std::string& error) {
                     return bad("needs six numbers");
                 Point o = rel ? pen : Point{0, 0};
                 Point p1{o.x + a, o.y + b}, p2{o.x + c1, o.y + c2}, e{o.x + c3, o.y + c4};
+                if (!inRange(p1) || !inRange(p2, e)) return outside();
                 g.cubicCurveTo(p1.x, p1.y, p2.x, p2.y, e.x, e.y);
                 lastCtrl = p2;
                 pen = e;
@@ -151,6 +168,7 @@ bool appendSvgPath(Graphics& g, const std::string& d, std::string& error) {
                 char pu = static_cast<char>(std::toupper(static_cast<unsigned char>(prev)));
                 Point p1 = (pu == 'C' || pu == 'S') ? Point{2 * pen.x - lastCtrl.x, 2 * pen.y - lastCtrl.y} : pen;
                 Point p2{o.x + a, o.y + b}, e{o.x + c1, o.y + c2};
+                if (!inRange(p1) || !inRange(p2, e)) return outside();
                 g.cubicCurveTo(p1.x, p1.y, p2.x, p2.y, e.x, e.y);
                 lastCtrl = p2;
                 pen = e;
@@ -160,6 +178,7 @@ bool appendSvgPath(Graphics& g, const std::string& d, std::string& error) {
                 if (!r.number(a) || !r.number(b) || !r.number(c1) || !r.number(c2)) return bad("needs four numbers");
                 Point o = rel ? pen : Point{0, 0};
                 Point q{o.x + a, o.y + b}, e{o.x + c1, o.y + c2};
+                if (!inRange(q, e)) return outside();
                 g.curveTo(q.x, q.y, e.x, e.y);
                 lastCtrl = q;
                 pen = e;
@@ -171,6 +190,7 @@ bool appendSvgPath(Graphics& g, const std::string& d, std::string& error) {
                 char pu = static_cast<char>(std::toupper(static_cast<unsigned char>(prev)));
                 Point q = (pu == 'Q' || pu == 'T') ? Point{2 * pen.x - lastCtrl.x, 2 * pen.y - lastCtrl.y} : pen;
                 Point e{o.x + a, o.y + b};
+                if (!inRange(q, e)) return outside();
                 g.curveTo(q.x, q.y, e.x, e.y);
                 lastCtrl = q;
                 pen = e;
@@ -183,6 +203,8 @@ bool appendSvgPath(Graphics& g, const std::string& d, std::string& error) {
                     !r.number(x) || !r.number(y))
                     return bad("needs rx ry rotation large-arc sweep x y");
                 Point e = rel ? Point{pen.x + x, pen.y + y} : Point{x, y};
+                // Radii in the range keep the whole arc within a few times the range.
+                if (!inRange(e) || !inRange(Point{rx, ry})) return outside();
                 arcTo(g, pen, rx, ry, rot, large, sweep, e);
                 pen = e;
                 break;

@@ -364,7 +364,7 @@ TEST_F(DeviceTest, OptionalClassRegistry) {
     EXPECT_TRUE(hasDefinition("rt.services.AdNetwork"));
     // Symbols and bound classes of the art library count too.
     art::Library::instance().loadJson(
-        Value::parse(R"({"frameRate": 30, "symbols": {"PlatformProbeSymbol": {"size": [10, 10], "items": []}}})"),
+        Value::parse(R"({"frameRate": 30, "symbols": {"PlatformProbeSymbol": {"size": [10, 10], "frames": 1, "items": []}}})"),
         "probe");
     EXPECT_TRUE(hasDefinition("PlatformProbeSymbol"));
     art::Library::instance().clear();

@@ -66,7 +66,7 @@ TEST(CommandLine, BadArgumentsAreClearMessagesAndExitTwo) {
 TEST(CommandLine, ArtWithoutTheRootOrTheStepsStopsTheStart) {
     auto dir = std::filesystem::temp_directory_path() / ("dentist-cli-art-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    std::ofstream(dir / "only.json") << R"({"frameRate": 30, "symbols": {"Other": {"frames": 1, "items": []}}})";
+    std::ofstream(dir / "only.json") << R"({"frameRate": 30, "symbols": {"Other": {"size": [10, 10], "frames": 1, "items": []}}})";
     GameRun r = runGame("--frames 1 --art '" + dir.string() + "' --data-dir '" + (dir / "data").string() + "'");
     EXPECT_EQ(r.status, 3) << r.output;
     EXPECT_NE(r.output.find("GameMain"), std::string::npos) << r.output;

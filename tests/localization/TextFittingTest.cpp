@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,36 @@ TEST_F(LocTest, SqueezedFieldsMeasureTenPercentWider) {
         e.writeInArea(*f, "Rate and comment", 2, 24);
         EXPECT_DOUBLE_EQ(e.widthFactor(), c.k);
         expectFits(*f, 2, c.k);
+    }
+}
+
+// Measures no art would give, from a caller, code or a transform: the fitting holds them in whole
+// numbers it can add to, keeps the text and ends on a size and a place it can draw.
+TEST_F(LocTest, MeasuresBeyondAnyScreenAreFittedWithoutOverflow) {
+    struct Case {
+        const char* what;
+        double width, height, fontSize;
+        int size;
+        double scaleX;
+    };
+    const Case cases[] = {
+        {"the largest size argument", 300, 60, 20, std::numeric_limits<int>::max(), 1},
+        {"a font size beyond any whole number", 300, 60, 1e300, -1, 1},
+        {"a font size that is not a number", 300, 60, std::nan(""), -1, 1},
+        {"a box beyond any whole number", 1e300, 1e300, 20, 20, 1},
+        {"a squeeze beyond any percentage", 300, 60, 20, 20, 1e300},
+    };
+    BareEngine e;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto parent = std::make_shared<rt::Sprite>();
+        parent->setScaleX(c.scaleX);
+        auto f = field(0, 0, c.width, c.height, c.fontSize, parent.get());
+        e.writeInArea(*f, "Play again", 2, c.size, true, true);
+        EXPECT_EQ(unbroken(f->text()), "Play again");
+        const double size = f->getTextFormat().size;
+        EXPECT_TRUE(size >= LocalizationBase::MIN_FONT_SIZE && size <= 1e7) << size;
+        EXPECT_TRUE(std::isfinite(f->y()));
     }
 }
 

@@ -154,7 +154,7 @@ TEST_F(EffectFixture, BadPayloadsAndMissingArtAreLoggedAndLeaveNothingBehind) {
 
     // A frame without an inner clip: the effect is taken away again, nothing else follows.
     auto& lib = rt::art::Library::instance();
-    lib.loadJson(rt::Value::parse(R"({"symbols": {"EmptyGrade": {"frames": 2, "items": [
+    lib.loadJson(rt::Value::parse(R"({"symbols": {"EmptyGrade": {"size": [20, 20], "frames": 2, "items": [
         {"shape": "circle", "r": 10, "fill": "#FFD400"}]}}})"),
                  "test");
     int called = 0;
@@ -173,7 +173,7 @@ TEST_F(EffectFixture, BadPayloadsAndMissingArtAreLoggedAndLeaveNothingBehind) {
 
 TEST_F(EffectFixture, AOneFrameAnimationEndsWithTheNextFrame) {
     auto& lib = rt::art::Library::instance();
-    lib.loadJson(rt::Value::parse(R"({"symbols": {"Flash1": {"frames": 1, "items": [
+    lib.loadJson(rt::Value::parse(R"({"symbols": {"Flash1": {"size": [20, 20], "frames": 1, "items": [
         {"shape": "circle", "r": 10, "fill": "#FFFFFF"}]}}})"),
                  "test1");
     int ended = 0;
