@@ -115,6 +115,7 @@ static void BM_LoopbackGets(benchmark::State& state) {
     PingServer server;
     if (!server.ok()) return state.SkipWithError("cannot listen on 127.0.0.1");
     rt::host::HeadlessHost host;
+    host.setPaceWhileInFlight(false);  // the loop below waits on the server itself
     auto& http = rt::net::Http::instance();
     host.player().addAnswerPump([&http] { http.poll(); });
     std::int64_t done = 0;

@@ -77,7 +77,7 @@ void AdMobAsV3::showBanner(bool top) {
         return;
     }
     std::string err;
-    if (!adView->load(buildAdRequest(), &err)) adLog("the banner cannot load: " + err);
+    if (!adView->load(buildAdRequest(), &err)) adLog("the banner cannot load: " + rt::quoteOutside(err));
     if (!bannerListening_) {
         bannerListening_ = true;
         adView->addEventListener(AdEvent::LOADED, [this](rt::Event&) { drawStrips(); });
@@ -89,13 +89,13 @@ void AdMobAsV3::showBanner(bool top) {
     adView->setPosition(BannerView::HAlign::Centre, top ? BannerView::VAlign::Top : BannerView::VAlign::Bottom);
     adLog(top ? "->display ad top..." : "->display ad bottom center...");
     _bannerPosition = top ? "top" : "bottom";
-    if (!adView->show(&err)) adLog("the banner cannot show: " + err);
+    if (!adView->show(&err)) adLog("the banner cannot show: " + rt::quoteOutside(err));
 }
 
 void AdMobAsV3::refreshAd() {
     adLog("Refreshing banner ad.");
     std::string err;
-    if (!adView || !adView->load(buildAdRequest(), &err)) adLog("the banner cannot load: " + err);
+    if (!adView || !adView->load(buildAdRequest(), &err)) adLog("the banner cannot load: " + rt::quoteOutside(err));
 }
 
 void AdMobAsV3::setVisibility(bool visibility) {

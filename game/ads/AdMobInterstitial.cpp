@@ -108,7 +108,7 @@ bool AdMobAsV3::interstitialShowTest() const {
 bool AdMobAsV3::showInterstitialNow() {
     std::string err;
     if (interstitial && interstitial->show(&err)) return true;
-    adLog("interstitial not shown: " + err);
+    adLog("interstitial not shown: " + rt::quoteOutside(err));
     return false;
 }
 
@@ -297,7 +297,7 @@ void AdMobAsV3::loadInterstitialAd(bool autoDisplay, int maxDelaySecond, bool pr
             return;
         }
         if (!startLoad(err)) {
-            adLog("error preloading ad load interstitial , error : " + err);
+            adLog("error preloading ad load interstitial , error : " + rt::quoteOutside(err));
             failedLoad();
             return;
         }
@@ -311,7 +311,7 @@ void AdMobAsV3::loadInterstitialAd(bool autoDisplay, int maxDelaySecond, bool pr
             return;
         }
         if (!startLoad(err)) {
-            adLog("error to load interstitial, error : " + err);
+            adLog("error to load interstitial, error : " + rt::quoteOutside(err));
             failedLoad();
             return;
         }
@@ -321,7 +321,7 @@ void AdMobAsV3::loadInterstitialAd(bool autoDisplay, int maxDelaySecond, bool pr
     }
     // Immediate: the ad is loaded and counted, not shown when it arrives.
     if (!startLoad(err)) {
-        adLog("error to load interstitial, error : " + err);
+        adLog("error to load interstitial, error : " + rt::quoteOutside(err));
         failedLoad();
         return;
     }

@@ -23,7 +23,7 @@ using rt::services::AdNetwork;
 void logReward(rt::Event& e) {
     auto* ae = dynamic_cast<AdEvent*>(&e);
     adLog("Reward amount " + std::to_string(ae ? ae->rewardAmount : 0) + " won for type " +
-          (ae ? ae->rewardType : std::string()));
+          rt::quoteOutside(ae ? ae->rewardType : std::string()));
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ void AdMobAsV3::showRewardAd() {
         adLog(asInt ? "Show Reward Interstitial Ad" : "Show Reward Ad");
         std::string err;
         if (ad->show(&err)) return;
-        adLog("the rewarded ad cannot be shown: " + err);
+        adLog("the rewarded ad cannot be shown: " + rt::quoteOutside(err));
     }
     _rewardReceived = false;
     failedLoad();

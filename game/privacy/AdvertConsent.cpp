@@ -71,7 +71,7 @@ void AdvertConsent::init() {
         channel().dispatchEvent(done);
     }
     rt::Value country = PrivacyPolicy::hasInstance() ? PrivacyPolicy::INS().getGlobalValue("str_country") : rt::Value();
-    log_trace("country code : " + rt::toString(country));
+    log_trace("country code : " + rt::quoteOutside(rt::toString(country)));
 }
 
 AdvertConsent::AdvertConsent() {
@@ -202,7 +202,7 @@ void AdvertConsent::loadConsent(int wantedStatus) {
 
 void AdvertConsent::onUpdateFailure(int code, const std::string& message) {
     if (waiting_ != Waiting::Update) return;
-    log_trace("ERROR: [" + std::to_string(code) + "] " + message);
+    log_trace("ERROR: [" + std::to_string(code) + "] " + rt::quoteOutside(message));
     complete();
 }
 

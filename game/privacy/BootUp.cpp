@@ -109,7 +109,7 @@ void BootUp::logTcfValues() const {
         auto v = defaults.getString(key);
         // The TC string identifies the user's choices: only its tail is written.
         std::string shown = std::string(key) == "IABTCF_TCString" ? redact(v) : v.value_or("null");
-        log_trace(std::string(key) + ": " + shown);
+        log_trace(std::string(key) + ": " + rt::quoteOutside(shown));
     }
 }
 
@@ -208,7 +208,7 @@ void BootUp::startApp() {
     for (const char* name : {"int_iba", "str_country", "int_agree", "int_coppa", "int_coppa_eu", "int_coppa_wr",
                              "int_parental_check", "int_callback", "int_btn_consent", "str_content_rating",
                              "int_fundingchoice"})
-        summary += std::string(" ") + name + "=" + rt::toString(kit.getGlobalValue(name));
+        summary += std::string(" ") + name + "=" + rt::quoteOutside(rt::toString(kit.getGlobalValue(name)), 60);
     log_trace(summary);
     log_trace("advertising id " + redact(_advertiserId) + ", tracking id " + redact(_trackingId));
     logTcfValues();

@@ -75,12 +75,12 @@ struct NPushNotification::Client : std::enable_shared_from_this<Client> {
         push.addEventListener(RegistrationEvent::REGISTER_SUCCESS, [self](rt::Event& e) {
             self->busy(0);
             auto* r = dynamic_cast<RegistrationEvent*>(&e);
-            log_trace("Registration succeeded with ID: " + redact(r ? r->data : std::string()));
+            log_trace("Registration succeeded with ID: " + rt::quoteOutside(redact(r ? r->data : std::string())));
         });
         push.addEventListener(RegistrationEvent::CHANGED, [self](rt::Event& e) {
             self->busy(0);
             auto* r = dynamic_cast<RegistrationEvent*>(&e);
-            log_trace("Registration ID has changed: " + redact(r ? r->data : std::string()));
+            log_trace("Registration ID has changed: " + rt::quoteOutside(redact(r ? r->data : std::string())));
         });
         push.addEventListener(RegistrationEvent::REGISTER_FAILED, [self](rt::Event&) {
             self->busy(0);
@@ -89,18 +89,19 @@ struct NPushNotification::Client : std::enable_shared_from_this<Client> {
         push.addEventListener(RegistrationEvent::ERROR, [self](rt::Event& e) {
             self->busy(0);
             auto* r = dynamic_cast<RegistrationEvent*>(&e);
-            log_trace("Registration error: " + (r ? r->data : std::string()));
+            log_trace("Registration error: " + rt::quoteOutside(r ? r->data : std::string()));
         });
     }
 
     void notification(const NotificationEvent& n) {
-        log_trace(n.type() + " id " + n.identifier + " state " + n.applicationState +
+        log_trace(n.type() + " id " + rt::quoteOutside(n.identifier) + " state " + n.applicationState +
                   (n.startup ? " (started the app)" : ""));
         if (n.type() == NotificationEvent::NOTIFICATION) {
             std::string url = marketUrlOf(n.payload);
             if (!url.empty()) rt::device::openUrl(url);
         }
-        log_trace("payload: " + n.payload);
+        // A payload comes from outside and may be of any size: quoted and cut.
+        log_trace("payload: " + rt::quoteOutside(n.payload));
     }
 };
 

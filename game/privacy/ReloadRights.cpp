@@ -5,6 +5,7 @@
 #include "game/privacy/CtrlEU.h"
 #include "game/privacy/Redact.h"
 #include "game/publisher/VobRelix.h"
+#include "runtime/core/Log.h"
 
 namespace game::privacy {
 
@@ -22,8 +23,8 @@ void CtrlEU::reloadRights() {
                       yes(consent->createPersonalisedAdsSupported()) + ", select personalised ads " +
                       yes(consent->selectPersonalisedAdsSupported()) + ", measure " +
                       yes(consent->measureAdPerformanceSupported()));
-    BootUp::log_trace("content rating " + boot->getContentRating() + ", region " +
-                      boot->approximativeRegion().value_or("null") + ", agree " + std::to_string(boot->agree()) +
+    BootUp::log_trace("content rating " + rt::quoteOutside(boot->getContentRating()) + ", region " +
+                      rt::quoteOutside(boot->approximativeRegion().value_or("null")) + ", agree " + std::to_string(boot->agree()) +
                       ", isIBA " + yes(boot->isIBA()) + ", os " + boot->os());
     BootUp::log_trace("advertising id " + redact(boot->advertiserId()) + ", tracking id " + redact(boot->trackingId()) +
                       ", measure " + yes(consent->measureAdPerformanceSupported()));

@@ -125,7 +125,7 @@ void MoreGamesApp::loadIconFromDisk(const GameInfoPtr& info) {
                 return;
             }
             rt::log(kLog, "more games cache: icon of " + info->key() + " unreadable (" +
-                              (error.empty() ? "too large" : error) + "); downloading it again");
+                              (error.empty() ? "too large" : rt::quoteOutside(error)) + "); downloading it again");
             info->icon_loaded = false;
             toIconLoaderNeedArr(info);
         });
@@ -163,7 +163,7 @@ void MoreGamesApp::startDownload(const GameInfoPtr& info) {
         if (alive.expired()) return;
         _iconLoaderLoadingNowDic.erase(info.get());
         if (!bmp) {
-            rt::log(kLog, "more games: icon of " + info->key() + " failed: " + error);
+            rt::log(kLog, "more games: icon of " + info->key() + " failed: " + rt::quoteOutside(error));
             return;
         }
         if (bmp->width() > MAX_ICON_SIDE || bmp->height() > MAX_ICON_SIDE) {

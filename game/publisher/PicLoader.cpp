@@ -102,7 +102,7 @@ void PicLoader::tryLoadFromDisk(const std::string& address) {
             diskReads_.erase(std::remove(diskReads_.begin(), diskReads_.end(), *id), diskReads_.end());
             if (memory_.count(address)) return;
             if (!acceptable(bmd)) {
-                rt::log(kLog, "interstitial: a cached picture is unreadable (" + (error.empty() ? "too large" : error) +
+                rt::log(kLog, "interstitial: a cached picture is unreadable (" + (error.empty() ? "too large" : rt::quoteOutside(error)) +
                                   "); downloading it again");
                 startURL(address);
                 return;
@@ -149,7 +149,7 @@ void PicLoader::ef() {
             for (auto& q : queue_)
                 if (q.address == address) q.loader = 0;
             if (!acceptable(bmd)) {
-                rt::log(kLog, "interstitial: a picture download failed (" + (error.empty() ? "too large" : error) + ")");
+                rt::log(kLog, "interstitial: a picture download failed (" + (error.empty() ? "too large" : rt::quoteOutside(error)) + ")");
                 return;
             }
             picLoadedFromServer(address, std::move(bmd));

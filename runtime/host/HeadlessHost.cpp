@@ -1,8 +1,10 @@
 #include "runtime/host/HeadlessHost.h"
 
 #include <chrono>
+#include <thread>
 
 #include "runtime/core/Log.h"
+#include "runtime/net/Http.h"
 #include "runtime/render/Renderer.h"
 
 namespace rt::host {
@@ -23,6 +25,7 @@ render::Renderer& HeadlessHost::renderer() {
 }
 
 void HeadlessHost::runFrame() {
+    const auto frameStart = std::chrono::steady_clock::now();
     if (collectStats_) {
         auto before = renderer().stats();
         auto start = std::chrono::steady_clock::now();
@@ -34,6 +37,13 @@ void HeadlessHost::runFrame() {
     } else {
         player_->tick();
         if (renderEveryFrame_) renderer().render(player_->stage());
+    }
+    // A transfer still on the network (started this frame or earlier, unanswered by this frame's
+    // answer phase) gets the frame's real time to come in, as between two frames on a device.
+    // Picture downloads are HTTP transfers too; decoding needs no network.
+    if (paceWhileInFlight_ && net::Http::instance().inFlight() > 0) {
+        const std::chrono::duration<double, std::milli> frame(player_->frameMs());
+        std::this_thread::sleep_until(frameStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame));
     }
     clock_.advance(player_->frameMs());
 }

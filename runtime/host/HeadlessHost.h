@@ -2,6 +2,11 @@
 // Runs the player without a window on a virtual clock: each frame advances the clock by exactly
 // 1000 / fps ms, so runs are deterministic. Renders only when a snapshot is asked for (or every
 // frame when renderEveryFrame is set, for --stats and the benchmarks).
+//
+// Frames take no real time of their own, except while an HTTP transfer is on the network: then a
+// frame lasts at least its virtual time in real time, so a service answers within the frames it
+// would on a device (a watchdog counted in frames gives a real service its real time) instead of
+// hundreds of frames later. A run with nothing on the network stays as fast as the machine allows.
 #include <memory>
 #include <string>
 
@@ -25,6 +30,9 @@ public:
     // One frame: tick, then the clock moves on by one frame's time.
     void runFrame();
     void setRenderEveryFrame(bool on) { renderEveryFrame_ = on; }
+    // Whether frames are held to their virtual time while a transfer is on the network (on at
+    // first; off for benchmarks that measure the transfers themselves).
+    void setPaceWhileInFlight(bool on) { paceWhileInFlight_ = on; }
     // Renders every frame and keeps its figures (for --stats).
     void collectStats() { renderEveryFrame_ = collectStats_ = true; }
     const FrameStats& frameStats() const { return frameStats_; }
@@ -39,6 +47,7 @@ private:
     std::unique_ptr<Player> player_;
     std::unique_ptr<render::Renderer> renderer_;
     bool renderEveryFrame_ = false;
+    bool paceWhileInFlight_ = true;
     bool collectStats_ = false;
     FrameStats frameStats_;
     double firstRenderMs_ = -1;

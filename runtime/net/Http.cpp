@@ -17,16 +17,13 @@ constexpr std::string_view kLog = "[Http] ";
 // exhaust memory.
 constexpr std::size_t kMaxBodyBytes = 64u * 1024u * 1024u;
 constexpr long kMaxRedirects = 5;
-// Long addresses are shortened in debug lines.
-constexpr std::size_t kMaxLoggedUrl = 200;
 
 // libcurl, for the code that runs only once a request was started (so the library is loaded).
 const Curl& api() { return *curl(); }
 
-std::string shortUrl(const std::string& url) {
-    if (url.size() <= kMaxLoggedUrl) return url;
-    return url.substr(0, kMaxLoggedUrl) + "...";
-}
+// Addresses may carry parts of a service's answers (picture and redirect addresses): quoted in
+// debug lines, like the error texts, which may quote the server.
+std::string shortUrl(const std::string& url) { return quoteOutside(url); }
 
 // The scheme of an absolute address, lower-cased (RFC 3986: a letter, then letters, digits,
 // '+', '-' or '.', then ':'), or empty when the address does not start with one.
@@ -165,6 +162,11 @@ std::string Http::encodeForm(const FormFields& fields) {
 RequestId Http::start(const std::string& method, const std::string& url, std::string postBody, bool isPost,
                       Callback onDone, const Options& options) {
     const RequestId id = nextId_++;
+    // Checked first: an offline device does not even load the library.
+    if (!networkUp_) {
+        refuse(id, method, url, NETWORK_DOWN, std::move(onDone));
+        return id;
+    }
     if (!multi_ && !triedCurl_) {
         triedCurl_ = true;
         if (const Curl* c = curl()) multi_ = c->curl_multi_init();
@@ -235,7 +237,7 @@ RequestId Http::start(const std::string& method, const std::string& url, std::st
 
 void Http::refuse(RequestId id, const std::string& method, const std::string& url, const std::string& why,
                   Callback onDone) {
-    log(kLog, "refused " + method + " " + shortUrl(url) + ": " + why);
+    log(kLog, "refused " + method + " " + shortUrl(url) + ": " + quoteOutside(why));
     Finished f{id, std::move(onDone), Response{}};
     f.response.error = why;
     deferred_.push_back(std::move(f));
@@ -285,7 +287,7 @@ void Http::collectFinished() {
             resp.body = std::move(r.body);
             if (resp.status < 200 || resp.status > 299) resp.error = "HTTP " + std::to_string(resp.status);
         }
-        if (!resp.error.empty()) log(kLog, r.method + " " + shortUrl(r.url) + " failed: " + resp.error);
+        if (!resp.error.empty()) log(kLog, r.method + " " + shortUrl(r.url) + " failed: " + quoteOutside(resp.error));
         release(r);
         ready_.push_back(std::move(f));
     }
@@ -343,6 +345,28 @@ void Http::cancelAll() {
     ready_.clear();
     for (auto& [id, request] : active)
         if (multi_ && request->easy) api().curl_multi_remove_handle(static_cast<CURLM*>(multi_), request->easy);
+}
+
+void Http::setNetworkUp(bool up) {
+    if (up == networkUp_) return;
+    networkUp_ = up;
+    if (up) return;
+    // Every transfer on the wire stops here, in the order the requests were made; their answers are
+    // known now and handed out by the next poll, like a refusal.
+    std::vector<RequestId> ids;
+    ids.reserve(active_.size());
+    for (const auto& [id, request] : active_) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    for (RequestId id : ids) {
+        auto it = active_.find(id);
+        if (it == active_.end()) continue;
+        Request& r = *it->second;
+        log(kLog, r.method + " " + shortUrl(r.url) + " failed: " + NETWORK_DOWN);
+        Finished f{id, std::move(r.callback), Response{}};
+        f.response.error = NETWORK_DOWN;
+        release(r);
+        deferred_.push_back(std::move(f));
+    }
 }
 
 std::size_t Http::pending() const { return active_.size() + deferred_.size() + ready_.size(); }

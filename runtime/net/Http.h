@@ -12,6 +12,11 @@
 // https. A status outside 200-299 is an error (the status and body are kept); a transport failure
 // (connection refused, unknown host, timeout, refused address) has status 0 and curl's error text.
 //
+// The network can be switched off (the simulated device's reachability does that for the game's
+// instance): while it is off every request fails as on a phone without a network, status 0 and
+// NETWORK_DOWN, answered on the next poll(), and no connection is attempted, loopback included.
+// Switching it off also fails the requests in flight; switching it on lets new requests through.
+//
 // Single threaded: every member must be called on the main thread.
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +57,9 @@ using FormFields = std::vector<std::pair<std::string, std::string>>;
 
 class Http {
 public:
+    // The error of a request made or in flight while the network is off.
+    static constexpr const char* NETWORK_DOWN = "the network is down";
+
     // The instance the game uses (the player polls it).
     static Http& instance();
 
@@ -75,6 +83,15 @@ public:
     void cancelAll();
     // Requests started and not yet answered or cancelled.
     std::size_t pending() const;
+    // Transfers on the network and not yet finished: pending() without the answers already known
+    // (refused addresses, requests failed by the network going off) that wait for the next poll.
+    std::size_t inFlight() const { return active_.size(); }
+
+    // Switches the network on or off (on at first). Off fails every transfer in flight at once
+    // (their callbacks come on the next poll, in the order they were started) and every request
+    // made until it is on again.
+    void setNetworkUp(bool up);
+    bool networkUp() const { return networkUp_; }
 
     // Moves the transfers along and calls back every finished one, in completion order. Requests
     // started from a callback are answered on a later poll. A nested call from a callback does nothing.
@@ -109,6 +126,7 @@ private:
     // Answers of the poll in progress, in completion order, not yet handed to their callbacks.
     std::deque<Finished> ready_;
     bool polling_ = false;
+    bool networkUp_ = true;
 };
 
 }  // namespace rt::net

@@ -344,7 +344,8 @@ void PictureLoader::poll() {
         if (error.empty()) bitmap = decodePicture(job.bytes.data(), job.bytes.size(), &error);
         if (!bitmap) {
             if (error.empty()) error = "could not decode the picture";
-            log(kLog, error);
+            // The download's error or the codec's message: both may quote what came from outside.
+            log(kLog, quoteOutside(error));
         }
         job.bytes = {};
         if (job.callback) guarded("[Picture] ", "a picture callback", [&] { job.callback(std::move(bitmap), error); });

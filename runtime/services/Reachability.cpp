@@ -1,6 +1,7 @@
 #include "runtime/services/Reachability.h"
 
 #include "runtime/core/Log.h"
+#include "runtime/net/Http.h"
 
 namespace rt::services {
 namespace {
@@ -24,9 +25,16 @@ SimReachability& SimReachability::sim() {
     return *s;
 }
 
+void SimReachability::setInitialState(bool reachable) {
+    reachable_ = reachable;
+    net::Http::instance().setNetworkUp(reachable);
+}
+
 void SimReachability::setReachable(bool on) {
     if (on == reachable_) return;
     reachable_ = on;
+    // Requests fail from now on, not from the notice: the device has no network at once.
+    net::Http::instance().setNetworkUp(on);
     rt::log("[SimNetwork] ", on ? "network reachable" : "network unreachable");
     if (!supported_) return;
     // One notice per frame at most, carrying the state at delivery; a switch back and forth before
@@ -45,6 +53,7 @@ void SimReachability::resetForTests() {
     pending_ = 0;
     supported_ = true;
     reachable_ = true;
+    net::Http::instance().setNetworkUp(true);
     notices_ = 0;
     removeAllEventListeners();
 }

@@ -4,7 +4,9 @@
 // SimReachability is the desktop simulation: reachable unless --offline was given; F9 in the window
 // and the Driver step {"network": false|true} switch it. A change notice is dispatched on the main
 // loop after the switch (in the next timer phase), only when the state really changed. The other
-// simulated services read it: ad loads and push registration fail while the network is down.
+// simulated services read it: ad loads and push registration fail while the network is down. It
+// switches the HTTP layer with it (rt::net::Http::instance().setNetworkUp): while the network is
+// down every request fails at once and nothing leaves the process, as on a phone without one.
 #include <memory>
 
 #include "runtime/core/EventDispatcher.h"
@@ -41,7 +43,7 @@ public:
     void setReachable(bool on);
     void toggle() { setReachable(!reachable_); }
     // Sets the state with no notice (the start-up state from --offline).
-    void setInitialState(bool reachable) { reachable_ = reachable; }
+    void setInitialState(bool reachable);
     void setSupported(bool on) { supported_ = on; }
     int noticesSent() const { return notices_; }
 

@@ -334,3 +334,84 @@ TEST(Http, SharedInstance) {
     ASSERT_TRUE(waitFor(http, a));
     EXPECT_EQ(a.response.body, "shared");
 }
+
+// The network switched off: every request fails as on a phone without one, on the next poll and
+// without reaching the server; the transfers in flight fail too; switched on, requests go through.
+TEST(Http, NetworkOffFailsEveryRequestAtOnceAndNothingLeaves) {
+    LoopbackServer server;
+    server.on("GET", "/text", Reply::text("hello"));
+    server.on("POST", "/form", Reply::text("posted"));
+    Http http;
+    http.setNetworkUp(false);
+    struct Case {
+        const char* name;
+        bool post;
+        std::string url;
+    };
+    const std::vector<Case> cases = {
+        {"GET to a server that answers", false, server.url("text")},
+        {"POST to a server that answers", true, server.url("form")},
+        {"unknown host", false, "http://no-such-host.invalid/"},
+        {"refused scheme", false, "ftp://x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rt::LogCapture logs;
+        Answer a;
+        c.post ? http.postForm(c.url, {{"a", "b"}}, record(a)) : http.get(c.url, record(a));
+        EXPECT_EQ(a.calls, 0) << "never answered inside get() or postForm()";
+        EXPECT_EQ(http.inFlight(), 0u) << "nothing goes on the network";
+        http.poll();
+        EXPECT_EQ(a.calls, 1);
+        EXPECT_EQ(a.response.status, 0);
+        EXPECT_EQ(a.response.error, Http::NETWORK_DOWN);
+        EXPECT_TRUE(logs.contains("[Http] refused "));
+        EXPECT_EQ(http.pending(), 0u);
+    }
+    EXPECT_EQ(server.requestCount(), 0u) << "no connection is made";
+
+    http.setNetworkUp(true);
+    Answer back;
+    http.get(server.url("text"), record(back));
+    ASSERT_TRUE(waitFor(http, back));
+    EXPECT_EQ(back.response.body, "hello");
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST(Http, TransfersInFlightFailWhenTheNetworkGoesOff) {
+    LoopbackServer server;
+    server.on("GET", "/held", Reply::text("late"));
+    server.on("POST", "/held", Reply::text("late"));
+    server.holdReplies();
+    Http http;
+    Answer first, second;
+    std::vector<int> order;
+    http.get(server.url("held"), [&](const Response& r) {
+        order.push_back(1);
+        first.response = r;
+        ++first.calls;
+    });
+    http.postForm(server.url("held"), {{"x", "1"}}, [&](const Response& r) {
+        order.push_back(2);
+        second.response = r;
+        ++second.calls;
+    });
+    ASSERT_TRUE(nettest::pollUntil([&] { http.poll(); }, [&] { return server.requestCount() == 2; }));
+    EXPECT_EQ(http.inFlight(), 2u);
+
+    http.setNetworkUp(false);
+    EXPECT_EQ(http.inFlight(), 0u);
+    EXPECT_EQ(first.calls + second.calls, 0) << "answered on the next poll, not inside the switch";
+    http.poll();
+    EXPECT_EQ(order, (std::vector<int>{1, 2})) << "in the order they were made";
+    for (const Answer* a : {&first, &second}) {
+        EXPECT_EQ(a->calls, 1);
+        EXPECT_EQ(a->response.status, 0);
+        EXPECT_EQ(a->response.error, Http::NETWORK_DOWN);
+    }
+    // The held answers are let go: they reach nobody.
+    server.releaseReplies();
+    for (int i = 0; i < 50; ++i) http.poll();
+    EXPECT_EQ(first.calls + second.calls, 2);
+    EXPECT_EQ(http.pending(), 0u);
+}

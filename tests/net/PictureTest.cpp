@@ -380,3 +380,26 @@ TEST(Picture, CancelledLoadsNeverCallBack) {
     EXPECT_EQ(abandoned.calls, 0);
     EXPECT_EQ(http.pending(), 0u);
 }
+
+TEST(Picture, LoadsFailAtOnceWhileTheNetworkIsOff) {
+    LoopbackServer server;
+    server.on("GET", "/pic.png", Reply::bytes(encodePNG(*opaqueImage()), "image/png"));
+    rt::net::Http http;
+    PictureLoader loader(http);
+    http.setNetworkUp(false);
+    Result offline;
+    loader.loadFromUrl(server.url("pic.png"), record(offline));
+    // One frame's answer phase: the request's failure, then the loader's callback.
+    http.poll();
+    loader.poll();
+    EXPECT_EQ(offline.calls, 1);
+    EXPECT_FALSE(offline.bitmap);
+    EXPECT_EQ(offline.error, rt::net::Http::NETWORK_DOWN);
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    http.setNetworkUp(true);
+    Result online;
+    loader.loadFromUrl(server.url("pic.png"), record(online));
+    ASSERT_TRUE(nettest::pollUntil([&] { http.poll(); loader.poll(); }, [&] { return online.calls > 0; }));
+    EXPECT_TRUE(online.bitmap) << online.error;
+}

@@ -7,6 +7,9 @@
 #include "runtime/services/PushNotifications.h"
 #include "runtime/services/Reachability.h"
 
+#include <string>
+#include <vector>
+
 namespace privacytest {
 namespace {
 
@@ -150,6 +153,38 @@ TEST_F(PushTest, AReceivedMarketUrlOpensWebAndStoreAddressesOnly) {
         } else {
             EXPECT_TRUE(rt::device::openedUrls().empty());
         }
+    }
+}
+
+// A payload comes from outside: its debug line is escaped and cut, however large or odd it is.
+TEST_F(PushTest, APayloadIsLoggedEscapedAndCut) {
+    startClient("android", true);
+    driver_->runFrames(30);
+    auto& sim = SimPushNotifications::sim();
+    ASSERT_TRUE(sim.registered());
+    std::string big = R"({"title":")" + std::string(200 * 1024, 'x') + R"("})";
+    struct Case {
+        const char* name;
+        std::string payload;
+        std::string shown;  // a part of the debug line
+    };
+    const Case cases[] = {
+        {"200 KB", big, std::string(200, 'x').substr(10) + "... (" + std::to_string(big.size()) + " bytes)"},
+        {"control characters", "{\"title\":\"a\nb\x1b[2J\"}", "a\\nb\\x1b[2J"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log_.clear();
+        ASSERT_TRUE(sim.injectNotification(c.payload));
+        driver_->runFrames(2);
+        const std::string prefix = "[NPushNotification] payload: ";
+        std::vector<std::string> lines;
+        for (const auto& line : log_.lines())
+            if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(c.shown), std::string::npos) << lines[0];
+        EXPECT_LE(lines[0].size(), prefix.size() + 240);
+        for (char ch : lines[0]) EXPECT_GE(static_cast<unsigned char>(ch), 0x20) << "no control character is written";
     }
 }
 

@@ -72,9 +72,11 @@ TEST_F(PublisherTest, TheAuthenticationGateReopensSixSecondsAfterItsRequest) {
     EXPECT_EQ(count(P::AUTH), 2u) << "7 s after the request";
     EXPECT_EQ(VobRelix::getAuthLoaded(), 1) << "the second answer was applied";
 
-    // The runtime's own network notice reaches the gate the same way.
-    runMs(6100);
+    // The runtime's own network notice reaches the gate the same way: here the notice of the
+    // network coming back (while it is down a request fails without reaching the service).
     rt::services::SimReachability::sim().setReachable(false);
+    runMs(6100);
+    rt::services::SimReachability::sim().setReachable(true);
     runMs(100);
     settle();
     EXPECT_EQ(count(P::AUTH), 3u);

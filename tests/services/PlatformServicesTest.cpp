@@ -11,6 +11,7 @@
 #include "runtime/device/OpenUrl.h"
 #include "runtime/display/InputEvents.h"
 #include "runtime/host/WindowHost.h"
+#include "runtime/net/Http.h"
 #include "runtime/services/AppGroup.h"
 #include "runtime/services/NativeExtension.h"
 #include "runtime/services/Reachability.h"
@@ -44,6 +45,33 @@ TEST_F(PlatformServicesTest, ReachabilityNoticesOnlyOnChange) {
     driver().runFrames(5);
     EXPECT_FALSE(Reachability::instance().isReachable());
     EXPECT_TRUE(notices.empty());
+}
+
+// Requests fail while the simulated network is off: the switch reaches the HTTP layer at once.
+TEST_F(PlatformServicesTest, TheSimulatedNetworkSwitchesHttpWithIt) {
+    auto& http = net::Http::instance();
+    EXPECT_TRUE(http.networkUp());
+    struct Case {
+        const char* steps;
+        bool up;
+    };
+    const Case cases[] = {
+        {R"([{"network": false}])", false},
+        {R"([{"network": false}])", false},
+        {R"([{"network": true}])", true},
+        {R"([{"network": false}, {"network": true}])", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.steps);
+        ASSERT_TRUE(run(c.steps));
+        EXPECT_EQ(http.networkUp(), c.up);
+        EXPECT_EQ(Reachability::instance().isReachable(), c.up);
+    }
+    options_.offline = true;
+    restart();
+    EXPECT_FALSE(http.networkUp()) << "--offline";
+    services::resetForTests();
+    EXPECT_TRUE(http.networkUp());
 }
 
 TEST_F(PlatformServicesTest, PublisherExtensionCallsAndPackageRemovedNotices) {
@@ -210,6 +238,7 @@ TEST_F(PlatformServicesTest, WindowWiring) {
     EXPECT_DOUBLE_EQ(device::Accelerometer::reading().x, 0);
     EXPECT_TRUE(window.onDesktopKey(SDLK_F9, true));
     EXPECT_FALSE(Reachability::instance().isReachable());
+    EXPECT_FALSE(net::Http::instance().networkUp());
     EXPECT_TRUE(window.onDesktopKey(SDLK_F9, false));
     EXPECT_FALSE(Reachability::instance().isReachable()) << "toggled on the press only";
     EXPECT_FALSE(window.onDesktopKey(SDLK_a, true)) << "typing is not a phone key";

@@ -19,7 +19,7 @@ void LoadThumb::load(const std::string& address, const std::shared_ptr<rt::Displ
                                                                               const std::string& error) {
             auto target = weakTarget.lock();
             if (!bmd || bmd->width() > MAX_SIDE || bmd->height() > MAX_SIDE) {
-                rt::log("[VOBRELIX] ", "banner: a picture did not load (" + (error.empty() ? "too large" : error) + ")");
+                rt::log("[VOBRELIX] ", "banner: a picture did not load (" + (error.empty() ? "too large" : rt::quoteOutside(error)) + ")");
                 return;
             }
             if (notify)

@@ -153,7 +153,7 @@ rt::ListenerId Vobrelix::addEventListener(const std::string& type, rt::Listener 
     rt::ListenerId id = rt::EventDispatcher::addEventListener(type, std::move(fn), priority, useCapture);
     if (form_ == Form::Device && type == PackageManagerEvent::PACKAGE_REMOVED) {
         auto r = call(context_, "addEventListener", {type});
-        if (!r.ok) rt::log(kLog, "addEventListener: " + r.error + "; ignored");
+        if (!r.ok) rt::log(kLog, "addEventListener: " + rt::quoteOutside(r.error) + "; ignored");
     }
     return id;
 }

@@ -11,6 +11,7 @@
 #include "game/publisher/utils/Path.h"
 #include "game/publisher/utils/Query.h"
 #include "game/publisher/utils/StorageRight.h"
+#include "runtime/core/Log.h"
 #include "runtime/net/Http.h"
 #include "runtime/storage/Storage.h"
 
@@ -20,23 +21,20 @@ namespace {
 // Answers larger than this, or nested deeper, are refused before they are parsed.
 constexpr std::size_t kMaxAnswerBytes = 1 << 20;
 constexpr std::size_t kMaxAnswerDepth = 64;
-// How much of an answer an error message quotes.
-constexpr std::size_t kQuoted = 200;
 
 using AnswerHandler = std::function<void(const std::string& body)>;
 
 void log(const std::string& text) { VobRelix::debugLog("[VobRelix] " + text); }
 
-std::string quoted(const std::string& body) {
-    return body.size() <= kQuoted ? body : body.substr(0, kQuoted) + "... (" + std::to_string(body.size()) + " bytes)";
-}
+// An answer quoted in a debug line or an error message: escaped and cut.
+std::string quoted(const std::string& body) { return rt::quoteOutside(body); }
 
 bool canSend() { return facade().inited && facade().online; }
 
 // Runs an answer handler; an error it raises ends only the handling of this answer.
 void handle(const std::string& what, const AnswerHandler& onAnswer, const rt::net::Response& r) {
     if (!r.ok()) {
-        log(what + " failed: " + r.error);
+        log(what + " failed: " + rt::quoteOutside(r.error));
         return;
     }
     if (!onAnswer) return;
@@ -153,12 +151,12 @@ void onAuthAnswer(const std::string& body) {
     if (answer.contains("banner_version")) {
         int v = rt::toInt(answer["banner_version"]);
         if (v == 1 || v == 2) s.bannerVersion = v;
-        else if (v != 0) log("banner_version " + rt::toString(answer["banner_version"]) + " ignored");
+        else if (v != 0) log("banner_version " + quoted(rt::toString(answer["banner_version"])) + " ignored");
     }
     if (answer.contains("banner_align")) {
         int a = rt::toInt(answer["banner_align"]);
         if (a == 1 || a == -1) s.bannerAlign = a;
-        else if (a != 0) log("banner_align " + rt::toString(answer["banner_align"]) + " ignored");
+        else if (a != 0) log("banner_align " + quoted(rt::toString(answer["banner_align"])) + " ignored");
     }
 }
 
