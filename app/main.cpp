@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -30,7 +31,7 @@ struct Options {
     bool headless = false;
     int frames = 0;
     std::string input, snapshotDir, dumpFile, dataDir, lang, device = "android", artDir;
-    std::uint64_t seed = 1;
+    std::optional<std::uint64_t> seed;  // none: fresh from the system's entropy at each start
     bool stats = false;
     bool quiet = false;
     bool offline = false;
@@ -44,7 +45,8 @@ void usage() {
                  "  --input FILE.json   scripted input steps (headless)\n"
                  "  --snapshot DIR      folder for PNG snapshots (headless: also one of the last frame)\n"
                  "  --dump FILE         write the display tree after the last frame\n"
-                 "  --seed S            seed of the random generator (default 1)\n"
+                 "  --seed S            seed of the random generator, to repeat a run's draws\n"
+                 "                      (default: a fresh seed from the system's entropy at each start)\n"
                  "  --data-dir DIR      where stores and files are kept\n"
                  "  --lang CODE         device language (default from LANG)\n"
                  "  --device android|ios  device profile (default android)\n"
@@ -66,7 +68,7 @@ bool wholeNumber(const std::string& text, long long lo, long long hi, long long&
     return true;
 }
 
-bool seedNumber(const std::string& text, std::uint64_t& out) {
+bool seedNumber(const std::string& text, std::optional<std::uint64_t>& out) {
     if (text.empty() || text[0] == '-' || text[0] == '+') return false;
     errno = 0;
     char* end = nullptr;
@@ -189,7 +191,7 @@ int main(int argc, char** argv) {
     }
     if (opt.quiet) rt::setLogEnabled(false);
     if (!opt.dataDir.empty()) rt::storage::setDataDir(opt.dataDir);
-    rt::Random::global().seed(opt.seed);
+    rt::seedGlobalRandom(opt.seed);
     rt::text::prepareFonts();  // the fonts are read while the art loads
 
     auto& lib = rt::art::Library::instance();

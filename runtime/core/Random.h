@@ -1,6 +1,7 @@
 #pragma once
 // Seeded randomness; nothing else in the program draws random numbers.
 #include <cstdint>
+#include <optional>
 #include <random>
 
 namespace rt {
@@ -23,5 +24,14 @@ private:
 
 // Math.random() on the global seeded generator.
 inline double random() { return Random::global().next(); }
+
+// A seed from the system's entropy, different at every call: what a start without a given seed uses,
+// so that each install and each start draws its own questions and plans.
+std::uint64_t entropySeed();
+
+// Seeds the global generator at the start of a run: with `given` exactly when there is one (a test,
+// a reproduced run), else with entropySeed(). Returns the seed used; an entropy seed is logged, so
+// the run can be repeated with it.
+std::uint64_t seedGlobalRandom(std::optional<std::uint64_t> given);
 
 }  // namespace rt

@@ -73,7 +73,10 @@ std::string storeFileName(const std::string& name) {
 
 fs::path storesDir() { return dataDir() / "stores"; }
 
-void resetForTests() { registry().clear(); }
+void resetForTests() {
+    registry().clear();
+    sweepAgainAtNextUse();
+}
 
 }  // namespace storage
 
@@ -83,9 +86,6 @@ std::shared_ptr<SharedObject> SharedObject::getLocal(const std::string& name) {
     auto& objects = registry();
     auto it = objects.find(name);
     if (it != objects.end()) return it->second;
-    // The first store of a run: nothing of ours is being written, so every temporary file of a
-    // process that is gone is the remains of a write that was killed.
-    if (objects.empty()) storage::sweepStaleTemporaryFiles(storage::storesDir(), kPrefix);
     auto object = std::make_shared<SharedObject>(name, storage::storesDir() / storage::storeFileName(name));
     objects.emplace(name, object);
     return object;

@@ -7,9 +7,9 @@
 //
 // Nothing here throws. A store file that cannot be read as a JSON object (or nests deeper than
 // kMaxStoreDepth, which every later flush would have to recurse through) is logged, moved aside to
-// <file>.corrupt-<n> (kept for inspection, never deleted) and the store starts empty. The first
-// getLocal of a run (or after storage::resetForTests) removes the temporary files that writes of
-// killed processes left in the stores folder.
+// <file>.corrupt-<n> (kept for inspection, never deleted) and the store starts empty. The temporary
+// files that writes of killed processes left are removed when the data folder is first used in a run
+// (storage::dataDir()).
 #include <cstddef>
 #include <filesystem>
 #include <memory>

@@ -1,16 +1,17 @@
 #include "runtime/storage/Storage.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <signal.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "runtime/core/Log.h"
 #include "runtime/device/AppInfo.h"
@@ -35,6 +36,15 @@ std::optional<fs::path>& dataDirSetting() {
     static std::optional<fs::path> dir;
     return dir;
 }
+
+// Whether the data folder still has to be swept before its first use in this run.
+bool& sweepPending() {
+    static bool pending = true;
+    return pending;
+}
+
+constexpr std::string_view kFilePrefix = "[File] ";
+constexpr std::string_view kStoresPrefix = "[SharedObject] ";
 
 void logErrno(std::string_view prefix, std::string_view what, const fs::path& path, int err) {
     std::string message(what);
@@ -70,11 +80,20 @@ void syncFolder(const fs::path& folder) {
 
 }  // namespace
 
-void setDataDir(const fs::path& dir) { dataDirSetting() = dir; }
+void setDataDir(const fs::path& dir) {
+    dataDirSetting() = dir;
+    sweepAgainAtNextUse();
+}
+
+void sweepAgainAtNextUse() { sweepPending() = true; }
 
 const fs::path& dataDir() {
     auto& dir = dataDirSetting();
     if (!dir) dir = defaultDataDir();
+    if (sweepPending()) {
+        sweepPending() = false;  // first, so that nothing the sweep calls can start it again
+        sweepStaleTemporaryFiles(*dir);
+    }
     return *dir;
 }
 
@@ -197,28 +216,95 @@ bool nestsDeeperThan(std::span<const std::uint8_t> json, std::size_t limit) {
     return false;
 }
 
-void sweepStaleTemporaryFiles(const fs::path& folder, std::string_view logPrefix) {
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        const std::size_t mark = name.rfind(".tmp-");
-        if (mark == std::string::npos || mark == 0) continue;
-        const std::string digits = name.substr(mark + 5);
-        if (digits.empty() || digits.size() > 9 ||
-            digits.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        const long pid = std::stol(digits);
-        // A running writer (kill answers, or refuses us permission) keeps its file; our own is stale.
-        const bool running =
-            pid != ::getpid() && pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
-        if (running) continue;
-        std::error_code rm;
-        if (!it->is_regular_file(rm)) continue;
-        if (fs::remove(it->path(), rm))
-            rt::log(logPrefix, "removed a temporary file left by an interrupted write: " + it->path().string());
-        else if (rm)
-            rt::log(logPrefix, "cannot remove the stale temporary file " + it->path().string() + ": " + rm.message());
+namespace {
+
+// What a process runs: the executable's file (device and inode) and its path, "" when unreadable.
+struct Executable {
+    dev_t device = 0;
+    ino_t inode = 0;
+    std::string path;
+};
+
+// The executable behind a /proc/<pid>/exe link; nullopt when the process is gone, is a zombie or
+// belongs to someone we may not look at.
+std::optional<Executable> executableOf(const std::string& link) {
+    struct stat st {};
+    if (::stat(link.c_str(), &st) != 0) return std::nullopt;
+    Executable exe{st.st_dev, st.st_ino, {}};
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(link.c_str(), buffer, sizeof buffer);
+    if (n > 0 && static_cast<std::size_t>(n) < sizeof buffer) {
+        exe.path.assign(buffer, static_cast<std::size_t>(n));
+        // A program file replaced while it runs (a rebuild) reads as "<path> (deleted)".
+        constexpr std::string_view deleted = " (deleted)";
+        if (exe.path.size() > deleted.size() && exe.path.ends_with(deleted))
+            exe.path.resize(exe.path.size() - deleted.size());
     }
+    return exe;
+}
+
+// Parses the <pid> of a "<name>.tmp-<pid>" file name; nullopt for any other name.
+std::optional<long> temporaryFileOwner(const std::string& name) {
+    const std::size_t mark = name.rfind(".tmp-");
+    if (mark == std::string::npos || mark == 0) return std::nullopt;
+    const std::string digits = name.substr(mark + 5);
+    if (digits.empty() || digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    return std::stol(digits);
+}
+
+}  // namespace
+
+bool isOtherInstanceOfUs(long pid) {
+    if (pid <= 0 || pid == static_cast<long>(::getpid())) return false;
+    static const std::optional<Executable> self = executableOf("/proc/self/exe");
+    if (!self) {
+        // Nothing to compare with (no /proc): keep the file of any process that still runs.
+        return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    }
+    const std::optional<Executable> other = executableOf("/proc/" + std::to_string(pid) + "/exe");
+    if (!other) return false;
+    if (other->device == self->device && other->inode == self->inode) return true;
+    return !self->path.empty() && other->path == self->path;
+}
+
+std::size_t sweepStaleTemporaryFiles(const fs::path& folder, const SweepLimits& limits) {
+    std::error_code ec;
+    // Symbolic links to folders are not followed (no follow_directory_symlink).
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    if (ec) {
+        if (ec != std::errc::no_such_file_or_directory)
+            rt::log(kFilePrefix, "cannot look for stale temporary files in " + folder.string() + ": " + ec.message());
+        return 0;
+    }
+    const fs::path stores = folder / "stores";
+    std::size_t seen = 0, removed = 0;
+    for (; !ec && it != end; it.increment(ec)) {
+        if (++seen > limits.maxEntries) {
+            rt::log(kFilePrefix, "stopped looking for stale temporary files after " + std::to_string(limits.maxEntries) +
+                                     " entries in " + folder.string() + "; the rest waits for a later start");
+            return removed;
+        }
+        if (it.depth() >= limits.maxDepth) it.disable_recursion_pending();
+        const fs::path& path = it->path();
+        const std::optional<long> owner = temporaryFileOwner(path.filename().string());
+        if (!owner) continue;
+        std::error_code st;
+        if (!fs::is_regular_file(it->symlink_status(st))) continue;
+        if (isOtherInstanceOfUs(*owner)) continue;  // its write may be under way
+        const std::string_view prefix = path.parent_path() == stores ? kStoresPrefix : kFilePrefix;
+        // Names below documents/ and user/ can come from a server, so the path is quoted as outside text.
+        std::error_code rm;
+        if (fs::remove(path, rm)) {
+            ++removed;
+            rt::log(prefix, "removed a temporary file left by an interrupted write: " + rt::quoteOutside(path.string()));
+        } else if (rm) {
+            rt::log(prefix, "cannot remove the stale temporary file " + rt::quoteOutside(path.string()) + ": " +
+                                rm.message());
+        }
+    }
+    if (ec) rt::log(kFilePrefix, "stopped looking for stale temporary files in " + folder.string() + ": " + ec.message());
+    return removed;
 }
 
 }  // namespace rt::storage

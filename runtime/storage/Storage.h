@@ -14,12 +14,21 @@ namespace rt::storage {
 // $HOME/.local/share/<folder> when XDG_DATA_HOME is unset or not absolute, <folder> being the app's
 // data folder name (device::appInfo()). The app (--data-dir) and
 // the tests set it before anything is read.
+//
+// Every reader and writer of the run finds the folder through dataDir(), so its first call of a run
+// (and the first after setDataDir or resetForTests) is the start of the run's storage: it first
+// sweeps the whole folder for the temporary files of writes that were killed (see
+// sweepStaleTemporaryFiles), before anything of this run is read or written.
 void setDataDir(const std::filesystem::path& dir);
 const std::filesystem::path& dataDir();
 
-// Forgets every SharedObject instance, so the next getLocal reads its file again: a test's way of
-// simulating a restart. Objects still held by a caller keep working but are no longer shared.
+// Forgets every SharedObject instance, so the next getLocal reads its file again, and sweeps the data
+// folder again at its next use: a test's way of simulating a restart. Objects still held by a caller
+// keep working but are no longer shared.
 void resetForTests();
+
+// Makes the next dataDir() call sweep the data folder again, as at a start.
+void sweepAgainAtNextUse();
 
 // The temporary file an atomic write of `target` goes through (same folder, so the rename stays on
 // one file system). Public so tests can block it to provoke a failed write.
@@ -48,9 +57,27 @@ ReadResult readFile(const std::filesystem::path& path, std::string_view logPrefi
 // that knows strings and escapes, so a file can be refused before anything recursive walks it.
 bool nestsDeeperThan(std::span<const std::uint8_t> json, std::size_t limit);
 
-// Removes the temporary files (<name>.tmp-<pid>) that writeFileAtomic leaves behind when the process
-// writing them was killed: those whose process no longer runs, and this process's own (nothing of
-// ours is in flight when this is called). Each removal is logged with logPrefix.
-void sweepStaleTemporaryFiles(const std::filesystem::path& folder, std::string_view logPrefix);
+// How far one sweep looks, so that a huge or very deep tree cannot stall the start. What lies beyond
+// waits for a later start.
+struct SweepLimits {
+    std::size_t maxEntries = 20000;  // files and folders looked at, all folders together
+    int maxDepth = 16;               // folders below the swept one that are looked into
+};
+
+// Removes, in `folder` and the folders below it, the temporary files (<name>.tmp-<pid>) that
+// writeFileAtomic leaves behind when the process writing them was killed. A temporary file is kept
+// only while its writer may still be busy with it: while <pid> is another running instance of this
+// program (the same executable, see isOtherInstanceOfUs). Any other owner's is stale: a process that
+// is gone, an unrelated process that has the number now (pid 1, a shell), and this process itself
+// (nothing of ours is in flight between two calls of writeFileAtomic). Symbolic links are neither
+// followed into nor removed; only regular files are. Each removal is logged, with "[SharedObject] "
+// directly in the stores/ folder and "[File] " elsewhere. Returns the number of files removed.
+std::size_t sweepStaleTemporaryFiles(const std::filesystem::path& folder, const SweepLimits& limits = {});
+
+// True when `pid` is a running process other than this one whose executable is the same file as
+// ours (compared by device and inode, or by path, so that an instance started before the program was
+// rebuilt still counts). Without /proc to compare with, any running process counts, so that a live
+// writer's file is never taken from it.
+bool isOtherInstanceOfUs(long pid);
 
 }  // namespace rt::storage

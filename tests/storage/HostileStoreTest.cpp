@@ -122,14 +122,15 @@ TEST_F(HostileStoreTest, StaleTemporaryFilesAreSweptAtStart) {
     auto so = SharedObject::getLocal("kept");
     so->data()["v"] = 1;
     ASSERT_TRUE(so->flush());
-    // A process that is gone, this process itself, and a process that still runs (pid 1 always does).
+    // A process that is gone, this process itself, and a process that runs but is not the game
+    // (pid 1 always runs).
     pid_t gone = ::fork();
     ASSERT_GE(gone, 0);
     if (gone == 0) ::_exit(0);
     ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
-    const std::string stale[] = {"kept.json.tmp-" + std::to_string(gone), "other.json.tmp-" + std::to_string(::getpid())};
+    const std::string stale[] = {"kept.json.tmp-" + std::to_string(gone), "other.json.tmp-" + std::to_string(::getpid()),
+                                 "busy.json.tmp-1"};
     for (const auto& name : stale) writeRaw(stores / name, "{\"half");
-    writeRaw(stores / "busy.json.tmp-1", "{\"writing");
     writeRaw(stores / "notes.tmp-x", "not ours");
 
     resetForTests();
@@ -139,7 +140,6 @@ TEST_F(HostileStoreTest, StaleTemporaryFilesAreSweptAtStart) {
         EXPECT_FALSE(fs::exists(stores / name)) << name;
         EXPECT_TRUE(log_.contains("removed a temporary file left by an interrupted write: " + (stores / name).string()));
     }
-    EXPECT_TRUE(fs::exists(stores / "busy.json.tmp-1"));
     EXPECT_TRUE(fs::exists(stores / "notes.tmp-x"));
 }
 
