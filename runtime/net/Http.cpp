@@ -21,9 +21,31 @@ constexpr long kMaxRedirects = 5;
 // libcurl, for the code that runs only once a request was started (so the library is loaded).
 const Curl& api() { return *curl(); }
 
-// Addresses may carry parts of a service's answers (picture and redirect addresses): quoted in
-// debug lines, like the error texts, which may quote the server.
-std::string shortUrl(const std::string& url) { return quoteOutside(url); }
+// An address as a debug line shows it. Query values may be identifiers (a device id, a game key)
+// and are left out; only the names show, and the value of "r", which names a service's route.
+// Addresses may also carry parts of a service's answers (picture and redirect addresses), so the
+// rest is quoted as outside text, like the error texts, which may quote the server.
+std::string shortUrl(const std::string& url) {
+    const std::size_t q = url.find('?');
+    if (q == std::string::npos) return quoteOutside(url);
+    std::string shown = url.substr(0, q + 1);
+    const std::size_t hash = url.find('#', q);
+    const std::string query = url.substr(q + 1, hash == std::string::npos ? std::string::npos : hash - q - 1);
+    std::size_t start = 0;
+    while (start <= query.size() && shown.size() < 400) {
+        std::size_t end = query.find('&', start);
+        if (end == std::string::npos) end = query.size();
+        const std::string pair = query.substr(start, end - start);
+        const std::size_t eq = pair.find('=');
+        if (start > 0) shown += '&';
+        if (eq == std::string::npos || pair.compare(0, eq, "r") == 0)
+            shown += pair;
+        else
+            shown += pair.substr(0, eq) + "=...";
+        start = end + 1;
+    }
+    return quoteOutside(shown);
+}
 
 // The scheme of an absolute address, lower-cased (RFC 3986: a letter, then letters, digits,
 // '+', '-' or '.', then ':'), or empty when the address does not start with one.

@@ -415,3 +415,21 @@ TEST(Http, TransfersInFlightFailWhenTheNetworkGoesOff) {
     EXPECT_EQ(first.calls + second.calls, 2);
     EXPECT_EQ(http.pending(), 0u);
 }
+
+// A failed request's debug line names the address and its parameters, never their values (a device
+// id, a game key), except the route "r".
+TEST(Http, FailureLinesLeaveQueryValuesOut) {
+    Http http;
+    http.setNetworkUp(false);
+    rt::LogCapture logs;
+    Answer a;
+    http.get("http://127.0.0.1:9/index.php?r=getAuth/index&key=0123456789abcdef&udid=SECRET-ID&flag#frag", record(a));
+    http.poll();
+    ASSERT_EQ(a.calls, 1);
+    ASSERT_EQ(logs.lines().size(), 1u);
+    EXPECT_NE(logs.lines()[0].find("http://127.0.0.1:9/index.php?r=getAuth/index&key=...&udid=...&flag"),
+              std::string::npos)
+        << logs.lines()[0];
+    EXPECT_EQ(logs.lines()[0].find("SECRET"), std::string::npos);
+    EXPECT_EQ(logs.lines()[0].find("0123456789abcdef"), std::string::npos);
+}
