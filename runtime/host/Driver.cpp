@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "runtime/display/InputEvents.h"
 #include "runtime/display/Stage.h"
 #include "runtime/host/Dump.h"
+#include "runtime/storage/Storage.h"
 
 namespace rt::host {
 namespace {
@@ -21,6 +23,11 @@ namespace {
 std::map<std::string, Driver::StepHandler>& extraSteps() {
     static std::map<std::string, Driver::StepHandler> m;
     return m;
+}
+
+Driver::CoverAbove& coverAbove() {
+    static Driver::CoverAbove query;
+    return query;
 }
 
 DisplayObjectPtr childBySegment(const DisplayObjectContainer& c, const std::string& seg) {
@@ -60,6 +67,12 @@ const DisplayObject* topDrawnAt(const DisplayObject& obj, Point local) {
 }  // namespace
 
 void Driver::registerStep(const std::string& key, StepHandler handler) { extraSteps()[key] = std::move(handler); }
+
+void Driver::setCoverAbove(CoverAbove query) { coverAbove() = std::move(query); }
+
+std::string Driver::coveredAbove(Point stagePoint) const {
+    return coverAbove() ? coverAbove()(stagePoint) : std::string();
+}
 
 void Driver::runFrames(int n) {
     for (int i = 0; i < n; ++i) host_.runFrame();
@@ -171,6 +184,8 @@ bool Driver::tappable(const std::string& path, std::string* why) const {
     if (c.x < 0 || c.y < 0 || c.x >= stage.stageWidth() || c.y >= stage.stageHeight())
         return fail("'" + path + "' is off the stage (its centre is at " + std::to_string(int(std::lround(c.x))) + ", " +
                     std::to_string(int(std::lround(c.y))) + ")");
+    // Whatever lies above the stage takes the press before any display object sees it.
+    if (std::string above = coveredAbove(c); !above.empty()) return fail("'" + path + "' is covered by " + above);
     auto hit = host_.player().hitTarget(c);
     const DisplayObject* top = topDrawnAt(host_.player().stage(), c);
     const bool drawnOnIt = top && (top == o.get() || (o->asContainer() && o->asContainer()->contains(top)));
@@ -273,21 +288,18 @@ bool Driver::readScript(const std::string& path, Value& steps, std::string& erro
         error = "cannot be read";
         return false;
     }
-    // A script is a list of flat objects: anything nested deeper is refused while reading, before
-    // a deep value can exhaust the stack of whatever walks it later.
-    bool tooDeep = false;
-    auto limit = [&](int depth, Value::parse_event_t, Value&) {
-        if (depth > kMaxScriptDepth) tooDeep = true;
-        return !tooDeep;
-    };
-    try {
-        steps = Value::parse(ss.str(), limit);
-    } catch (const std::exception& e) {
-        error = tooDeep ? "nested deeper than " + std::to_string(kMaxScriptDepth) + " levels" : e.what();
+    // A script is a list of flat objects: anything nested deeper is refused before it is parsed,
+    // before a deep value can exhaust the stack of whatever walks it later. The scan is linear, and
+    // the parse then needs no callback (nlohmann's callback parser costs time quadratic in the steps).
+    const std::string text = ss.str();
+    if (storage::nestsDeeperThan({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, kMaxScriptDepth)) {
+        error = "nested deeper than " + std::to_string(kMaxScriptDepth) + " levels";
         return false;
     }
-    if (tooDeep) {
-        error = "nested deeper than " + std::to_string(kMaxScriptDepth) + " levels";
+    try {
+        steps = Value::parse(text);
+    } catch (const std::exception& e) {
+        error = e.what();
         return false;
     }
     return true;
@@ -425,10 +437,15 @@ bool Driver::runStep(const Value& step, const std::string& outputDir, std::strin
         }
         return ok;
     }
-    if (action == "tap") return text(arg, path) && tap(path);
+    // A refused tap or drag names what covers the object in the step's failure.
+    if (action == "tap") return text(arg, path) && tappable(path, &error) && tap(path);
     if (action == "tapAt") {
         Point p;
         if (!point(arg, p)) return false;
+        if (std::string above = coveredAbove(p); !above.empty()) {
+            error = "the point is covered by " + above;
+            return false;
+        }
         tapAt(p.x, p.y);
         return true;
     }
@@ -440,7 +457,7 @@ bool Driver::runStep(const Value& step, const std::string& outputDir, std::strin
             return false;
         }
         if (step.contains("frames") && !frameCount(step["frames"], frames, error)) return false;
-        return drag(path, to, frames);
+        return tappable(path, &error) && drag(path, to, frames);
     }
     if (action == "key") {
         unsigned code = arg.is_string() ? keyByName(arg.get<std::string>()) : 0;

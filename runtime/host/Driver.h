@@ -29,7 +29,7 @@ public:
 
     // Pointer down on the object's stage centre, a frame, pointer up, a frame. False (with a debug
     // line) when it is not found or not shown, or when something else would take the press there
-    // ("covered by <path>"): then nothing is pressed.
+    // ("covered by <path>", "covered by the system dialog review"): then nothing is pressed.
     bool tap(const std::string& path);
     // Whether a press at the object's centre would reach it; when not, why (for the debug line).
     bool tappable(const std::string& path, std::string* why = nullptr) const;
@@ -37,6 +37,7 @@ public:
     std::string pathOf(const DisplayObject& obj) const;
     // pathOf, or what it is when it has no path (the root document, the stage).
     std::string describe(const DisplayObject& obj) const;
+    // Pointer down and up at a stage point, whatever takes it (a system dialog's button too).
     void tapAt(double x, double y);
     // Pointer down on the object, moves to the stage point over frames, up; a frame after each step.
     // Fails as tap does when the object cannot be pressed.
@@ -58,6 +59,12 @@ public:
     // nested deeper than a script can be.
     static bool readScript(const std::string& path, Value& steps, std::string& error);
     static constexpr int kMaxScriptDepth = 16;
+    // What lies above the stage at a stage point and takes a press there (a simulated system
+    // dialog), as the facility that draws it names it ("the system dialog review"); "" for nothing.
+    // Set by that facility; tap, drag, tapAt steps and tappable() refuse a point it covers.
+    using CoverAbove = std::function<std::string(Point stagePoint)>;
+    static void setCoverAbove(CoverAbove query);
+    std::string coveredAbove(Point stagePoint) const;
     // Steps provided by other facilities (tilt, focus, network), by key.
     using StepHandler = std::function<bool(Driver&, const Value& arg)>;
     static void registerStep(const std::string& key, StepHandler handler);

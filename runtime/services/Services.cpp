@@ -148,6 +148,8 @@ void registerDriverSteps() {
     host::Driver::registerStep("consent", stepConsent);
     host::Driver::registerStep("dialog", stepDialog);
     host::Driver::registerStep("push", stepPush);
+    // A shown system dialog takes every press: the Driver's taps refuse to press under it.
+    host::Driver::setCoverAbove([](Point p) { return SystemLayer::instance().coverAt(p.x, p.y); });
 }
 
 bool systemLayerTakesPointer(const host::PointerInput& pointer) {

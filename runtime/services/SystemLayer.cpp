@@ -241,6 +241,10 @@ std::vector<std::pair<std::string, Rect>> SystemLayer::buttonRects(double stageW
     return layoutButtons(*dialogs_.front().second, stageW, stageH);
 }
 
+std::string SystemLayer::coverAt(double, double) const {
+    return dialogs_.empty() ? std::string() : "the system dialog " + dialogs_.front().second->kind;
+}
+
 bool SystemLayer::handlePointer(host::PointerInput::Kind kind, double x, double y) {
     if (dialogs_.empty()) return false;
     double w = stageW_, h = stageH_;

@@ -84,6 +84,10 @@ public:
     // The dialog is shown or waiting.
     bool has(DialogId id) const;
 
+    // What takes a press at a stage point above the game, for the Driver's refusals: "the system
+    // dialog <kind>" anywhere while a dialog shows (it takes all pointer input), else "".
+    std::string coverAt(double x, double y) const;
+
     // Pointer input in stage units. True when consumed: always while a dialog shows.
     bool handlePointer(host::PointerInput::Kind kind, double x, double y);
     bool handlePointer(const host::PointerInput& p) { return handlePointer(p.kind, p.x, p.y); }

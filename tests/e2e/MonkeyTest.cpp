@@ -4,7 +4,8 @@
 // no error may escape a frame, the app may only end through the leave dialog's yes (then it starts
 // again on the same install), and at every check the back key offers the leave dialog, once the
 // system dialog that shows (an ad, the rating dialog, the review sheet, a permission question) has
-// been answered.
+// been answered, and its no can be tapped once the covers the game shows for a moment (a step
+// change's fade, the black cover after an ad) have gone.
 //
 // The environment makes it longer (scripts/monkey): DENTIST_MONKEY_FRAMES is the frames per screen
 // reached, DENTIST_MONKEY_SEED the seed.
@@ -192,6 +193,41 @@ private:
         }
     }
 
+    // Whether a refused tap's reason names a cover the game lays over the screen on purpose for a
+    // moment: the white fade of a step change, the ad wrapper's loading overlay and its black cover
+    // after an ad, the tooth-task game's curtain.
+    static bool passingCover(const std::string& why) {
+        const std::size_t by = why.find(" is covered by ");
+        if (by == std::string::npos) return false;
+        const std::string coverer = why.substr(by);
+        for (const std::string name : {"fadeCover", "transitionRec", game::ads::AdMobAsV3::OVERLAY_NAME, "curtain"})
+            for (const char* before : {".", " ", "("})
+                if (coverer.find(before + name) != std::string::npos) return true;
+        return false;
+    }
+
+    // Taps the object once nothing covers it: a passing cover is waited out and a system dialog that
+    // comes up meanwhile is answered; any other cover, or one that stays, is a failure.
+    bool tapOnceUncovered(const std::string& path) {
+        constexpr int kCoverFrames = 150;  // the longest passing cover, after an ad, lasts about 2 s
+        auto& layer = rt::services::SystemLayer::instance();
+        std::string why;
+        for (int waited = 0; !driver().tappable(path, &why); ++waited) {
+            if (layer.isShowing()) {
+                answerSystemDialogs();
+                if (HasFatalFailure()) return false;
+                continue;
+            }
+            if (!passingCover(why) || waited >= kCoverFrames) {
+                ADD_FAILURE() << "cannot tap " << path << " after " << waited << " frames: " << why << "\n"
+                              << lastLines() << driver().dump();
+                return false;
+            }
+            driver().runFrames(1);
+        }
+        return driver().tap(path);
+    }
+
     // The app in the front and every system dialog answered, back offers the leave dialog and its no
     // closes it. A system dialog may come up meanwhile (a timed rating prompt): it is answered too.
     void checkBackOffersTheLeaveDialog() {
@@ -207,7 +243,8 @@ private:
                 ASSERT_TRUE(driver().isShown("stage.leaveui.leave_ui"))
                     << "back did not offer the leave dialog on " << screen() << "\n" << lastLines() << driver().dump();
             }
-            ASSERT_TRUE(driver().tap("stage.leaveui.leave_ui.leaveui_no"));
+            ASSERT_TRUE(tapOnceUncovered("stage.leaveui.leave_ui.leaveui_no"));
+            if (HasFatalFailure()) return;
             if (layer.isShowing()) continue;
             EXPECT_FALSE(driver().isShown("stage.leaveui.leave_ui")) << "no did not close the leave dialog\n"
                                                                     << lastLines() << driver().dump();

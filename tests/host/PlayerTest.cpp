@@ -298,6 +298,10 @@ TEST_F(HostTest, InputFilesAreReadWithClearErrors) {
         {(dir / "missing.json").string(), "no such file"},
         {dir.string(), "not a regular file"},
         {write("deep.json", "[{\"wait\": " + deep + "}]"), "nested deeper than 16 levels"},
+        {write("sixteen.json", std::string(16, '[') + std::string(16, ']')), ""},
+        {write("seventeen.json", std::string(17, '[') + std::string(17, ']')), "nested deeper than 16 levels"},
+        // Brackets inside a text, escaped quotes among them, are not nesting.
+        {write("brackets.json", "[{\"dump\": \"\\\"" + std::string(40, '[') + "\"}]"), ""},
         {write("bad.json", "[{"), "parse error"},
     };
     for (const Case& c : cases) {
