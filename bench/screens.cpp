@@ -13,9 +13,14 @@
 // builds for its synthetic screen). Benchmark time is the tick plus the render. Between frames the
 // renderer rasterises ahead what the last frame kept hidden, as the window host does in its idle
 // time; that time is reported apart (ahead_ms).
+// Last, a start of its own (a second process, so the play-through is not disturbed) against a
+// consent service on loopback that answers the privacy text with a long page: the longest frame
+// from the start until the text is laid out, then while the privacy screen opens and scrolls.
 // A summary at the end sets each goal beside its figure.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,10 +31,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/GameRegistry.h"
+#include "game/privacy/ConsentReport.h"
+#include "game/privacy/PrivacyPolicy.h"
 #include "game/shell/GameMain.h"
 #include "game/webgame/API.h"
 #include "game/webgame/common/BusEventListener.h"
@@ -43,6 +52,7 @@
 #include "runtime/host/Driver.h"
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/media/Audio.h"
+#include "runtime/net/Http.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/services/AdNetwork.h"
 #include "runtime/services/Services.h"
@@ -50,6 +60,9 @@
 #include "runtime/text/TextLayout.h"
 
 #include "bench/BenchMain.h"
+#include "support/LoopbackServer.h"
+
+extern char** environ;
 
 namespace {
 
@@ -202,6 +215,8 @@ private:
         p.setKeyFilter(rt::services::systemLayerTakesKey);
         p.setExitHandler([] { rt::device::NativeApplication::instance().exit(); });
         rt::services::SimAdNetwork::sim().setSupported(false);
+        // What a frame's work costs is measured: no frame waits for a transfer on the network.
+        host_.setPaceWhileInFlight(false);
         p.stage().setFrameRate(lib.frameRate());
         p.setRoot(lib.create("GameMain"));
         renderer().resize(p.stage().stageWidth(), p.stage().stageHeight());
@@ -491,6 +506,152 @@ void TimelineToolScreen(benchmark::State& state) { screenCase(state, "timelineTo
 void TimelineDoneScreen(benchmark::State& state) { screenCase(state, "timelineDone", "TimelineDoneScreen"); }
 void TaskGameLevel(benchmark::State& state) { screenCase(state, "taskLevel", "TaskGameLevel"); }
 
+// --- a start with a long privacy page ---
+
+// The privacy pages the consent service answers with: paragraphs with links, indented, with the
+// line-break tags the cleaning takes out, to about the given size; or one word of that size.
+std::string privacyPage(const std::string& kind, std::size_t bytes) {
+    std::string page = "<html><head><title>Privacy</title></head>\n<body>\n";
+    if (kind == "word") {
+        page += std::string(bytes, 'w');
+    } else {
+        for (int i = 0; page.size() < bytes; ++i) {
+            page += "  <p>" + std::to_string(i) + ". We keep what you tell us safe and use it only to run the game. ";
+            page += "<a href=\"https://example.org/privacy/" + std::to_string(i) + "\">Read how</a> we use it, ";
+            page += "and write to us to have it deleted.<br /><br />\n\t</p>\n";
+        }
+    }
+    return page + "\n</body></html>\n";
+}
+
+constexpr const char* kSettingsButton = "privacyTxt.btnConfigMc.menu.btnPrv.btnMainPrivacy";
+
+// The child process: the game started against the loopback service, played to the title with the
+// text laid out, the privacy screen opened and scrolled. Prints one line of figures: frames, tick
+// and render sums, then the longest frame before the answer (what every start costs), from the
+// answer until the text is laid out, of the screen's opening and of its scrolling, and the bytes
+// of text shown.
+int privacyPageStart(const std::string& kind, std::size_t bytes) {
+    testsupport::LoopbackServer server;
+    server.on("GET", "/privacy.mobile.html", testsupport::Reply::text(privacyPage(kind, bytes)));
+    game::privacy::consentBaseAddress() = server.baseUrl();
+    Session& s = Session::get();
+    Figures before, page, opening, scroll;
+    auto shown = [] {
+        return game::privacy::PrivacyPolicy::hasInstance() && !game::privacy::PrivacyPolicy::INS().showsConnectMessage();
+    };
+    auto laidOut = [&] { return shown() && game::privacy::PrivacyPolicy::INS().textField()->height() != 15000; };
+    // While a transfer is on the network a frame lasts its real time, as on a device, so the
+    // answer comes in the frames it would there; the wait is not counted in the frame.
+    bool ready = false;
+    for (int i = 0; i < 3000 && !ready; ++i) {
+        ready = laidOut() && s.shown(kSettingsButton) && !s.fading();
+        if (ready) break;
+        const auto frameStart = Clock::now();
+        Figures one;
+        s.frame(&one);
+        Figures& phase = shown() ? page : before;
+        phase.frames += one.frames;
+        phase.tickMs += one.tickMs;
+        phase.renderMs += one.renderMs;
+        phase.maxFrameMs = std::max(phase.maxFrameMs, one.maxFrameMs);
+        if (rt::net::Http::instance().inFlight() > 0)
+            std::this_thread::sleep_until(frameStart + std::chrono::microseconds(33333));
+    }
+    if (!ready) {
+        std::printf("not reached\n");
+        return 1;
+    }
+    s.frames(30, &page);
+    s.tap(kSettingsButton, &opening);
+    s.framesUntil([&] { return s.shown("stage.privacyPolicy"); }, 30, &opening);
+    s.frames(10, &opening);
+    double y = 600;
+    s.player().queuePointer({PointerInput::Kind::Move, 600, y});
+    s.player().queuePointer({PointerInput::Kind::Down, 600, y});
+    s.frame(&scroll);
+    for (int i = 0; i < 40; ++i) {
+        y -= 12;
+        s.player().queuePointer({PointerInput::Kind::Move, 600, y});
+        s.frame(&scroll);
+    }
+    s.player().queuePointer({PointerInput::Kind::Up, 600, y});
+    s.frames(10, &scroll);
+    double tick = 0, render = 0;
+    int frames = 0;
+    for (const Figures* f : {&before, &page, &opening, &scroll}) {
+        tick += f->tickMs;
+        render += f->renderMs;
+        frames += f->frames;
+    }
+    std::printf("%d %.3f %.3f %.3f %.3f %.3f %.3f %.0f\n", frames, tick, render, before.maxFrameMs, page.maxFrameMs,
+                opening.maxFrameMs, scroll.maxFrameMs,
+                double(game::privacy::PrivacyPolicy::INS().textField()->text().size()));
+    return 0;
+}
+
+struct PageRun {
+    bool ok = false;
+    Figures all;  // frames, tick and render sums; the longest frame from the answer on
+    double beforeMax = 0, pageMax = 0, openingMax = 0, scrollMax = 0, shownBytes = 0;
+};
+std::map<std::string, PageRun>& pageRuns() {
+    static std::map<std::string, PageRun> r;
+    return r;
+}
+
+// Runs this program again as the child above and reads its figures.
+PageRun runPrivacyPageStart(const std::string& kind, std::size_t bytes) {
+    PageRun run;
+    int pipefd[2];
+    if (pipe(pipefd) != 0) return run;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
+    posix_spawn_file_actions_addclose(&fa, pipefd[0]);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string flag = "--privacy-page-start", k = kind, b = std::to_string(bytes);
+    char* argv[] = {self.data(), flag.data(), k.data(), b.data(), nullptr};
+    pid_t pid;
+    const bool started = posix_spawn(&pid, self.c_str(), &fa, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&fa);
+    close(pipefd[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while (started && (n = read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, std::size_t(n));
+    close(pipefd[0]);
+    int status = 0;
+    if (started) waitpid(pid, &status, 0);
+    std::istringstream in(out);
+    in >> run.all.frames >> run.all.tickMs >> run.all.renderMs >> run.beforeMax >> run.pageMax >> run.openingMax >>
+        run.scrollMax >> run.shownBytes;
+    run.ok = started && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !in.fail();
+    run.all.maxFrameMs = std::max({run.pageMax, run.openingMax, run.scrollMax});
+    return run;
+}
+
+void privacyPageCase(benchmark::State& state, const std::string& name, const std::string& kind, std::size_t bytes) {
+    PageRun run;
+    for (auto _ : state) {
+        run = runPrivacyPageStart(kind, bytes);
+        state.SetIterationTime(run.all.maxFrameMs / 1000.0);
+    }
+    if (!run.ok) return state.SkipWithError("the start with the long privacy page did not reach the privacy screen");
+    pageRuns()[name] = run;
+    state.counters["max_frame_ms"] = run.all.maxFrameMs;
+    state.counters["before_answer_max_ms"] = run.beforeMax;
+    state.counters["page_max_ms"] = run.pageMax;
+    state.counters["opening_max_ms"] = run.openingMax;
+    state.counters["scroll_max_ms"] = run.scrollMax;
+    state.counters["frames"] = run.all.frames;
+    state.counters["shown_bytes"] = run.shownBytes;
+}
+
+void PrivacyPage1MB(benchmark::State& state) { privacyPageCase(state, "PrivacyPage1MB", "paragraphs", 1u << 20); }
+void PrivacyPage20MB(benchmark::State& state) { privacyPageCase(state, "PrivacyPage20MB", "paragraphs", 20u << 20); }
+void PrivacyPageWord400KB(benchmark::State& state) { privacyPageCase(state, "PrivacyPageWord400KB", "word", 400u << 10); }
+
 BENCHMARK(TitleIdle)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FadeToModeSelect)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ModeSelectIdle)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -505,6 +666,9 @@ BENCHMARK(TimelineToolScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 BENCHMARK(TimelineDoneScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TaskGameLevel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PrivacyScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PrivacyPage1MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PrivacyPage20MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PrivacyPageWord400KB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Each goal beside its figure and the figure before this work.
 void summary() {
@@ -555,6 +719,25 @@ void summary() {
                     (std::string(screen) + " (no goal)").c_str(), "", (f.tickMs + f.renderMs) / n, f.maxFrameMs,
                     f.ratio(), double(f.pixels) / n);
     }
+    // A start receiving a long privacy page: every frame from the answer on, the screen's opening
+    // and scrolling included.
+    const struct {
+        const char *name, *goal, *before;
+    } pages[] = {
+        {"PrivacyPage1MB", "Privacy page of 1 MB: frame < 50 ms", "13.8 s"},
+        {"PrivacyPage20MB", "Privacy page of 20 MB: frame < 50 ms", "frozen after 9 min"},
+        {"PrivacyPageWord400KB", "Privacy word of 400 KB: frame < 50 ms", "2-6 s"},
+    };
+    for (const auto& page : pages) {
+        auto it = pageRuns().find(page.name);
+        if (it == pageRuns().end()) continue;
+        const PageRun& p = it->second;
+        line(page.goal, page.before, fmt("%.2f ms (longest)", p.all.maxFrameMs), p.all.maxFrameMs < 50);
+        std::printf("  %-44s %-26s text %.2f ms, opening %.2f ms, scroll %.2f ms, %.0f bytes shown\n",
+                    "    longest frame of each part", "", p.pageMax, p.openingMax, p.scrollMax, p.shownBytes);
+        std::printf("  %-44s %-26s %.2f ms (every start has it; no goal here)\n", "    longest frame before the answer",
+                    "", p.beforeMax);
+    }
     for (const std::string& name : notReached) std::printf("  %-44s not reached\n", name.c_str());
     for (const char* idle : {"TitleIdle", "ModeSelectIdle", "LeaveDialogSteady"}) {
         auto it = r.find(idle);
@@ -568,4 +751,8 @@ void summary() {
 
 }  // namespace
 
-int main(int argc, char** argv) { return bench::runWithSummary(argc, argv, summary); }
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--privacy-page-start")
+        return privacyPageStart(argv[2], std::strtoull(argv[3], nullptr, 10));
+    return bench::runWithSummary(argc, argv, summary);
+}

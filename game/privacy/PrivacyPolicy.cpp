@@ -39,6 +39,7 @@ void PrivacyPolicy::resetForTests() {
         kit->stopWatchdog();
         kit->disposeScrolling();
         kit->disposeLoading();
+        kit->stopLayingOut();
         if (kit->screen_ && kit->screen_->parent()) kit->screen_->parent()->removeChild(kit->screen_.get());
         if (kit->bottomBar_ && kit->bottomBar_->parent()) kit->bottomBar_->parent()->removeChild(kit->bottomBar_.get());
         if (kit->ctrlEU_) kit->ctrlEU_->hooks = {};

@@ -111,6 +111,10 @@ private:
     void getTextFromHtml(const rt::net::Response& r);
     void efLoadingTextFromServer();
     void updText(const std::string& text, bool cleaning);
+    // A long text is laid out over frames; then the field takes its height.
+    void fitFieldToText();
+    void efLayingOutText();
+    void stopLayingOut();
     void placeThumb();
     void hndDown(rt::Event& e);
     void efTextScrolling();
@@ -129,6 +133,7 @@ private:
     std::weak_ptr<rt::DisplayObjectContainer> root_;
     rt::net::RequestId textRequest_ = 0, barRequest_ = 0;
     rt::ListenerId retryListener_ = 0, scrollListener_ = 0, downListener_ = 0, upListener_ = 0, clickListener_ = 0;
+    rt::ListenerId layoutListener_ = 0;
     std::weak_ptr<rt::Stage> upStage_;
     bool inited_ = false;
     bool press_ = false;

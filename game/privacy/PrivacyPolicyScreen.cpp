@@ -1,5 +1,6 @@
 // The privacy screen of the kit: the text's download, cache and retries, and the screen that shows
-// it, dragged to scroll and closed by its button.
+// it, dragged to scroll and closed by its button. A long page is cut to what the screen shows and
+// laid out over a few frames.
 #include "game/privacy/ConsentReport.h"
 #include "game/privacy/PlatformPrivacy.h"
 #include "game/privacy/PolicyText.h"
@@ -18,6 +19,23 @@ namespace {
 constexpr const char* kLog = "[PrivacyPolicy] ";
 // A press that moves less than this is a tap (it may open a link of the text).
 constexpr double kTapSlop = 12;
+// Bytes of the text laid out per frame (0.4 to 0.7 ms a kilobyte): a long text is laid out over a
+// few frames instead of holding one up.
+constexpr std::size_t kLayoutBytesPerFrame = 16u << 10;
+
+// The downloaded page as the field shows it: cleaned, cut to what the field shows (a cut is
+// logged) and its links styled.
+std::string shownPage(const std::string& page) {
+    using namespace policytext;
+    std::string html = clean(cutHtml(page, MAX_PAGE_BYTES));
+    const bool cut = page.size() > MAX_PAGE_BYTES || html.size() > MAX_SHOWN_BYTES;
+    html = cutHtml(html, MAX_SHOWN_BYTES);
+    if (cut)
+        rt::log(kLog, "the privacy page is " + std::to_string(page.size()) +
+                          " bytes, more than the screen shows: only the first " + std::to_string(html.size()) +
+                          " bytes of its cleaned text are shown");
+    return styleLinks(html);
+}
 
 bool inside(const rt::DisplayObject* obj, const rt::DisplayObject* ancestor) {
     for (auto* o = obj; o; o = o->parent())
@@ -118,6 +136,7 @@ void PrivacyPolicy::efLoadingTextFromServer() {
 void PrivacyPolicy::updText(const std::string& text, bool cleaning) {
     auto txt = textField();
     if (!txt) return;
+    stopLayingOut();
     if (!policytext::isPrivacyText(text)) {
         txt->setHeight(100);
         auto format = txt->defaultTextFormat();
@@ -133,9 +152,7 @@ void PrivacyPolicy::updText(const std::string& text, bool cleaning) {
     placeThumb();
     txt->setHeight(15000);
     txt->setDefaultTextFormat(textFormat_);
-    std::string html = cleaning ? policytext::clean(text) : text;
-    if (cleaning) html = policytext::styleLinks(html);
-    txt->setHtmlText(html);
+    txt->setHtmlText(cleaning ? shownPage(text) : text);
     if (cleaning) {
         std::string shown = txt->htmlText();
         if (shown.size() > rt::storage::kMaxUTFBytes)
@@ -143,8 +160,35 @@ void PrivacyPolicy::updText(const std::string& text, bool cleaning) {
         else if (!saveString(TEXT_FILE, shown))
             rt::log(kLog, "the privacy text could not be cached");
     }
+    if (txt->text().size() <= kLayoutBytesPerFrame && txt->prepareLayout(kLayoutBytesPerFrame)) {
+        fitFieldToText();
+        return;
+    }
+    // A long text is laid out in the frames to come (this one has converted it), and until then
+    // the field scrolls within the height it has.
+    txtYm_ = 400 - txt->height();
+    layoutListener_ = screen_->addEventListener(rt::Event::ENTER_FRAME, [this](rt::Event&) { efLayingOutText(); });
+}
+
+void PrivacyPolicy::fitFieldToText() {
+    auto txt = textField();
+    if (!txt) return;
     txt->setHeight(txt->textHeight() + 100);
     txtYm_ = 400 - txt->height();
+}
+
+void PrivacyPolicy::efLayingOutText() {
+    auto txt = textField();
+    if (txt && !txt->prepareLayout(kLayoutBytesPerFrame)) return;
+    stopLayingOut();
+    fitFieldToText();
+    if (txt && txt->y() < txtYm_) txt->setY(txtYm_);
+    placeThumb();
+}
+
+void PrivacyPolicy::stopLayingOut() {
+    if (layoutListener_ && screen_) screen_->removeEventListener(layoutListener_);
+    layoutListener_ = 0;
 }
 
 void PrivacyPolicy::placeThumb() {

@@ -3,35 +3,67 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "runtime/core/Log.h"
 
 namespace rt {
 namespace {
 
+// Bytes of the UTF-8 sequence a lead byte starts (a stray byte counts as one).
+size_t sequenceLength(unsigned char c) { return c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1; }
+
 // Byte offset of a code point index in UTF-8 text.
 size_t byteOffset(const std::string& s, int cp) {
     size_t i = 0;
     int n = 0;
     while (i < s.size() && n < cp) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
-        i += len;
+        i += sequenceLength(static_cast<unsigned char>(s[i]));
         ++n;
     }
     return std::min(i, s.size());
 }
 
-std::string escapeHtml(const std::string& s) {
+// Byte offsets of code point indexes asked for in ascending order, found in one walk through the
+// text (an index below the last one asked for starts the walk again).
+class Utf8Cursor {
+public:
+    explicit Utf8Cursor(const std::string& s) : s_(s) {}
+    size_t byteAt(int cp) {
+        if (cp < cp_) {
+            cp_ = 0;
+            byte_ = 0;
+        }
+        while (byte_ < s_.size() && cp_ < cp) {
+            byte_ += sequenceLength(static_cast<unsigned char>(s_[byte_]));
+            ++cp_;
+        }
+        return std::min(byte_, s_.size());
+    }
+
+private:
+    const std::string& s_;
+    int cp_ = 0;
+    size_t byte_ = 0;
+};
+
+// Text as HTML: the markup characters escaped, and line breaks as <br> when `breaks`.
+std::string escapeHtml(std::string_view s, bool breaks) {
     std::string out;
-    for (char c : s) {
-        switch (c) {
+    out.reserve(s.size());
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const std::size_t special = std::min(s.find_first_of(breaks ? "&<>\"\n\r" : "&<>\"", i), s.size());
+        out.append(s, i, special - i);
+        if (special == s.size()) break;
+        switch (s[special]) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
-            default: out += c;
+            default: out += "<br>";  // '\n' or '\r'
         }
+        i = special + 1;
     }
     return out;
 }
@@ -263,13 +295,17 @@ void TextField::setHtmlText(const std::string& html) {
                 tagStack.push_back(nameLower);
             }
         } else if (c == '&') {
-            size_t e = html.find(';', i);
-            if (e == std::string::npos || e - i > 10) { pending += c; ++i; continue; }
+            // An entity's name is short: its ';' is looked for among the next ten characters only.
+            const size_t within = std::string_view(html).substr(i, 11).find(';');
+            if (within == std::string_view::npos) { pending += c; ++i; continue; }
+            const size_t e = i + within;
             pending += decodeEntity(html.substr(i + 1, e - i - 1));
             i = e + 1;
         } else {
-            pending += c;
-            ++i;
+            // Plain text up to the next tag or entity.
+            const size_t special = std::min(html.find_first_of("<&", i), html.size());
+            pending.append(html, i, special - i);
+            i = special;
         }
     }
     flush();
@@ -283,21 +319,18 @@ std::string TextField::htmlText() const {
     std::string out;
     auto runs = content_.runs;
     if (runs.empty() && !content_.text.empty()) runs.push_back({0, length(), content_.defaultFormat});
+    // Runs are in text order: one walk through the text finds every run's bytes.
+    Utf8Cursor cursor(content_.text);
     for (const auto& r : runs) {
-        size_t b = byteOffset(content_.text, r.begin), e = byteOffset(content_.text, r.end);
-        std::string piece = escapeHtml(content_.text.substr(b, e - b));
-        std::string withBr;
-        for (char c : piece) {
-            if (c == '\n' || c == '\r') withBr += "<br>";
-            else withBr += c;
-        }
+        size_t b = cursor.byteAt(r.begin), e = cursor.byteAt(r.end);
+        std::string withBr = escapeHtml(std::string_view(content_.text).substr(b, e - b), true);
         char col[16];
         std::snprintf(col, sizeof col, "#%06X", r.format.color & 0xFFFFFF);
         std::string s = "<font face=\"" + r.format.font + "\" size=\"" + std::to_string(int(r.format.size)) +
                         "\" color=\"" + col + "\">";
         if (r.format.bold) withBr = "<b>" + withBr + "</b>";
         if (r.format.italic) withBr = "<i>" + withBr + "</i>";
-        if (!r.format.url.empty()) withBr = "<a href=\"" + escapeHtml(r.format.url) + "\">" + withBr + "</a>";
+        if (!r.format.url.empty()) withBr = "<a href=\"" + escapeHtml(r.format.url, false) + "\">" + withBr + "</a>";
         out += s + withBr + "</font>";
     }
     return out;
@@ -328,6 +361,7 @@ void TextField::setHeight(double h) {
 double TextField::textWidth() const { return text::measure(content_).textWidth; }
 double TextField::textHeight() const { return text::measure(content_).textHeight; }
 int TextField::numLines() const { return std::max(1, text::measure(content_).numLines); }
+bool TextField::prepareLayout(std::size_t maxBytes) const { return text::prepareLayout(content_, maxBytes); }
 
 void TextField::setMultiline(bool v) { content_.multiline = v; changed(); }
 void TextField::setWordWrap(bool v) { content_.wordWrap = v; changed(); }

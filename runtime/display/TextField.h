@@ -52,6 +52,9 @@ public:
     double textWidth() const;
     double textHeight() const;
     int numLines() const;
+    // Lays out about maxBytes more of a long text (see text::prepareLayout); true once all of it
+    // is laid out and the metrics above cost no more layout.
+    bool prepareLayout(std::size_t maxBytes) const;
 
     bool multiline() const { return content_.multiline; }
     void setMultiline(bool v);

@@ -9,8 +9,11 @@
 // side; textWidth/textHeight are the laid-out text's extent without the gutter; lines are laid out
 // in the box width minus 4 when wordWrap is on; alignment is inside the box minus the gutters.
 // Text is UTF-8; positions (run starts and ends, character indexes) count code points, never bytes.
-// Layouts are cached per (text, formats, width, flags) so measuring or drawing an unchanged field
-// builds no new Pango layout.
+// Layouts are cached per (text, formats, width, flags; not the height, which only clips) so
+// measuring or drawing an unchanged field builds no new Pango layout. A long text is laid out in
+// blocks, as far as each query needs (drawing: as far as the drawn part reaches), in time linear in
+// its length; a word longer than the line is wrapped inside the word.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,6 +68,10 @@ struct Box {
 };
 
 Metrics measure(const TextContent& content);
+// Lays out about maxBytes more of the content's text (nothing when all of it is laid out); true
+// when the whole text is laid out, so that measuring it costs no more layout. For spreading a long
+// text's layout over frames.
+bool prepareLayout(const TextContent& content, std::size_t maxBytes);
 // Box of the character at a code point index in field coordinates (gutter included); empty box when
 // the index is out of range or the character is a line break.
 Box charBoundaries(const TextContent& content, int index);

@@ -1,6 +1,10 @@
 // The privacy screen in the whole game: opened from the settings button on the title, the text from
 // the sample consent service cleaned and cached, scrolled by dragging within its limits, closed by
-// its button; the retries without a connection; error pages and oversized texts never cached.
+// its button; the retries without a connection; error pages and oversized texts never cached; a
+// page longer than the screen shows cut; the cleaning against its one-pass-at-a-time definition.
+#include <algorithm>
+#include <random>
+
 #include "game/privacy/BtnConfig.h"
 #include "game/privacy/ConsentReport.h"
 #include "game/privacy/PolicyText.h"
@@ -197,6 +201,86 @@ TEST(PolicyTextRules, CleaningLinksAndThumb) {
     EXPECT_TRUE(isWebAddress("https://example.org/x"));
     EXPECT_FALSE(isWebAddress("market://details?id=x"));
     EXPECT_FALSE(isWebAddress("javascript:void"));
+}
+
+// The cleaning as first written, one pass at a time, each pass searching from the start of the
+// text: the definition the linear cleaning must give the same results as.
+std::string referenceClean(std::string text) {
+    auto replaceFirst = [&text](const std::string& what, const std::string& with) {
+        auto at = text.find(what);
+        if (at == std::string::npos) return false;
+        text.replace(at, what.size(), with);
+        return true;
+    };
+    for (int i = 0; i < game::privacy::policytext::CLEAN_PASSES; ++i) {
+        bool any = replaceFirst("  ", "");
+        any |= replaceFirst("\t", "");
+        any |= replaceFirst("<br /><br />", "<br />");
+        any |= replaceFirst("<br />", "");
+        if (!any) break;
+    }
+    auto from = text.find("<body>");
+    if (from == std::string::npos) from = 0;
+    auto to = text.find("</body>", from);
+    std::size_t end = to == std::string::npos ? text.size() : to + 7;
+    return text.substr(from, end - from);
+}
+
+// Random texts of the pieces the cleaning looks for, and of pieces that become them once
+// something between them goes ("<br" and " />" around a double space or a tab).
+TEST(PolicyTextRules, CleaningGivesTheResultsOfItsDefinition) {
+    const std::vector<std::string> pieces = {"  ", "\t", "<br />", "<br /><br />", "<body>", "</body>", "a", "b",
+                                             " ", "<br", " />", "<", "x y"};
+    std::mt19937 random(1234);
+    struct Size {
+        int texts, minPieces, maxPieces;
+    };
+    // Many short texts, and some long enough that the pass limit ends the cleaning.
+    for (const Size size : {Size{4000, 0, 40}, Size{12, 8000, 12000}}) {
+        for (int t = 0; t < size.texts; ++t) {
+            std::string text;
+            const int n = size.minPieces + int(random() % unsigned(size.maxPieces - size.minPieces + 1));
+            for (int i = 0; i < n; ++i) text += pieces[random() % pieces.size()];
+            ASSERT_EQ(game::privacy::policytext::clean(text), referenceClean(text)) << testing::PrintToString(text);
+        }
+    }
+}
+
+// A page longer than the screen shows: its start is shown and laid out over frames, the cut is
+// logged once, and the field scrolls to its end.
+TEST_F(PrivacyScreenTest, ALongPageIsCutOnceLaidOutAndScrolledToItsEnd) {
+    using namespace game::privacy::policytext;
+    std::string page = "<html><head><title>Privacy</title></head><body>";
+    for (int n = 0; page.size() < 3 * MAX_SHOWN_BYTES; ++n)
+        page += "  <p>Rule " + std::to_string(n) + ": we keep <a href=\"https://example.org/r/" + std::to_string(n) +
+                "\">what you tell us</a> safe.<br /></p>\n";
+    page += "</body></html>";
+    server_.on("GET", "/privacy.mobile.html", Reply::text(page));
+    startWith(server_.baseUrl());
+    ASSERT_TRUE(runUntil([&] { return root().currentFrame() == 2; }, 600));
+    ASSERT_TRUE(waitFor([&] { return !PrivacyPolicy::INS().showsConnectMessage(); }));
+    ASSERT_TRUE(waitFor([&] { return txt()->height() != 15000; }, 100)) << "laid out within a few frames";
+    EXPECT_LE(txt()->text().size(), MAX_SHOWN_BYTES);
+    EXPECT_GT(txt()->text().size(), MAX_SHOWN_BYTES / 4);
+    EXPECT_EQ(txt()->text().find('<'), std::string::npos) << "cut before a tag, never inside one";
+    EXPECT_EQ(txt()->height(), txt()->textHeight() + 100);
+    const auto& lines = log_.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("[PrivacyPolicy] the privacy page is") == 0; }),
+              1);
+    ASSERT_TRUE(driver().tap(BTN));
+    runFrames(1);
+    driver().dragFromTo({600, 700}, {600, -2000000}, 10);
+    runFrames(2);
+    EXPECT_EQ(txt()->y(), 400 - txt()->height());
+    // The last line shows in the screen's window (the mask from -348 to 316).
+    const std::string& shown = txt()->text();
+    const auto lastRule = shown.rfind("Rule ");
+    ASSERT_NE(lastRule, std::string::npos);
+    const rt::Rect box = txt()->getCharBoundaries(int(characters(shown.substr(0, lastRule))));
+    EXPECT_GT(txt()->y() + box.y, -348);
+    EXPECT_LT(txt()->y() + box.y + box.height, 316);
+    look("privacy_screen_long_page_end.png");
 }
 
 }  // namespace

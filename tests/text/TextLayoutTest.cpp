@@ -1,8 +1,11 @@
-// Text layout: metrics, wrapping, formats, character boxes, scripts, invalid input, cache, drawing.
+// Text layout: metrics, wrapping, formats, character boxes, scripts, invalid input, cache, drawing,
+// long words and long texts.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
+#include <glib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -379,7 +382,10 @@ TEST(TextLayout, UnchangedContentReusesItsLayout) {
     EXPECT_EQ(stats().layoutsBuilt, 1u);
     EXPECT_EQ(stats().layoutCacheHits, 4u);
 
-    c.width = 50;  // any change is a new layout
+    c.height = 5000;  // the height only clips: a field made as tall as its text keeps the layout
+    measure(c);
+    EXPECT_EQ(stats().layoutsBuilt, 1u);
+    c.width = 50;  // any other change is a new layout
     measure(c);
     EXPECT_EQ(stats().layoutsBuilt, 2u);
     c.defaultFormat.leading = kNaN;  // NaN lays out as 0 and shares that layout
@@ -409,6 +415,156 @@ TEST(TextLayout, DrawsRunColoursClippedAndReproducibly) {
     const Ink clipped = render(c, 200);
     EXPECT_GT(clipped.pixels, 0);
     EXPECT_LT(clipped.maxX, 30);
+}
+
+// One line of a laid-out field as its character boxes show it.
+struct ShownLine {
+    int first = 0, last = 0;  // code point indexes
+    double top = 0, right = 0;
+};
+
+std::vector<ShownLine> shownLines(const TextContent& c) {
+    std::vector<ShownLine> lines;
+    const int n = codePointCount(c.text);
+    for (int i = 0; i < n; ++i) {
+        const Box b = charBoundaries(c, i);
+        if (b.height == 0) continue;  // a line break
+        if (lines.empty() || std::fabs(b.y - lines.back().top) > 0.01) lines.push_back({i, i, b.y, 0});
+        lines.back().last = i;
+        lines.back().right = std::max(lines.back().right, b.x + b.width);
+    }
+    return lines;
+}
+
+// Every line but the paragraph's last is full: its next line's first word (or, inside a word
+// longer than the line, its first character) would not have fitted after it.
+void expectFullLines(const TextContent& c, const std::vector<ShownLine>& lines, std::size_t from, std::size_t to) {
+    const double limit = c.width - 2;
+    for (std::size_t k = from; k + 1 < to; ++k) {
+        SCOPED_TRACE(testing::Message() << "line " << k);
+        EXPECT_LE(lines[k].right, limit + 0.01);
+        const ShownLine& next = lines[k + 1];
+        int end = next.first;
+        while (end < next.last && c.text[static_cast<std::size_t>(end)] != ' ') ++end;
+        const Box first = charBoundaries(c, next.first), last = charBoundaries(c, end);
+        EXPECT_GT(lines[k].right + (last.x + last.width - first.x), limit - 0.01) << "a line cut short";
+    }
+}
+
+// A word longer than the line is wrapped inside the word at the field's width, in every script
+// and with combining marks kept on their letters; what comes before it fills its line first.
+TEST(TextLayout, WordsLongerThanTheLineWrapInsideTheWord) {
+    std::string accented;
+    for (int i = 0; i < 3000; ++i) accented += "e\xCC\x81";  // e and a combining acute accent
+    std::string cjk;
+    for (int i = 0; i < 500; ++i) cjk += "\xE5\xBF\xAB\xE4\xB9\x90\xE7\x9A\x84\xE7\x89\x99";  // 快乐的牙
+    struct Case {
+        const char* name;
+        std::string text;
+        double width;
+    } cases[] = {
+        {"one 6000-letter word", std::string(6000, 'w'), 400},
+        {"a long word after short ones", "Brush your teeth " + std::string(6000, 'x') + " every day", 300},
+        {"letters with combining marks", accented, 300},
+        {"Chinese, which breaks between characters anyway", cjk, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextContent content = field(c.text, 12, c.width);
+        content.wordWrap = true;
+        content.multiline = true;
+        const Metrics m = measure(content);
+        EXPECT_LE(m.textWidth, c.width - 4 + 0.01);
+        const auto lines = shownLines(content);
+        ASSERT_GT(lines.size(), 10u);
+        EXPECT_EQ(m.numLines, int(lines.size()));
+        expectFullLines(content, lines, 0, lines.size());
+        for (const ShownLine& line : lines)
+            EXPECT_FALSE(g_unichar_ismark(g_utf8_get_char(g_utf8_offset_to_pointer(c.text.c_str(), line.first))))
+                << "a line starts with a combining mark";
+        EXPECT_EQ(missingGlyphCount(content), 0);
+        const int middle = lines[lines.size() / 2].first + 2;
+        const Box b = charBoundaries(content, middle);
+        EXPECT_EQ(charIndexAtPoint(content, b.x + b.width / 2, b.y + b.height / 2), middle);
+    }
+}
+
+// A long text is laid out in pieces; its lines are the ones each paragraph has on its own, a long
+// paragraph's lines are all full, and the lines follow each other at the line height throughout.
+TEST(TextLayout, ALongTextHasTheLinesOfItsParagraphs) {
+    std::string words;
+    for (int i = 0; words.size() < 12000; ++i) words += (i % 7 ? "tooth " : "toothbrushes ");
+    std::vector<std::string> paragraphs = {"Who we are", "", words, "What we keep"};
+    for (int i = 0; i < 60; ++i) paragraphs.push_back("Rule " + std::to_string(i) + ": " + words.substr(0, 40 + 7 * i));
+    std::string text;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) text += (i ? (i % 5 ? "\n" : "\r\n") : "") + paragraphs[i];
+    auto wrapped = [](std::string t) {
+        TextContent c = field(std::move(t), 12, 300);
+        c.wordWrap = true;
+        c.multiline = true;
+        return c;
+    };
+    const TextContent all = wrapped(text);
+    const Metrics m = measure(all);
+    int lines = 0;
+    double height = 0;
+    for (const auto& p : paragraphs) {
+        const Metrics alone = measure(wrapped(p));
+        lines += alone.numLines;
+        height += alone.textHeight;
+    }
+    EXPECT_EQ(m.numLines, lines);
+    EXPECT_NEAR(m.textHeight, height, 0.01);
+
+    const auto shown = shownLines(all);
+    const double lineHeight = measure(wrapped("x")).textHeight;
+    for (std::size_t k = 1; k < shown.size(); ++k) {
+        const double gap = shown[k].top - shown[k - 1].top;
+        EXPECT_NEAR(std::fmod(gap + 0.005, lineHeight), 0.005, 0.01) << "line " << k;
+    }
+    // The long paragraph: from its first line to the one before "What we keep".
+    const int begin = codePointCount(paragraphs[0]) + 2, end = begin + codePointCount(words);
+    std::size_t from = 0, to = 0;
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        if (shown[k].first == begin) from = k;
+        if (shown[k].last < end) to = k + 1;
+    }
+    ASSERT_GT(to, from + 30);
+    expectFullLines(all, shown, from, to);
+}
+
+// Drawing the top of a long text lays out no more than it draws; what lies further down is laid
+// out when drawn, measured or prepared.
+TEST(TextLayout, ALongTextIsLaidOutAsFarAsItIsUsed) {
+    std::string text;
+    for (int i = 0; text.size() < 60000; ++i) text += "Paragraph " + std::to_string(i) + " of the rules we keep.\n";
+    TextContent c = field(text, 12, 300);
+    c.wordWrap = true;
+    c.height = 1e5;
+    clearLayoutCache();
+    EXPECT_GT(render(c, 300, 60).pixels, 0);
+    EXPECT_FALSE(prepareLayout(c, 0)) << "the drawn top only";
+    // A window near the end draws its lines too.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 300, 60);
+    cairo_t* cr = cairo_create(surface);
+    cairo_translate(cr, 0, -(measure(c).textHeight - 60));
+    draw(cr, c);
+    cairo_destroy(cr);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    EXPECT_TRUE(std::any_of(data, data + cairo_image_surface_get_stride(surface) * 60, [](unsigned char v) { return v != 0; }));
+    cairo_surface_destroy(surface);
+    EXPECT_TRUE(prepareLayout(c, 0));
+
+    // Prepared a piece at a time, a layout measures as one made at once.
+    clearLayoutCache();
+    int calls = 1;
+    while (!prepareLayout(c, 8192)) ++calls;
+    EXPECT_GT(calls, 3);
+    const Metrics prepared = measure(c);
+    clearLayoutCache();
+    const Metrics atOnce = measure(c);
+    EXPECT_EQ(prepared.numLines, atOnce.numLines);
+    EXPECT_DOUBLE_EQ(prepared.textHeight, atOnce.textHeight);
 }
 
 }  // namespace
