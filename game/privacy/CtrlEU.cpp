@@ -32,22 +32,16 @@ constexpr const char* kLog = "[CtrlEU] ";
 // The script's own failure lines: a tab, "!!!", a tab and the message.
 void failLine(const std::string& msg) { rt::debugLine("\t!!!\t[CtrlEU]:" + msg); }
 
+// Outside text (names and values of the script, messages that quote them) in a debug line.
+std::string q(const std::string& text) { return rt::quoteOutside(text); }
+std::string q(const std::exception& e) { return rt::quoteOutside(e.what(), 400); }
+
 std::shared_ptr<rt::MovieClip> makeClip(const std::string& symbol, const std::string& name) {
     auto clip = rt::art::Library::instance().createAs<rt::MovieClip>(symbol);
     if (!clip) clip = std::make_shared<rt::MovieClip>();
     clip->setName(name);
     return clip;
 }
-
-// Counts a nesting level for as long as it lives.
-struct Depth {
-    int& d;
-    explicit Depth(int& depth, int max, const char* what) : d(depth) {
-        if (d >= max) throw ScriptError(std::string(what) + " nested deeper than " + std::to_string(max));
-        ++d;
-    }
-    ~Depth() { --d; }
-};
 
 rt::DisplayObjectPtr makeElmClass(const std::string& kind) {
     if (kind == "ctrl") return std::make_shared<VobEf>();
@@ -63,6 +57,55 @@ rt::DisplayObjectPtr makeElmClass(const std::string& kind) {
 }
 
 }  // namespace
+
+// Counts a nesting level for as long as it lives; one level too many is the run's fault.
+struct CtrlEU::Depth {
+    int& d;
+    Depth(CtrlEU& c, int& depth, int max, const char* what, const char* fault) : d(depth) {
+        if (d >= max) {
+            std::string deeper = " nested deeper than " + std::to_string(max);
+            c.noteFault(fault + deeper);
+            throw ScriptError(what + deeper);
+        }
+        ++d;
+    }
+    ~Depth() { --d; }
+    Depth(const Depth&) = delete;
+    Depth& operator=(const Depth&) = delete;
+};
+
+// One run of the script: its application, a press, a frame's pass or a command text run from
+// outside. The outermost opens it with a fresh budget and a clear fault, and when it ends tells the
+// kit, which looks at how the run left the popups.
+struct CtrlEU::Run {
+    CtrlEU& c;
+    bool outer;
+    explicit Run(CtrlEU& ctrl) : c(ctrl), outer(!ctrl.running_) {
+        if (!outer) return;
+        c.running_ = true;
+        c.commandsLeft_ = kMaxCommandsPerRun;
+        c.popupsLeft_ = kMaxPopupsPerRun;
+        c.elementsLeft_ = kMaxElementsPerRun;
+        c.runFault_.clear();
+    }
+    ~Run() {
+        if (!outer) return;
+        c.running_ = false;
+        if (!c.hooks.runEnded) return;
+        try {
+            auto keep = c.self();  // the kit may replace the popups; the controller stays
+            c.hooks.runEnded();
+        } catch (const std::exception& e) {
+            log_trace(std::string("after a run of the script: ") + q(e));
+        }
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+};
+
+void CtrlEU::noteFault(const std::string& words) {
+    if (runFault_.empty()) runFault_ = words;
+}
 
 void CtrlEU::log_trace(const std::string& msg) { rt::log(kLog, msg); }
 
@@ -119,6 +162,18 @@ void CtrlEU::save() {
     flushStore();
 }
 
+CtrlEU::Kept CtrlEU::keep() const {
+    return {dicVal_, linked_, defaultSettingsData, rt::SharedObject::getLocal(saveName_)->data()};
+}
+
+void CtrlEU::restore(const Kept& kept) {
+    dicVal_ = kept.table;
+    linked_ = kept.linked;
+    defaultSettingsData = kept.script;
+    rt::SharedObject::getLocal(saveName_)->data() = kept.store;
+    flushStore();
+}
+
 // ---- typed values ----
 
 rt::Value CtrlEU::getVal(const std::string& name) const {
@@ -170,9 +225,11 @@ void CtrlEU::makeCallbackToServer(bool checkCallBackVar) {
 // ---- applying a script ----
 
 bool CtrlEU::parse(const std::string& text) {
+    Run run(*this);
     if (text.size() > kMaxScriptBytes) {
         log_trace("a script of " + std::to_string(text.size()) + " bytes is refused (more than " +
                   std::to_string(kMaxScriptBytes / 1024) + " KB)");
+        noteFault("is longer than " + std::to_string(kMaxScriptBytes / 1024) + " KB");
         return false;
     }
     if (getVal("int_agree").is_null()) {
@@ -188,7 +245,8 @@ bool CtrlEU::parse(const std::string& text) {
             try {
                 parseCmdList(pair.value);
             } catch (const std::exception& e) {
-                log_trace(std::string("the start commands stopped: ") + e.what());
+                log_trace("the start commands stopped: " + q(e));
+                noteFault("stopped in its start commands (" + q(e) + ")");
                 return true;
             }
             continue;
@@ -196,26 +254,41 @@ bool CtrlEU::parse(const std::string& text) {
         try {
             setPath(*this, pair.name, rt::Value(pair.value));
         } catch (const std::exception&) {
-            failLine("mainParse: no parameter in element '" + pair.name + "'");
+            failLine("mainParse: no parameter in element '" + q(pair.name) + "'");
         }
     }
-    if (unclosed) log_trace("a quote of the parameters is not closed; the rest is skipped");
+    if (unclosed) {
+        log_trace("a quote of the parameters is not closed; the rest is skipped");
+        noteFault("has a quote of the parameters that is not closed");
+    }
     screenSizeStretch();
     if (group.size() < 2) return true;
+    // Read level by level, each a scan; a text nested this deep is no popup group.
+    if (script::braceDepth(group) > kMaxBraceDepth) {
+        std::string deeper = "braces deeper than " + std::to_string(kMaxBraceDepth);
+        log_trace("the popup group nests " + deeper + "; no popups read");
+        noteFault("nests " + deeper);
+        return true;
+    }
     bool unbalanced = false;
     auto groups = script::objects(group, &unbalanced);
     if (groups.empty()) {
         log_trace(unbalanced ? "the popup group's braces are not balanced; no popups read" : "the popup group is empty");
+        if (unbalanced) noteFault("has popup braces that are not balanced");
         return true;
     }
+    if (unbalanced) noteFault("has popup braces that are not balanced");
     popups_ = script::objects(groups.front().body, &unbalanced);
-    if (unbalanced) log_trace("a popup's braces are not balanced; the popups after it are skipped");
+    if (unbalanced) {
+        log_trace("a popup's braces are not balanced; the popups after it are skipped");
+        noteFault("has popup braces that are not balanced");
+    }
     if (!getVal("int_agree").is_null()) return true;
     if (popups_.empty()) return true;
     try {
         makePopup(popups_.front().name);
     } catch (const std::exception& e) {
-        log_trace(std::string("the first popup stopped: ") + e.what());
+        log_trace("the first popup stopped: " + q(e));
     }
     return true;
 }
@@ -259,6 +332,35 @@ rt::DisplayObjectPtr CtrlEU::scriptPart(const std::string& name) {
     return nullptr;
 }
 
+namespace {
+
+// The object can take the pointer: shown all the way up, with an area that lies on the stage.
+bool canBeHit(const rt::DisplayObject& obj) {
+    auto* st = obj.stage();
+    if (!st) return false;
+    for (const rt::DisplayObject* o = &obj; o; o = o->parent())
+        if (!o->visible()) return false;
+    rt::Rect b = obj.getBounds(st);
+    if (!(b.width > 0 && b.height > 0)) return false;
+    return b.x < st->stageWidth() && b.y < st->stageHeight() && b.x + b.width > 0 && b.y + b.height > 0;
+}
+
+}  // namespace
+
+std::string CtrlEU::deadEnd() const {
+    if (!efInited_) return "";
+    bool watched = false;  // per-frame commands may watch a control's state and lead on
+    for (const auto& [name, el] : elements_)
+        if (auto* ef = dynamic_cast<IPopupEnterFramable*>(el.get()); ef && ef->onEf() && !ef->onEf()->empty())
+            watched = true;
+    for (const auto& [name, el] : elements_) {
+        auto* vob = dynamic_cast<VobEf*>(el.get());
+        if (!vob || !canBeHit(*vob)) continue;
+        if (vob->runsCommandsOnPress() || (watched && vob->isControl())) return "";
+    }
+    return "shows popup '" + q(currentPopup_) + "' with nothing to press";
+}
+
 void CtrlEU::startEf() {
     if (efInited_) return;
     efInited_ = true;
@@ -283,7 +385,14 @@ void CtrlEU::removeCurPopup() {
 
 void CtrlEU::makePopup(const std::string& name) {
     if (!parsed_) return;
-    Depth depth(gotoDepth_, kMaxGotoDepth, "popups shown from popups being built");
+    Run run(*this);
+    Depth depth(*this, gotoDepth_, kMaxGotoDepth, "popups shown from popups being built", "shows popups from popups");
+    if (--popupsLeft_ < 0) {
+        std::string more = "more than " + std::to_string(kMaxPopupsPerRun) + " popups";
+        noteFault("shows " + more + " at once");
+        throw ScriptError(more + " in one run");
+    }
+    currentPopup_ = name;
     if (auto* p = parent()) p->addChild(self());
     addChild(bgShadow_);
     addChild(curPopUp_);
@@ -297,15 +406,19 @@ void CtrlEU::makePopup(const std::string& name) {
             break;
         }
     if (!body) {
-        failLine("findBody >> no key in arr " + name);
-        // A missing popup would leave the shadow over an empty popup: the popups close, and on a
-        // first run the built-in values stand in so that the game goes on.
-        dispose();
-        if (getVal("int_agree").is_null()) {
-            log_trace("the popups close: no popup '" + name + "'; the built-in script stands in");
-            parse(kBuiltInScript);
+        failLine("findBody >> no key in arr " + q(name));
+        noteFault("goes to no popup '" + q(name) + "'");
+        if (!hooks.runEnded) {
+            // A missing popup would leave the shadow over an empty popup: with no kit to judge the
+            // run, the popups close, and on a first run the built-in values stand in so that the
+            // game goes on.
+            dispose();
+            if (getVal("int_agree").is_null()) {
+                log_trace("the popups close: no popup '" + q(name) + "'; the built-in script stands in");
+                parse(kBuiltInScript);
+            }
         }
-        throw ScriptError("no popup '" + name + "'");
+        throw ScriptError("no popup '" + q(name) + "'");
     }
     // A copy: a script applied meanwhile may replace the kept popups.
     std::string text = body->body;
@@ -316,10 +429,15 @@ void CtrlEU::makePopup(const std::string& name) {
 }
 
 void CtrlEU::makeElement(const std::string& name, const std::string& block, unsigned generation) {
+    if (--elementsLeft_ < 0) {
+        std::string more = "more than " + std::to_string(kMaxElementsPerRun) + " elements";
+        noteFault("makes " + more + " at once");
+        throw ScriptError(more + " in one run");
+    }
     auto cut = name.find('_');
-    if (cut == std::string::npos) throw ScriptError("element '" + name + "' has no kind (no '_')");
+    if (cut == std::string::npos) throw ScriptError("element '" + q(name) + "' has no kind (no '_')");
     auto el = makeElmClass(name.substr(0, cut));
-    if (!el) throw ScriptError("element '" + name + "' is of no known kind");
+    if (!el) throw ScriptError("element '" + q(name) + "' is of no known kind");
     el->setName(name);
     curPopUp_->addChild(el);
     bool replaced = false;
@@ -333,14 +451,15 @@ void CtrlEU::makeElement(const std::string& name, const std::string& block, unsi
         try {
             setPath(*el, pair.name, rt::Value(pair.value));
         } catch (const std::exception& e) {
-            failLine("no parameter in element '" + name + "'->" + pair.name);
-            log_trace(std::string("  ") + e.what());
+            failLine("no parameter in element '" + q(name) + "'->" + q(pair.name));
+            log_trace("  " + q(e));
         }
         if (generation != popupGeneration_) return;
     }
 }
 
 void CtrlEU::enterFrame() {
+    Run run(*this);
     auto table = elements_;
     for (auto& [name, el] : table) {
         auto* ef = dynamic_cast<IPopupEnterFramable*>(el.get());
@@ -350,7 +469,7 @@ void CtrlEU::enterFrame() {
             parseCmdList(text);
         } catch (const std::exception& e) {
             // A failing per-frame text fails again every frame: written once.
-            std::string why = name + ": " + e.what();
+            std::string why = q(name) + "': " + q(e);
             if (why != lastEfFailure_) log_trace("per-frame commands of '" + why);
             lastEfFailure_ = why;
             return;
@@ -397,14 +516,15 @@ void CtrlEU::showSettings() {
     try {
         makePopup("popup_parents_flag");
     } catch (const std::exception& e) {
-        log_trace(std::string("the consent settings stopped: ") + e.what());
+        log_trace("the consent settings stopped: " + q(e));
     }
 }
 
 // ---- commands ----
 
 void CtrlEU::parseCmdList(const std::string& text) {
-    Depth depth(cmdDepth_, kMaxCommandDepth, "command lists");
+    Run run(*this);
+    Depth depth(*this, cmdDepth_, kMaxCommandDepth, "command lists", "runs command lists");
     auto list = script::pieces(text);
     if (list.empty()) return;
     if (list.size() == 1) {
@@ -415,7 +535,13 @@ void CtrlEU::parseCmdList(const std::string& text) {
 }
 
 void CtrlEU::parseCmd(const std::string& text) {
-    Depth depth(cmdDepth_, kMaxCommandDepth, "command lists");
+    Run run(*this);
+    Depth depth(*this, cmdDepth_, kMaxCommandDepth, "command lists", "runs command lists");
+    if (--commandsLeft_ < 0) {
+        std::string more = "more than " + std::to_string(kMaxCommandsPerRun) + " commands";
+        noteFault("runs " + more + " at once");
+        throw ScriptError(more + " in one run");
+    }
     std::size_t open = text.find('[');
     std::size_t close = open == std::string::npos ? open : script::matching(text, open);
     if (close != std::string::npos && close > open + 1) {
@@ -441,7 +567,7 @@ void CtrlEU::doResult(const std::string& cmd) {
     if (right.empty()) right = cmd;
     if (left == "save") save();
     else if (left == "goto") gotoPopup(right);
-    else if (left == "tr") rt::debugLine("\t" + right + " = " + textForm(toValue(right)));
+    else if (left == "tr") rt::debugLine("\t" + q(right) + " = " + q(textForm(toValue(right))));
     else if (left == "btnMainConsent") {
         btnMainConsent_->setScaleX(rt::toNumber(toValue(right)));
         // Stored unconverted: the report carries the real scale.

@@ -4,9 +4,14 @@
 // report, and shows the script's popups in its container `curPopUp` above a shadow.
 //
 // The script comes from outside, so every reading is bounded: a script over kMaxScriptBytes is
-// refused, command lists nest at most kMaxCommandDepth deep, gotos at most kMaxGotoDepth, and
-// a failing command never throws out of the controller: it ends the command text it belongs to,
-// with a debug line.
+// refused, braces nest at most kMaxBraceDepth deep, command lists at most kMaxCommandDepth, gotos
+// at most kMaxGotoDepth, and one run of the script (its application, a press, a frame) carries out
+// at most kMaxCommandsPerRun commands, makes at most kMaxPopupsPerRun popups and
+// kMaxElementsPerRun elements. A failing command never throws out of the controller: it ends the
+// command text it belongs to, with a debug line. What makes a script unplayable (it cannot be
+// read, it recurses, it goes to a popup it lacks) is kept as the run's fault, and deadEnd() tells
+// whether the popup on show has anything that takes a press, so the privacy kit can tell a script
+// that would hold the start for ever.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -33,6 +38,10 @@ public:
     static constexpr std::size_t kMaxScriptBytes = 256 * 1024;
     static constexpr int kMaxCommandDepth = 32;
     static constexpr int kMaxGotoDepth = 4;
+    static constexpr std::size_t kMaxBraceDepth = 64;
+    static constexpr int kMaxCommandsPerRun = 20000;
+    static constexpr int kMaxPopupsPerRun = 64;
+    static constexpr int kMaxElementsPerRun = 256;
 
     // The most recently made controller; elements run their command texts through it.
     static std::shared_ptr<CtrlEU> INS;
@@ -44,6 +53,19 @@ public:
         std::function<double()> popupSize;       // factor on the popups' vertical scale (1)
         std::function<std::pair<int, int>()> screenPixels;  // the screen's width and height
         std::function<std::string()> consentBase;  // base address of the consent service
+        // A run of the script has ended (runFault() and deadEnd() tell how it left the popups).
+        // Without it, a goto to a missing popup closes the popups and, while int_agree is unset,
+        // applies the built-in script.
+        std::function<void()> runEnded;
+    };
+
+    // What the script has kept to apply later and its table, to go back to when a script proves
+    // unplayable.
+    struct Kept {
+        rt::Value table;
+        bool linked = false;
+        std::string script;
+        rt::Value store;
     };
 
     // Loads the store "vobEU" when loadPrev is true. Use make() so INS is set.
@@ -56,8 +78,20 @@ public:
     std::string defaultSettingsData;
 
     // Applies a script. False when it is refused whole (too long); true otherwise, also when a part
-    // of it failed (logged).
+    // of it failed (logged; runFault() names what makes it unplayable).
     bool parse(const std::string& text);
+    // The first fault of the last run of the script that makes it unplayable, as words that follow
+    // "the script " ("goes to no popup 'x'"); empty when none.
+    const std::string& runFault() const { return runFault_; }
+    // While a popup shows: empty when one of its elements takes a press that can lead on (an
+    // element with press commands that can be hit, or, with per-frame commands in the popup, a
+    // button, a link or a gate), else the words that name the dead end. Empty when no popup shows.
+    std::string deadEnd() const;
+    // The name of the popup made last.
+    const std::string& currentPopup() const { return currentPopup_; }
+    Kept keep() const;
+    // Goes back to what keep() gave: the table, the script kept to apply later and the store.
+    void restore(const Kept& kept);
     std::vector<ScriptObject> parseObj(const std::string& text) const;
     // Runs a command text / one command; throws ScriptError when a command fails.
     void parseCmdList(const std::string& text);
@@ -100,6 +134,10 @@ public:
     static void log_trace(const std::string& msg);
 
 private:
+    struct Run;
+    struct Depth;
+    // Keeps the first fault of the current run.
+    void noteFault(const std::string& words);
     void load();
     void screenSizeStretch();
     void makePopup(const std::string& name);
@@ -128,6 +166,11 @@ private:
     rt::ListenerId efListener_ = 0;
     int cmdDepth_ = 0;
     int gotoDepth_ = 0;
+    // The run of the script under way and what it may still do.
+    bool running_ = false;
+    int commandsLeft_ = kMaxCommandsPerRun, popupsLeft_ = kMaxPopupsPerRun, elementsLeft_ = kMaxElementsPerRun;
+    std::string runFault_;
+    std::string currentPopup_;
     // Counts popups made, so a popup replaced while it is being built stops building.
     unsigned popupGeneration_ = 0;
     // The container's scale and x before any script scaled it.

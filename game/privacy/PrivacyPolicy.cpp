@@ -55,8 +55,10 @@ void PrivacyPolicy::init(rt::DisplayObjectContainer& root, int stageWidth, int s
         ctrlEU_ = CtrlEU::make(DEBUG_POPUP_ALWAYS_ASK_AGE != 1);
         ctrlEU_->hooks.formsClosed = [this] {
             ++formsClosed_;
+            watching_ = false;
             if (allFormsClosedFun) allFormsClosedFun();
         };
+        ctrlEU_->hooks.runEnded = [this] { runEnded(); };
         ctrlEU_->hooks.showPrivacy = [this] { show(ctrlEU_.get()); };
         ctrlEU_->hooks.popupSize = [this] { return popupSize; };
         ctrlEU_->hooks.consentBase = [] { return consentBaseAddress(); };
@@ -88,6 +90,7 @@ void PrivacyPolicy::loadPopupData() {
         loadDefaultGlobVar();
         return;
     }
+    firstStart_ = ctrlEU_->getVal("int_agree").is_null();
     PlatformPrivacy platform;
     request_ = rt::net::Http::instance().get(scriptAddress(base, platform.applicationID(), platform.platformOS()),
                                              [this](const rt::net::Response& r) { answered(r); });
@@ -109,17 +112,57 @@ void PrivacyPolicy::answered(const rt::net::Response& r) {
     if (severStringLoaded) severStringLoaded();
     const std::string& text = DEBUG_POPUPS_DATA ? *DEBUG_POPUPS_DATA : r.body;
     int closedBefore = formsClosed_;
-    if (!ctrlEU_->parse(text)) {
-        loadDefaultGlobVar();
+    auto before = ctrlEU_->keep();
+    applying_ = true;
+    bool taken = ctrlEU_->parse(text);
+    applying_ = false;
+    if (!taken) {
+        refuseScript(before, ctrlEU_->runFault());
         return;
     }
     if (text.empty()) return;  // does not count as taken: the watchdog's fallback still comes
     popupDataFromServer_ = text;
-    // A first-run script that neither shows a popup nor closes the flow would hold play for ever.
-    if (ctrlEU_->getVal("int_agree").is_null() && !ctrlEU_->popupShown() && formsClosed_ == closedBefore) {
-        rt::log(kLog, "the script shows no popup and does not close the consent flow: the built-in script");
-        loadDefaultGlobVar();
+    // Only a first start waits on the script; once it has closed the flow, the script plays on.
+    if (!firstStart_ || formsClosed_ != closedBefore) return;
+    if (std::string fault = unplayable(); !fault.empty()) {
+        refuseScript(before, fault);
+        return;
     }
+    // The popups show: every later run of the script (a press, a frame) is looked at until they
+    // close the flow.
+    watching_ = true;
+    beforeScript_ = std::move(before);
+}
+
+std::string PrivacyPolicy::unplayable() const {
+    if (!ctrlEU_->runFault().empty()) return ctrlEU_->runFault();
+    if (!ctrlEU_->popupShown()) return "shows no popup and does not close the consent flow";
+    return ctrlEU_->deadEnd();
+}
+
+void PrivacyPolicy::runEnded() {
+    if (applying_ || !ctrlEU_) return;
+    if (watching_) {
+        if (std::string fault = unplayable(); !fault.empty()) refuseScript(beforeScript_, fault);
+        return;
+    }
+    // Popups shown later (the Consent button) that lead nowhere would stay over the game.
+    if (!ctrlEU_->popupShown()) return;
+    std::string fault = ctrlEU_->runFault().empty() ? ctrlEU_->deadEnd() : ctrlEU_->runFault();
+    if (fault.empty()) return;
+    rt::log(kLog, "the script " + fault + ": the popups close");
+    ctrlEU_->dispose();
+}
+
+void PrivacyPolicy::refuseScript(const CtrlEU::Kept& before, const std::string& fault) {
+    watching_ = false;
+    // A copy: the kept state may be the member that is reused below.
+    CtrlEU::Kept kept = before;
+    rt::log(kLog, "the script " + (fault.empty() ? std::string("cannot be played") : fault) + ": the built-in script");
+    ctrlEU_->dispose();
+    ctrlEU_->restore(kept);
+    loadDefaultGlobVar();
+    if (ctrlEU_->getVal("int_agree").is_null()) ctrlEU_->makeCallbackToServer(false);
 }
 
 void PrivacyPolicy::stopWatchdog() {

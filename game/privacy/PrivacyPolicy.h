@@ -105,6 +105,13 @@ private:
     void watchdog();
     void loadDefaultGlobVar();
     void stopWatchdog();
+    // The fault that makes the script just applied, or the run of it just ended, unplayable while
+    // the first start waits on it; empty when it plays on.
+    std::string unplayable() const;
+    // A script that cannot be played: back to the store as it was before it and the built-in
+    // script, as after a transport error.
+    void refuseScript(const CtrlEU::Kept& before, const std::string& fault);
+    void runEnded();
 
     // The privacy text.
     void requestText();
@@ -127,6 +134,13 @@ private:
     rt::ListenerId watchdog_ = 0;
     int popupRequestDelay_ = 0;
     int formsClosed_ = 0;
+    // int_agree was unset when the script was asked for: the start waits for the popups to close.
+    bool firstStart_ = false;
+    // The script being applied / a first start waiting on the popups of the script taken, with
+    // the store as it was before that script.
+    bool applying_ = false;
+    bool watching_ = false;
+    CtrlEU::Kept beforeScript_;
 
     std::shared_ptr<rt::MovieClip> screen_;
     std::shared_ptr<PrivacyBottomBar> bottomBar_;

@@ -2,6 +2,7 @@
 
 #include "game/privacy/ScriptText.h"
 #include "game/privacy/TypedValues.h"
+#include "runtime/core/Log.h"
 #include "runtime/core/Strings.h"
 #include "runtime/display/MovieClip.h"
 #include "runtime/display/TextField.h"
@@ -58,12 +59,12 @@ std::optional<rt::Value> displayProperty(rt::DisplayObject& obj, const std::stri
 void showFrame(rt::MovieClip& clip, const rt::Value& v, bool play) {
     if (v.is_number()) {
         int f = rt::toInt(v);
-        if (f < 1 || f > clip.totalFrames()) throw ScriptError("no frame " + textForm(v));
+        if (f < 1 || f > clip.totalFrames()) throw ScriptError("no frame " + rt::quoteOutside(textForm(v)));
         play ? clip.gotoAndPlay(f) : clip.gotoAndStop(f);
         return;
     }
     std::string label = scriptText(v);
-    if (clip.timeline()->frameOfLabel(label) == 0) throw ScriptError("no frame label '" + label + "'");
+    if (clip.timeline()->frameOfLabel(label) == 0) throw ScriptError("no frame label '" + rt::quoteOutside(label) + "'");
     play ? clip.gotoAndPlay(label) : clip.gotoAndStop(label);
 }
 
@@ -72,7 +73,7 @@ rt::DisplayObject& walk(rt::DisplayObject& start, const std::vector<std::string>
     rt::DisplayObject* obj = &start;
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         obj = down(*obj, parts[i]);
-        if (!obj) throw ScriptError("no member '" + parts[i] + "'");
+        if (!obj) throw ScriptError("no member '" + rt::quoteOutside(parts[i]) + "'");
     }
     return *obj;
 }
@@ -92,7 +93,7 @@ void setPath(rt::DisplayObject& start, const std::string& path, const rt::Value&
     if (auto* t = dynamic_cast<ScriptTarget*>(&obj))
         if (t->setScriptProperty(last, value)) return;
     if (setDisplayProperty(obj, last, value)) return;
-    throw ScriptError("no member '" + last + "'");
+    throw ScriptError("no member '" + rt::quoteOutside(last) + "'");
 }
 
 rt::Value getPath(rt::DisplayObject& start, const std::string& path) {
@@ -102,7 +103,7 @@ rt::Value getPath(rt::DisplayObject& start, const std::string& path) {
     if (auto* t = dynamic_cast<ScriptTarget*>(&obj))
         if (auto v = t->scriptProperty(last)) return *v;
     if (auto v = displayProperty(obj, last)) return *v;
-    throw ScriptError("no member '" + last + "'");
+    throw ScriptError("no member '" + rt::quoteOutside(last) + "'");
 }
 
 }  // namespace game::privacy

@@ -77,6 +77,15 @@ std::vector<ScriptObject> objects(const std::string& text, bool* unbalanced) {
     return out;
 }
 
+std::size_t braceDepth(const std::string& text) {
+    std::size_t depth = 0, deepest = 0;
+    for (char c : text) {
+        if (c == '{') deepest = std::max(deepest, ++depth);
+        else if (c == '}' && depth > 0) --depth;
+    }
+    return deepest;
+}
+
 std::size_t matching(const std::string& text, std::size_t open) {
     if (open >= text.size()) return std::string::npos;
     char o = text[open];

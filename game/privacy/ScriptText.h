@@ -41,6 +41,9 @@ std::vector<ScriptPair> pairs(const std::string& text, bool* unclosed = nullptr)
 // the list (unbalanced is then set).
 std::vector<ScriptObject> objects(const std::string& text, bool* unbalanced = nullptr);
 
+// The deepest nesting of braces in a text (quotes are not looked at, as for objects).
+std::size_t braceDepth(const std::string& text);
+
 // Index of the bracket that closes the one at `open` ('[' / ']' or '(' / ')'), nested ones
 // counted; npos when it is not closed.
 std::size_t matching(const std::string& text, std::size_t open);

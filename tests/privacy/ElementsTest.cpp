@@ -124,6 +124,51 @@ TEST_F(ElementsTest, YearWheel) {
     VobScroll::currentYear = saved;
 }
 
+// Numbers a script feeds into the gates' and the texts' sums are held to sane ranges, from a
+// property block as from a command: an adult age of 0 to 150 years, wrong answers up to 1000, text
+// sizes of 1 to 400.
+TEST_F(ElementsTest, ScriptNumbersAreHeldToSaneRanges) {
+    auto saved = VobScroll::currentYear;
+    VobScroll::currentYear = [] { return 2027; };
+    apply("popup_group:{ popup_a:{ scroll_z:{ x:'-400', ageAdult:'-3000000000' } scroll_y:{ x:'400' } "
+          "btn_b:{ y:'250' } txt_t:{ y:'320', text:'T' } prtask_t:{ x:'0', y:'-30' } } }");
+    struct Case {
+        const char* command;  // empty: the element as the property block left it
+        const char* read;
+        int want;
+    };
+    const Case cases[] = {
+        {"", "scroll_z.yearUser", 2027},
+        {"", "scroll_z.userAge", 0},
+        {"scroll_y.ageAdult=str_-3000000000;", "scroll_y.yearUser", 2027},
+        {"scroll_y.ageAdult=99999999999;", "scroll_y.userAge", 150},
+        {"scroll_y.ageAdult=30;", "scroll_y.yearUser", 1997},
+        {"prtask_t.errorMax=str_-5;", "prtask_t.errorMax", 0},
+        {"prtask_t.errorK=99999999999;", "prtask_t.errorK", 1000},
+        {"btn_b.textSize=99999999999;", "btn_b.txt.textSize", 400},
+        {"txt_t.textSize=str_-3000000000;", "txt_t.textSize", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.read);
+        if (*c.command) ctrl_->parseCmd(c.command);
+        ctrl_->parseCmd(std::string("int_read=") + c.read + ";");
+        EXPECT_EQ(val("int_read"), c.want);
+    }
+    // A wrong answer at the top of the count still counts as one too many, without overflow.
+    auto t = el<VobParentsTask>("prtask_t");
+    ASSERT_TRUE(t);
+    ctrl_->parseCmd("prtask_t.errorMax=99999999999;");
+    for (int i = 0; i < 6; ++i) {
+        std::string b = std::string(P) + "prtask_t.mc.b" + std::to_string(i);
+        if (text(b + ".txt") == std::to_string(t->result)) continue;
+        ASSERT_TRUE(tap(b));
+        break;
+    }
+    EXPECT_EQ(t->errorK, 1000);
+    EXPECT_EQ(t->state, 3);
+    VobScroll::currentYear = saved;
+}
+
 // Held buttons step every eighth frame; a drag steps per 21 units of accumulated movement.
 TEST_F(ElementsTest, YearWheelHeldAndDragged) {
     auto saved = VobScroll::currentYear;

@@ -32,7 +32,7 @@ void VobEf::pressed() {
     try {
         CtrlEU::INS->parseCmdList(*onPress_);
     } catch (const std::exception& e) {
-        CtrlEU::log_trace("press on '" + name() + "' stopped: " + e.what());
+        CtrlEU::log_trace("press on '" + rt::quoteOutside(name()) + "' stopped: " + rt::quoteOutside(e.what(), 400));
     }
 }
 

@@ -49,6 +49,12 @@ public:
     bool setScriptProperty(const std::string& name, const rt::Value& v) override;
     std::optional<rt::Value> scriptProperty(const std::string& name) override;
 
+    // A press on the element runs commands (its own, or those of a part such as a text's link).
+    virtual bool runsCommandsOnPress() const { return onPress_ && !onPress_->empty(); }
+    // A control that a player presses to answer (a button, a link, a gate), whose state per-frame
+    // commands may watch.
+    virtual bool isControl() const { return false; }
+
 protected:
     // The element's part for a member name, made public to the script (the "mc", "bg" ...).
     static rt::DisplayObjectPtr partIf(const std::string& name, const char* member, rt::DisplayObjectPtr part) {

@@ -1,5 +1,6 @@
 #include "game/privacy/elements/VobGates.h"
 
+#include <algorithm>
 #include <ctime>
 
 #include "game/privacy/ScriptText.h"
@@ -23,6 +24,9 @@ std::shared_ptr<rt::TextField> field(const rt::DisplayObjectPtr& in, const std::
     auto* c = in ? in->asContainer() : nullptr;
     return c ? c->child<rt::TextField>(name) : nullptr;
 }
+
+int clampAge(int v) { return std::clamp(v, 0, kMaxAge); }
+int clampErrors(int v) { return std::clamp(v, 0, kMaxErrors); }
 
 // Whole number from 0 to n - 1, equal chances.
 int draw(int n) { return rt::Random::global().nextInt(n); }
@@ -95,7 +99,7 @@ void VobParentsTask::answer(rt::Event& e) {
         state = 1;
         return;
     }
-    ++errorK;
+    errorK = clampErrors(errorK + 1);
     if (errorK < errorMax) {
         state = 2;
         if (auto w = field(mc, "txt_wrong")) w->setVisible(true);
@@ -112,9 +116,9 @@ void VobParentsTask::setVersion(int v) {
 
 bool VobParentsTask::setScriptProperty(const std::string& name, const rt::Value& v) {
     if (name == "version") setVersion(scriptInt(v));
-    else if (name == "errorMax") errorMax = scriptInt(v);
+    else if (name == "errorMax") errorMax = clampErrors(scriptInt(v));
     else if (name == "state") state = scriptInt(v);
-    else if (name == "errorK") errorK = scriptInt(v);
+    else if (name == "errorK") errorK = clampErrors(scriptInt(v));
     else return VobEf::setScriptProperty(name, v);
     return true;
 }
@@ -178,7 +182,7 @@ void VobAgeEntry::refresh() {
 
 void VobAgeEntry::setAgeAdult(int v) {
     if (!mc) throw ScriptError("ageAdult needs the element on the stage");
-    ageAdult_ = v;
+    ageAdult_ = clampAge(v);
     refresh();
 }
 
@@ -340,8 +344,8 @@ void VobScroll::draw(bool firstView) {
 
 void VobScroll::setAgeAdult(int v) {
     if (!mc) throw ScriptError("ageAdult needs the element on the stage");
-    ageAdult_ = v;
-    yearUser = year_ - v;
+    ageAdult_ = clampAge(v);
+    yearUser = year_ - ageAdult_;
     draw(true);
 }
 

@@ -11,6 +11,11 @@
 
 namespace game::privacy {
 
+// The numbers a script gives the gates are held to sane ranges, so that the gates' sums can never
+// overflow: an adult age from 0 to kMaxAge years, wrong answers counted and allowed up to kMaxErrors.
+inline constexpr int kMaxAge = 150;
+inline constexpr int kMaxErrors = 1000;
+
 class VobParentsTask : public VobEf {
 public:
     VobParentsTask();
@@ -28,6 +33,7 @@ public:
     bool setScriptProperty(const std::string& name, const rt::Value& v) override;
     std::optional<rt::Value> scriptProperty(const std::string& name) override;
     rt::DisplayObjectPtr scriptPart(const std::string& name) override;
+    bool isControl() const override { return mc != nullptr; }
 
 private:
     void makeTask();
@@ -48,6 +54,7 @@ public:
     bool setScriptProperty(const std::string& name, const rt::Value& v) override;
     std::optional<rt::Value> scriptProperty(const std::string& name) override;
     rt::DisplayObjectPtr scriptPart(const std::string& name) override;
+    bool isControl() const override { return mc != nullptr; }
 
 protected:
     explicit VobAgeEntry(std::string artName);
@@ -99,6 +106,7 @@ public:
     bool setScriptProperty(const std::string& name, const rt::Value& v) override;
     std::optional<rt::Value> scriptProperty(const std::string& name) override;
     rt::DisplayObjectPtr scriptPart(const std::string& name) override;
+    bool isControl() const override { return mc != nullptr; }
 
 private:
     enum class Mode { None, Drag, DownHeld, UpHeld };

@@ -1,5 +1,6 @@
 #include "game/privacy/elements/VobVisual.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "game/privacy/ScriptText.h"
@@ -35,6 +36,9 @@ bool setArtProperty(rt::DisplayObject& el, const std::string& name, const rt::Va
     }
     return true;
 }
+
+// A script's text size, kept to what a popup can show (and out of int overflow in the box sums).
+int clampTextSize(int size) { return std::clamp(size, 1, VobText::kMaxTextSize); }
 
 rt::TextAlign alignOf(const std::string& a) {
     if (a == "center") return rt::TextAlign::Center;
@@ -86,7 +90,7 @@ void VobText::applyFormat() {
     for (const auto& r : runs) tf_->setTextFormat(overlay(r.format), r.begin, r.end);
 }
 
-void VobText::setTextSize(int size) { size_ = size; applyFormat(); }
+void VobText::setTextSize(int size) { size_ = clampTextSize(size); applyFormat(); }
 void VobText::setFont(const std::string& font) { font_ = font; applyFormat(); }
 void VobText::setAlign(const std::string& align) { align_ = align; applyFormat(); }
 void VobText::setColor(const std::string& colour) { color_ = colour; applyFormat(); }
@@ -100,6 +104,8 @@ void VobText::setTextColor(std::uint32_t colour) {
 
 void VobText::setText(const std::string& text) {
     text_ = text;
+    // The link of an earlier text goes with it; a new one is placed below.
+    if (btn_ && btn_->parent() == this) removeChild(btn_);
     std::size_t a = text.find("<a");
     std::size_t gt = a == std::string::npos ? a : text.find('>', a);
     std::size_t end = gt == std::string::npos ? gt : text.find("</a>", gt);
@@ -126,7 +132,7 @@ void VobText::setText(const std::string& text) {
     if (auto p = text.find("textSize="); p != std::string::npos) {
         std::size_t q = p + 9;
         while (q < text.size() && (std::isdigit(static_cast<unsigned char>(text[q])) || text[q] == '.')) ++q;
-        if (q > p + 9) size = rt::toInt(rt::Value(text.substr(p + 9, q - p - 9)));
+        if (q > p + 9) size = clampTextSize(rt::toInt(rt::Value(text.substr(p + 9, q - p - 9))));
     }
     if (auto p = text.find("onPress=["); p != std::string::npos) {
         auto q = text.find(']', p);
@@ -190,6 +196,12 @@ std::optional<rt::Value> VobText::scriptProperty(const std::string& name) {
     if (name == "text") return tf_->text();
     return VobEf::scriptProperty(name);
 }
+
+bool VobText::runsCommandsOnPress() const {
+    return VobEf::runsCommandsOnPress() || (isControl() && btn_->runsCommandsOnPress());
+}
+
+bool VobText::isControl() const { return btn_ && btn_->parent() == this; }
 
 rt::DisplayObjectPtr VobText::scriptPart(const std::string& name) {
     if (name == "tf") return tf_;
@@ -317,6 +329,7 @@ void VobButton::dispose() {
 }
 
 void VobButton::setTextSize(int size) {
+    size = clampTextSize(size);
     txt_->setTextSize(size);
     double ph = bg_->bmp()->height();
     double bh = size + adt;

@@ -15,6 +15,8 @@ class VobButton;
 
 class VobText : public VobEf {
 public:
+    // Text sizes a script gives are kept from 1 to this.
+    static constexpr int kMaxTextSize = 400;
     VobText();
     void dispose() override;
 
@@ -28,6 +30,8 @@ public:
 
     std::shared_ptr<rt::TextField> tf() const { return tf_; }
     std::shared_ptr<VobButton> btn() const { return btn_; }
+    bool runsCommandsOnPress() const override;
+    bool isControl() const override;
 
     bool setScriptProperty(const std::string& name, const rt::Value& v) override;
     std::optional<rt::Value> scriptProperty(const std::string& name) override;
@@ -95,6 +99,7 @@ public:
 
     bool setScriptProperty(const std::string& name, const rt::Value& v) override;
     rt::DisplayObjectPtr scriptPart(const std::string& name) override;
+    bool isControl() const override { return true; }
 
 private:
     std::shared_ptr<VobPicture> bg_;
