@@ -173,6 +173,11 @@ LoopbackServer::LoopbackServer(int port) : impl_(std::make_unique<Impl>()) {
             observer = observer_;
         }
         if (observer) observer(r);
+        // Answers go out uncompressed: the library would brotli-compress them for a client that
+        // accepts it, which costs this thread seconds for an answer of megabytes (a hostile page)
+        // and holds the client's download far longer than the service it plays would. The request
+        // object is the library's own, non-const one, handed to handlers as const.
+        const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
         {
             // Held answers are made at release, from the routes as they are then.
             std::unique_lock<std::mutex> lock(mutex_);
