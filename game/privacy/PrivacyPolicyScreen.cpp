@@ -130,6 +130,13 @@ void PrivacyPolicy::efLoadingTextFromServer() {
     if (--callDelay_ > 0) return;
     callDelay_ = CALL_TRY_EVERY_SEC;
     ++callCount_;
+    // A download still under way (a long page on a slow network) is left to finish: asking again
+    // would throw away what has come and start from nothing, so a page that takes longer than the
+    // retry interval would never show.
+    if (textRequest_) {
+        rt::log(kLog, "the privacy text is still coming: no new request");
+        return;
+    }
     requestText();
 }
 

@@ -139,6 +139,22 @@ TEST_F(PrivacyScreenTest, RetriesEvery240FramesFiveTimesAndErrorPagesAreNotCache
     EXPECT_TRUE(log_.contains("[errorPrivacyLoad]:HTTP 500"));
 }
 
+// A download that takes longer than the retry interval is left to finish, not asked for again.
+TEST_F(PrivacyScreenTest, ARetryLeavesADownloadUnderWayAlone) {
+    server_.on("GET", "/privacy.mobile.html", Reply::text(samplePage()));
+    server_.holdReplies();
+    startWith(server_.baseUrl());
+    host_->setPaceWhileInFlight(false);  // the held answer would otherwise hold every frame
+    ASSERT_TRUE(waitFor([&] { return server_.requestsTo("/privacy.mobile.html").size() == 1; }));
+    runFrames(2 * PrivacyPolicy::CALL_TRY_EVERY_SEC + 10);
+    EXPECT_EQ(server_.requestsTo("/privacy.mobile.html").size(), 1u);
+    EXPECT_TRUE(log_.contains("[PrivacyPolicy] the privacy text is still coming: no new request"));
+    server_.releaseReplies();
+    host_->setPaceWhileInFlight(true);
+    EXPECT_TRUE(waitFor([&] { return !PrivacyPolicy::INS().showsConnectMessage(); }));
+    EXPECT_EQ(server_.requestsTo("/privacy.mobile.html").size(), 1u);
+}
+
 TEST_F(PrivacyScreenTest, TheThreeThousandCharacterRuleAndTheCacheLimit) {
     std::string body;
     server_.on("GET", "/privacy.mobile.html", [&body](const testsupport::RecordedRequest&) { return Reply::text(body); });
