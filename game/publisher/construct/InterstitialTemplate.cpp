@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "runtime/core/Log.h"
 #include "runtime/display/TextField.h"
 
 namespace game::publisher::interstitial {
@@ -114,22 +115,34 @@ rt::FilterList filtersOf(const rt::Value& entry) {
         auto it = f.find(name);
         return it != f.end() && it->is_boolean() && it->get<bool>();
     };
+    using L = FilterLimits;
+    auto blur = [](const rt::Value& f, const char* name, double fallback) { return number(f, name, fallback, 0, L::MAX_BLUR); };
+    auto strength = [](const rt::Value& f, double fallback) { return number(f, "strength", fallback, 0, L::MAX_STRENGTH); };
+    auto quality = [](const rt::Value& f) { return int(number(f, "quality", 1, 1, L::MAX_QUALITY)); };
+    std::size_t ignored = 0;
     for (const auto& f : entry["filtersArr"]) {
         if (!f.is_object() || !f.contains("type") || !f["type"].is_string()) continue;
         const std::string type = f["type"].get<std::string>();
+        if (type != "glow" && type != "shadow") continue;
+        if (out.size() >= L::MAX_FILTERS) {
+            ++ignored;
+            continue;
+        }
         if (type == "glow") {
             out.push_back(std::make_shared<rt::GlowFilter>(
                 std::uint32_t(number(f, "color", 16711680, 0, 0xFFFFFF)), number(f, "alpha", 1, 0, 1),
-                number(f, "blurX", 6, 0, 255), number(f, "blurY", 6, 0, 255), number(f, "strength", 2, 0, 255),
-                int(number(f, "quality", 1, 1, 15)), flag(f, "inner"), flag(f, "knockout")));
-        } else if (type == "shadow") {
+                blur(f, "blurX", 6), blur(f, "blurY", 6), strength(f, 2), quality(f), flag(f, "inner"),
+                flag(f, "knockout")));
+        } else {
             out.push_back(std::make_shared<rt::DropShadowFilter>(
-                number(f, "distance", 4, -1000, 1000), number(f, "angle", 45, -360, 360),
-                std::uint32_t(number(f, "color", 0, 0, 0xFFFFFF)), number(f, "alpha", 1, 0, 1),
-                number(f, "blurX", 4, 0, 255), number(f, "blurY", 4, 0, 255), number(f, "strength", 1, 0, 255),
-                int(number(f, "quality", 1, 1, 15)), flag(f, "inner")));
+                number(f, "distance", 4, -L::MAX_DISTANCE, L::MAX_DISTANCE), number(f, "angle", 45, -360, 360),
+                std::uint32_t(number(f, "color", 0, 0, 0xFFFFFF)), number(f, "alpha", 1, 0, 1), blur(f, "blurX", 4),
+                blur(f, "blurY", 4), strength(f, 1), quality(f), flag(f, "inner")));
         }
     }
+    if (ignored)
+        rt::log("[VOBRELIX] ", "interstitial: " + std::to_string(ignored) + " filters of an element ignored past the first " +
+                                   std::to_string(L::MAX_FILTERS));
     return out;
 }
 

@@ -37,7 +37,18 @@ double number(const rt::Value& object, const char* field, double fallback, doubl
 // Copies an extra element's display and text fields from the fixed table into the element, each
 // held to a sane range; every other field is ignored.
 void applyElementFields(rt::DisplayObject& element, const rt::Value& entry);
-// The element's filters: glow and shadow entries with their defaults, other types skipped.
+// Limits of a template's filters, so that one element's filters draw in bounded time and memory:
+// each blur pass grows the offscreen image by half the blur on each side, a shadow's distance moves
+// its copy that far, and every filter of a list grows the image again.
+struct FilterLimits {
+    static constexpr double MAX_BLUR = 32;
+    static constexpr int MAX_QUALITY = 3;
+    static constexpr double MAX_DISTANCE = 64;
+    static constexpr double MAX_STRENGTH = 10;
+    static constexpr std::size_t MAX_FILTERS = 3;
+};
+// The element's filters: glow and shadow entries with their defaults, other types skipped; values
+// held to FilterLimits, and entries past the first MAX_FILTERS usable ones ignored (with a log line).
 rt::FilterList filtersOf(const rt::Value& entry);
 
 }  // namespace game::publisher::interstitial

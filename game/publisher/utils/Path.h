@@ -11,8 +11,12 @@ public:
     static std::string& baseAddress();
     // base + "index.php?r=": every request's address starts so, followed by its route.
     static std::string url();
-    // base + "images/uploads/" + the picture name (percent-encoded).
+    // base + "images/uploads/" + the picture name: each "/"-separated segment percent-encoded and
+    // joined by "/", so that a name may name a sub-folder. Empty, "." and ".." segments are left
+    // out (with a log line), so that no name reaches outside the uploads folder.
     static std::string icon(const std::string& id);
+    // The picture-name part of icon().
+    static std::string pictureName(const std::string& id);
     // Back to the build setting.
     static void resetForTests();
 };
