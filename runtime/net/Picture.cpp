@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,9 @@
 
 #include "runtime/core/Guard.h"
 #include "runtime/core/Log.h"
+#include "runtime/render/CairoDraw.h"
+
+#include <cairo.h>
 
 // The codecs are Debian's libpng and libjpeg-turbo, both maintained and fuzzed against hostile files.
 // Each picture's size is read from its header first, and one over the limits is refused before any
@@ -263,6 +267,49 @@ Bytes encodeJPEG(const BitmapData& image, int quality) {
     if (!ok) log(kLog, std::string("could not encode the JPEG: ") + errors.message);
     std::free(buffer);
     return out;
+}
+
+std::shared_ptr<BitmapData> fitPicture(const std::shared_ptr<BitmapData>& picture, int maxWidth, int maxHeight) {
+    if (!picture || maxWidth <= 0 || maxHeight <= 0) return picture;
+    const int w = picture->width(), h = picture->height();
+    if (w <= maxWidth && h <= maxHeight) return picture;
+    if (!encodable(*picture)) return picture;
+    const double f = std::min(double(maxWidth) / w, double(maxHeight) / h);
+    const int nw = std::clamp(int(std::lround(w * f)), 1, maxWidth);
+    const int nh = std::clamp(int(std::lround(h * f)), 1, maxHeight);
+
+    cairo_surface_t* source = render::premultipliedCopy(*picture);
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, nw, nh);
+    struct Free {
+        cairo_surface_t* a;
+        cairo_surface_t* b;
+        ~Free() {
+            if (a) cairo_surface_destroy(a);
+            cairo_surface_destroy(b);
+        }
+    } release{source, target};
+    if (!source || cairo_surface_status(target) != CAIRO_STATUS_SUCCESS) {
+        log(kLog, "could not scale a picture (" + std::to_string(w) + " x " + std::to_string(h) + ")");
+        return picture;
+    }
+    cairo_t* cr = cairo_create(target);
+    cairo_scale(cr, double(nw) / w, double(nh) / h);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_t* pattern = cairo_get_source(cr);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+
+    auto scaled = std::make_shared<BitmapData>(nw, nh, picture->transparent(), 0xFF000000u);
+    if (scaled->pixels().size() != std::size_t(nw) * std::size_t(nh)) return picture;
+    render::readPixels(target, *scaled);
+    if (!scaled->transparent())
+        for (std::uint32_t& p : scaled->pixels()) p |= 0xFF000000u;
+    scaled->touch();
+    return scaled;
 }
 
 PictureLoader& PictureLoader::instance() {

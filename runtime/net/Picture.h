@@ -37,6 +37,12 @@ Bytes encodePNG(const BitmapData& image);
 // written as stored). quality is clamped to 1..100. Empty for an empty or oversized image.
 Bytes encodeJPEG(const BitmapData& image, int quality = 90);
 
+// The picture made to fit within maxWidth x maxHeight, keeping its proportions: the same picture
+// when it fits already (or a limit is not positive), otherwise a smoothly downscaled copy (Cairo's
+// filtered scaling, edges padded so they do not fade), with the same transparency. Pictures from
+// outside are kept at the size they are shown rather than the size they were sent.
+std::shared_ptr<BitmapData> fitPicture(const std::shared_ptr<BitmapData>& picture, int maxWidth, int maxHeight);
+
 class PictureLoader {
 public:
     // On success bitmap is set and error empty; on failure bitmap is null and error says why.

@@ -403,3 +403,56 @@ TEST(Picture, LoadsFailAtOnceWhileTheNetworkIsOff) {
     ASSERT_TRUE(nettest::pollUntil([&] { http.poll(); loader.poll(); }, [&] { return online.calls > 0; }));
     EXPECT_TRUE(online.bitmap) << online.error;
 }
+
+TEST(Picture, FitPictureScalesDownToTheLimitsKeepingProportions) {
+    struct Case {
+        int w, h;
+        bool transparent;
+        int maxW, maxH;
+        int wantW, wantH;  // the kept size; the same picture when it fits already
+    };
+    const Case cases[] = {
+        {2048, 2048, false, 216, 216, 216, 216},
+        {2048, 1024, true, 216, 216, 216, 108},
+        {300, 2000, false, 216, 216, 32, 216},
+        {4000, 1, false, 200, 200, 200, 1},  // never below one pixel
+        {100, 100, false, 216, 216, 100, 100},
+        {216, 216, true, 216, 216, 216, 216},
+        {500, 500, false, 0, 216, 500, 500},  // no limit
+    };
+    for (const auto& c : cases) {
+        auto picture = std::make_shared<BitmapData>(c.w, c.h, c.transparent, c.transparent ? 0x80E74C3Cu : 0xFF3C8CE7u);
+        auto kept = rt::net::fitPicture(picture, c.maxW, c.maxH);
+        ASSERT_TRUE(kept) << c.w << "x" << c.h;
+        EXPECT_EQ(kept->width(), c.wantW) << c.w << "x" << c.h;
+        EXPECT_EQ(kept->height(), c.wantH) << c.w << "x" << c.h;
+        EXPECT_EQ(kept->transparent(), c.transparent);
+        EXPECT_EQ(kept == picture, c.wantW == c.w && c.wantH == c.h);
+        // A plain colour stays that colour to its edges (no fading in from outside the picture).
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{c.wantW - 1, c.wantH - 1}, std::pair{c.wantW / 2, c.wantH / 2}}) {
+            const std::uint32_t p = kept->getPixel32(x, y), want = picture->getPixel32(0, 0);
+            for (int shift : {0, 8, 16, 24})
+                EXPECT_NEAR(int((p >> shift) & 0xFF), int((want >> shift) & 0xFF), 2)
+                    << c.w << "x" << c.h << " at " << x << "," << y;
+        }
+    }
+    EXPECT_EQ(rt::net::fitPicture(nullptr, 10, 10), nullptr);
+}
+
+TEST(Picture, FitPictureKeepsWhereTheColoursAre) {
+    // Left half red, right half blue, a green band along the top eighth.
+    auto picture = std::make_shared<BitmapData>(2048, 2048, false, 0xFFFF0000u);
+    picture->fillRect({1024, 0, 1024, 2048}, 0xFF0000FFu);
+    picture->fillRect({0, 0, 2048, 256}, 0xFF00FF00u);
+    auto kept = rt::net::fitPicture(picture, 216, 216);
+    ASSERT_EQ(kept->width(), 216);
+    EXPECT_EQ(kept->getPixel32(50, 150), 0xFFFF0000u);
+    EXPECT_EQ(kept->getPixel32(160, 150), 0xFF0000FFu);
+    EXPECT_EQ(kept->getPixel32(100, 10), 0xFF00FF00u);
+
+    // One-pixel stripes average out to grey rather than picking one stripe's colour.
+    auto stripes = std::make_shared<BitmapData>(2048, 2048, false, 0xFF000000u);
+    for (int x = 0; x < 2048; x += 2) stripes->fillRect({double(x), 0, 1, 2048}, 0xFFFFFFFFu);
+    auto grey = rt::net::fitPicture(stripes, 216, 216);
+    for (int x : {3, 100, 200}) EXPECT_NEAR(int(grey->getPixel(x, 100) & 0xFF), 128, 12) << x;
+}
