@@ -68,7 +68,13 @@ BannerState& BannerState::operator=(BannerState&& other) noexcept {
     return *this;
 }
 
+void BannerState::cancelLoads(const std::vector<Frame1Ptr>& icons) {
+    for (const auto& icon : icons) icon->cancelLoad();
+}
+
 void BannerState::reset() {
+    cancelLoads(icons_);
+    cancelLoads(iconsNext_);
     clean();
     cleanIcons();
     dropArt();
@@ -104,7 +110,21 @@ void BannerState::setAuthAnswer(const rt::Value& answer) {
 }
 
 void BannerState::setNextCampaign(const rt::Value& campaign, int masterId) {
-    dataNextLoaded_ = campaign;
+    const bool listed = campaign.is_object() && campaign.contains("games") && campaign["games"].is_array();
+    if (listed && campaign["games"].size() > MAX_GAMES) {
+        rt::log(kLog, "banner: a campaign of " + std::to_string(campaign["games"].size()) + " games; only the first " +
+                          std::to_string(MAX_GAMES) + " are taken");
+        // Everything but the games is kept as it came; the games are copied only up to the cap.
+        rt::Value kept = rt::Value::object();
+        for (auto it = campaign.begin(); it != campaign.end(); ++it)
+            if (it.key() != "games") kept[it.key()] = it.value();
+        rt::Value games = rt::Value::array();
+        for (std::size_t i = 0; i < MAX_GAMES; ++i) games.push_back(campaign["games"][i]);
+        kept["games"] = std::move(games);
+        dataNextLoaded_ = std::move(kept);
+    } else {
+        dataNextLoaded_ = campaign;
+    }
     loadBannerImages(masterId);
 }
 
@@ -114,6 +134,7 @@ bool BannerState::hasNextWithGames() const {
 }
 
 void BannerState::loadBannerImages(int masterId) {
+    cancelLoads(iconsNext_);
     iconsNext_.clear();
     const std::size_t n = gameCount(dataNextLoaded_);
     const double thumb = VobRelix::params().thumb_size > 0 ? VobRelix::params().thumb_size : params_.thumb_size;
@@ -128,11 +149,32 @@ void BannerState::loadBannerImages(int masterId) {
         iconsNext_.push_back(Frame1::make(text(g, "game_id"), text(g, "icon"), udid, text(g, "campaign_id"),
                                           text(g, "market_url"), masterId, size > 0 ? size : V2_ICON));
     }
+    // A version-2 build starts at the first game.
+    loadShownIcons(dataNextLoaded_, iconsNext_, VobRelix::bannerVersion(), 0);
+}
+
+void BannerState::loadShownIcons(const rt::Value& campaign, const std::vector<Frame1Ptr>& icons, int version,
+                                 int index) {
+    const std::size_t places = std::min(icons.size(), ICON_PLACES);
+    if (version == 1) {
+        for (std::size_t i = 0; i < places; ++i) icons[i]->startLoad();
+        return;
+    }
+    const int n = int(gameCount(campaign));
+    if (n == 0) return;
+    for (int step : {0, 1, -1}) {
+        const int at = ((index + step) % n + n) % n;
+        const rt::Value& game = campaign["games"][std::size_t(at)];
+        const std::string gameId = text(game, "game_id"), campaignId = text(game, "campaign_id");
+        for (std::size_t i = 0; i < places; ++i)
+            if (icons[i]->game_id() == gameId && icons[i]->campaign_id() == campaignId) icons[i]->startLoad();
+    }
 }
 
 void BannerState::takeNext() {
     dataLoaded_ = dataNextLoaded_;
     for (auto& icon : icons_) detach(icon);
+    cancelLoads(icons_);
     icons_ = std::move(iconsNext_);
     iconsNext_.clear();
     dataNextLoaded_ = nullptr;
@@ -155,6 +197,7 @@ void BannerState::remove() {
 
 void BannerState::cleanIcons() {
     for (auto& icon : icons_) detach(icon);
+    cancelLoads(icons_);
     icons_.clear();
     if (auto bee = clipPart(bannerMc_, "bee")) bee->stop();
     if (auto fx = clipPart(bannerMc_, "fx")) fx->stop();
@@ -241,6 +284,7 @@ void BannerState::showNextBannerIcon(int step, bool effect) {
     iconInxNow_ += step;
     if (iconInxNow_ >= int(n)) iconInxNow_ = 0;
     if (iconInxNow_ < 0) iconInxNow_ = int(n) - 1;
+    loadShownIcons(dataLoaded_, icons_, 2, iconInxNow_);
     const rt::Value& game = dataLoaded_["games"][std::size_t(iconInxNow_)];
     const std::string gameId = text(game, "game_id"), campaignId = text(game, "campaign_id");
     Frame1Ptr picked;
@@ -303,6 +347,7 @@ void BannerState::constructV1() {
     }
     params_.thumb_size = thumbs.size;
     thumbSeparation_ = thumbs.gap;
+    loadShownIcons(dataLoaded_, icons_, 1, 0);
     for (auto& icon : icons_)
         if (icon->hasPicture()) icon->resizePicture(thumbs.size);
     auto root = root_.lock();

@@ -3,7 +3,10 @@
 // Version 2 (the default) is a carousel art that shows one game at a time with two arrows and
 // changes game every five seconds; version 1 a background picture with three thumbnails. The
 // campaign arriving now is shown at the next build; a tap on an icon reports it and opens the
-// game's store address.
+// game's store address. Only the first three games have icon places, and pictures are asked for
+// only for the games the banner can show next: version 1 its three, version 2 the game shown and
+// its neighbours either way. A campaign keeps at most MAX_GAMES games, and a campaign that is
+// replaced or dropped has its pictures still under way cancelled.
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +36,10 @@ class BannerState {
 public:
     static constexpr double CAROUSEL_SECONDS = 5;
     static constexpr double V2_ICON = 140;
+    // Games taken from one campaign; the rest are dropped with one log line.
+    static constexpr std::size_t MAX_GAMES = 100;
+    // Icon places of either version: the first three games of a campaign.
+    static constexpr std::size_t ICON_PLACES = 3;
 
     BannerState();
     ~BannerState();
@@ -48,8 +55,10 @@ public:
     void setAuthAnswer(const rt::Value& answer);
     const rt::Value& authAnswer() const { return authAnswer_; }
 
-    // A campaign ({"total": n, "games": [...]}) arrived: it becomes the next one and its icons are
-    // made at once, with the master id of the moment. Replaces a next campaign no build has taken.
+    // A campaign ({"total": n, "games": [...]}) arrived: it becomes the next one (its first MAX_GAMES
+    // games) and its icons are made at once, with the master id of the moment; the pictures of the
+    // games a build shows first start loading. Replaces a next campaign no build has taken, whose
+    // loads are cancelled.
     void setNextCampaign(const rt::Value& campaign, int masterId);
     const rt::Value& nextCampaign() const { return dataNextLoaded_; }
     const rt::Value& currentCampaign() const { return dataLoaded_; }
@@ -93,6 +102,10 @@ private:
     void clean();
     void cleanIcons();
     std::size_t gameCount(const rt::Value& campaign) const;
+    // Starts the picture loads of the icons the banner can show next: version 1 the first three,
+    // version 2 the game at `index` and its neighbours (of those, the ones with an icon place).
+    void loadShownIcons(const rt::Value& campaign, const std::vector<Frame1Ptr>& icons, int version, int index);
+    static void cancelLoads(const std::vector<Frame1Ptr>& icons);
 
     rt::Value authAnswer_;
     rt::Value dataLoaded_;

@@ -72,6 +72,11 @@ void MoreGamesApp::loadListFromDisk() {
     }
     std::size_t from = 0;
     while (from <= text->size()) {
+        if (_viewList.size() >= MAX_ENTRIES) {
+            rt::log(kLog, "more games cache: the list holds more than " + std::to_string(MAX_ENTRIES) +
+                              " entries; the rest are skipped");
+            break;
+        }
         auto to = text->find(',', from);
         if (to == std::string::npos) to = text->size();
         const std::string key = text->substr(from, to - from);
@@ -120,7 +125,7 @@ void MoreGamesApp::loadIconFromDisk(const GameInfoPtr& info) {
             if (alive.expired()) return;
             _iconLoaderLoadingNowDic.erase(info.get());
             if (bmp && bmp->width() <= MAX_ICON_SIDE && bmp->height() <= MAX_ICON_SIDE) {
-                info->icon_bmp = bmp;
+                info->icon_bmp = rt::net::fitPicture(bmp, MoreGamesAppView::KEPT_ICON_SIDE, MoreGamesAppView::KEPT_ICON_SIDE);
                 redrawView();
                 return;
             }
@@ -133,16 +138,36 @@ void MoreGamesApp::loadIconFromDisk(const GameInfoPtr& info) {
 }
 
 void MoreGamesApp::toIconLoaderNeedArr(const GameInfoPtr& info) {
-    if (info->icon_loaded) return;
-    if (std::find(_iconLoaderNeedArr.begin(), _iconLoaderNeedArr.end(), info) != _iconLoaderNeedArr.end()) return;
+    if (info->icon_loaded || needAt_.count(info.get())) return;
+    needAt_[info.get()] = _iconLoaderNeedArr.size();
     _iconLoaderNeedArr.push_back(info);
-    info->icon_load_timer = int(1 + _iconLoaderNeedArr.size()) * (ICON_LOADER_DELAY / 2);
+    info->icon_load_timer = int(1 + needAt_.size()) * (ICON_LOADER_DELAY / 2);
+}
+
+void MoreGamesApp::fromIconLoaderNeedArr(const GameInfo* info) {
+    auto at = needAt_.find(info);
+    if (at == needAt_.end()) return;
+    _iconLoaderNeedArr[at->second].reset();
+    needAt_.erase(at);
+    // Null places are cleared out once they are the larger part, which keeps removals linear overall.
+    if (_iconLoaderNeedArr.size() > 2 * needAt_.size() + 16) compactIconLoaderNeedArr();
+}
+
+void MoreGamesApp::compactIconLoaderNeedArr() {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < _iconLoaderNeedArr.size(); ++i) {
+        if (!_iconLoaderNeedArr[i]) continue;
+        needAt_[_iconLoaderNeedArr[i].get()] = kept;
+        if (i != kept) _iconLoaderNeedArr[kept] = std::move(_iconLoaderNeedArr[i]);
+        ++kept;
+    }
+    _iconLoaderNeedArr.resize(kept);
 }
 
 void MoreGamesApp::ef() {
     for (std::size_t i = _iconLoaderNeedArr.size(); i-- > 0;) {
         GameInfoPtr info = _iconLoaderNeedArr[i];
-        if (--info->icon_load_timer > 0) continue;
+        if (!info || --info->icon_load_timer > 0) continue;
         ++info->icon_load_try;
         info->icon_load_timer = info->icon_load_try * ICON_LOADER_DELAY;
         startDownload(info);
@@ -176,11 +201,12 @@ void MoreGamesApp::startDownload(const GameInfoPtr& info) {
 }
 
 void MoreGamesApp::iconLoadedFromServer(const GameInfoPtr& info, std::shared_ptr<rt::BitmapData> picture) {
-    _iconLoaderNeedArr.erase(std::remove(_iconLoaderNeedArr.begin(), _iconLoaderNeedArr.end(), info),
-                             _iconLoaderNeedArr.end());
+    fromIconLoaderNeedArr(info.get());
     if (info->icon_loaded) return;
     info->icon_loaded = true;
     writeInfo(*info);
+    // Kept, and cached, at the size a row shows it (twice that for sharp screens), not as sent.
+    picture = rt::net::fitPicture(picture, MoreGamesAppView::KEPT_ICON_SIDE, MoreGamesAppView::KEPT_ICON_SIDE);
     info->icon_bmp = picture;
     redrawView();
     if (!storageAllowed()) return;
@@ -209,9 +235,15 @@ void MoreGamesApp::newGamesListFromServer(const rt::Value& list) {
         return;
     }
     const rt::Value& games = list["games"];
-    const std::size_t total = clampedTotal(list, games.size());
+    std::size_t total = clampedTotal(list, games.size());
+    if (total > MAX_ENTRIES) {
+        rt::log(kLog, "more games: a list of " + std::to_string(total) + " entries; only the first " +
+                          std::to_string(MAX_ENTRIES) + " are taken");
+        total = MAX_ENTRIES;
+    }
     bool changed = false;
     std::vector<std::string> received;
+    std::unordered_set<std::string> receivedKeys;
     for (std::size_t i = 0; i < total; ++i) {
         if (!games[i].is_object()) {
             rt::log(kLog, "more games: a list entry that is not an object; skipped");
@@ -220,7 +252,7 @@ void MoreGamesApp::newGamesListFromServer(const rt::Value& list) {
         auto fresh = std::make_shared<GameInfo>(GameInfo::fromValue(games[i]));
         fresh->icon_loaded = false;
         const std::string key = fresh->key();
-        if (std::find(received.begin(), received.end(), key) != received.end()) continue;
+        if (!receivedKeys.insert(key).second) continue;
         received.push_back(key);
         auto cached = _dicList.find(key);
         if (cached == _dicList.end()) {
@@ -230,20 +262,45 @@ void MoreGamesApp::newGamesListFromServer(const rt::Value& list) {
             loadIconFromDisk(fresh);
         } else if (isNewVersion(fresh->icon_last_update, cached->second->icon_last_update) ||
                    fresh->featured != cached->second->featured) {
-            _iconLoaderNeedArr.erase(
-                std::remove(_iconLoaderNeedArr.begin(), _iconLoaderNeedArr.end(), cached->second),
-                _iconLoaderNeedArr.end());
+            fromIconLoaderNeedArr(cached->second.get());
             cached->second = fresh;
             changed = true;
             toIconLoaderNeedArr(fresh);
         }
     }
-    for (const auto& [key, info] : _dicList)
-        if (std::find(received.begin(), received.end(), key) == received.end()) changed = true;
+    // An entry kept from before that this list no longer names changes the list too.
+    if (_dicList.size() > receivedKeys.size()) changed = true;
     if (changed) writeList(received);
+    std::unordered_set<std::string> shown(_viewList.begin(), _viewList.end());
     for (const auto& key : received)
-        if (std::find(_viewList.begin(), _viewList.end(), key) == _viewList.end()) _viewList.push_back(key);
+        if (shown.insert(key).second) _viewList.push_back(key);
+    if (_viewList.size() > MAX_ENTRIES) trimView(receivedKeys);
     redrawView();
+}
+
+// The oldest entries that the last list did not name go first; the received ones (at most
+// MAX_ENTRIES) all stay.
+void MoreGamesApp::trimView(const std::unordered_set<std::string>& received) {
+    std::size_t excess = _viewList.size() - MAX_ENTRIES;
+    std::vector<std::string> kept;
+    kept.reserve(MAX_ENTRIES);
+    for (auto& key : _viewList) {
+        if (excess > 0 && !received.count(key)) {
+            --excess;
+            if (auto it = _dicList.find(key); it != _dicList.end()) {
+                fromIconLoaderNeedArr(it->second.get());
+                if (auto loading = _iconLoaderLoadingNowDic.find(it->second.get());
+                    loading != _iconLoaderLoadingNowDic.end()) {
+                    rt::net::PictureLoader::instance().cancel(loading->second);
+                    _iconLoaderLoadingNowDic.erase(loading);
+                }
+                _dicList.erase(it);
+            }
+            continue;
+        }
+        kept.push_back(std::move(key));
+    }
+    _viewList = std::move(kept);
 }
 
 bool MoreGamesApp::isNewVersion(const std::string& newStamp, const std::string& oldStamp) {

@@ -1,9 +1,13 @@
 #pragma once
 // The more-games list: starts from the disk cache of earlier runs, merges every list the publisher's
 // service sends, downloads missing or newer icons through a frame-driven retry queue, keeps list,
-// entries and icons on disk (only with the storage right) and owns the list view.
+// entries and icons on disk (only with the storage right) and owns the list view. A list holds at
+// most MAX_ENTRIES entries (the rest are dropped with one log line); a merge takes time linear in
+// the sizes of the lists, every look-up going by the entry's key.
 #include <functional>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +25,8 @@ public:
     static constexpr int ICON_LOADER_DELAY = 30;
     // Icons larger than this a side are refused: an icon row shows 108 x 108.
     static constexpr int MAX_ICON_SIDE = 2048;
+    // Entries taken from one service list or from the cache, and shown at most.
+    static constexpr std::size_t MAX_ENTRIES = 500;
     // Called with the tapped row's entry.
     using ClickFunction = std::function<void(const GameInfo& entry)>;
 
@@ -50,7 +56,7 @@ public:
     static bool isNewVersion(const std::string& newStamp, const std::string& oldStamp);
 
     // --- state, for tests ---
-    std::size_t queued() const { return _iconLoaderNeedArr.size(); }
+    std::size_t queued() const { return needAt_.size(); }
     GameInfoPtr entry(const std::string& key) const;
     MoreGamesAppView& view() { return *view_; }
     const MoreGamesAppView& view() const { return *view_; }
@@ -64,6 +70,10 @@ private:
     void loadListFromDisk();
     void loadIconFromDisk(const GameInfoPtr& info);
     void toIconLoaderNeedArr(const GameInfoPtr& info);
+    void fromIconLoaderNeedArr(const GameInfo* info);
+    void compactIconLoaderNeedArr();
+    // Drops entries that are neither in the view nor received, so that the view keeps MAX_ENTRIES.
+    void trimView(const std::unordered_set<std::string>& received);
     void ef();
     void startDownload(const GameInfoPtr& info);
     void iconLoadedFromServer(const GameInfoPtr& info, std::shared_ptr<rt::BitmapData> picture);
@@ -75,9 +85,13 @@ private:
     std::string _vobrelixID;
     bool _externalWrite = false;
     bool cachedListLoaded_ = false;
-    std::map<std::string, GameInfoPtr> _dicList;
+    std::unordered_map<std::string, GameInfoPtr> _dicList;
     std::vector<std::string> _viewList;
+    // The download queue in the order entries joined it; a removed entry leaves a null place until
+    // the next compaction, so that a removal does not shift the queue. needAt_ gives each queued
+    // entry's place.
     std::vector<GameInfoPtr> _iconLoaderNeedArr;
+    std::unordered_map<const GameInfo*, std::size_t> needAt_;
     std::map<GameInfo*, rt::net::PictureLoader::Id> _iconLoaderLoadingNowDic;
     ClickFunction onClick_;
     std::unique_ptr<MoreGamesAppView> view_;

@@ -1,10 +1,11 @@
 // The promoted-games banner: the version-2 placements, the version-1 thumbnails, the carousel's
-// clock and pause, the icons of a campaign, and the hide.
+// clock and pause, the icons of a campaign and the pictures they ask for, and the hide.
 #include <gtest/gtest.h>
 
 #include "game/publisher/BannerState.h"
 #include "game/publisher/construct/BannerLayout.h"
 #include "publisher/PublisherViewFixture.h"
+#include "support/LoopbackServer.h"
 
 namespace {
 
@@ -78,10 +79,10 @@ protected:
         holder_->setName("dialog");
         stage().addChild(holder_);
     }
-    static rt::Value campaign(int n, std::optional<int> total = std::nullopt) {
+    static rt::Value campaign(int n, std::optional<int> total = std::nullopt, const std::string& icon = "icon") {
         rt::Value games = rt::Value::array();
         for (int i = 0; i < n; ++i)
-            games.push_back({{"game_id", 30 + i}, {"campaign_id", "8"}, {"icon", "icon" + std::to_string(i) + ".png"},
+            games.push_back({{"game_id", 30 + i}, {"campaign_id", "8"}, {"icon", icon + std::to_string(i) + ".png"},
                              {"market_url", "market://details?id=banner" + std::to_string(i)},
                              {"name", "Bee game " + std::to_string(i)}});
         return {{"total", total.value_or(n)}, {"games", games}};
@@ -221,6 +222,79 @@ TEST_F(BannerStateTest, AReleaseOnAnIconReportsAndOpensItsStoreAddress) {
     EXPECT_EQ(clicks, 1);
     ASSERT_FALSE(rt::device::openedUrls().empty());
     EXPECT_EQ(rt::device::openedUrls().back(), "market://details?id=banner0");
+}
+
+// Pictures are asked for only for the games the banner can show next, from a campaign cut to its
+// cap; a replaced or hidden campaign's loads are cancelled and never arrive.
+TEST_F(BannerStateTest, AHugeCampaignAsksOnlyForTheIconsItCanShowAndAReplacedOneIsCancelled) {
+    struct Case {
+        int version;
+        std::size_t startedOnArrival, startedAfterBuild;
+    } cases[] = {{2, 2, 3}, {1, 2, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
+        banner().reset();
+        log_.clear();
+        testsupport::LoopbackServer server;
+        for (const char* name : {"early", "late"})
+            for (int i = 0; i < 3; ++i)
+                server.on("GET", "/images/uploads/" + std::string(name) + std::to_string(i) + ".png",
+                          testsupport::Reply::bytes(pubtest::picturePNG(16, 0xFF3CC65A), "image/png"));
+        server.holdReplies();
+        game::publisher::VobRelix::setServiceAddressForTests(server.baseUrl());
+        auto& loader = rt::net::PictureLoader::instance();
+        auto started = [](const std::vector<game::publisher::Frame1Ptr>& icons) {
+            return std::size_t(std::count_if(icons.begin(), icons.end(), [](const auto& i) { return i->loadStarted(); }));
+        };
+
+        banner().setNextCampaign(campaign(18000, std::nullopt, "early"), 7);
+        EXPECT_EQ(banner().nextCampaign()["games"].size(), BannerState::MAX_GAMES);
+        EXPECT_EQ(banner().iconsNext().size(), BannerState::MAX_GAMES);
+        EXPECT_EQ(std::count_if(log_.lines().begin(), log_.lines().end(),
+                                [](const std::string& l) { return l.find("only the first 100 are taken") != std::string::npos; }),
+                  1);
+        // At arrival the build's first game and the next step start loading (the version is known at build).
+        EXPECT_EQ(started(banner().iconsNext()), c.startedOnArrival);
+        EXPECT_EQ(loader.pending(), c.startedOnArrival);
+        const auto replaced = banner().iconsNext();
+
+        banner().setNextCampaign(campaign(18000, std::nullopt, "late"), 7);
+        EXPECT_EQ(loader.pending(), c.startedOnArrival) << "the replaced campaign's loads are cancelled";
+        banner().takeNext();
+        BannerParams p = horizontal();
+        banner().build(c.version, p, holder_);
+        ASSERT_TRUE(banner().isBuilt());
+        if (c.version == 2) {
+            for (int press = 0; press < 5; ++press)
+                ASSERT_TRUE(driver_->tap("stage.dialog.vobBanner.bannerMc.btnRight"));
+        }
+        EXPECT_EQ(started(banner().icons()), c.startedAfterBuild);
+        server.releaseReplies();
+        ASSERT_TRUE(waitFor([&] { return loader.pending() == 0; }, 600));
+        runFrames(2);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_TRUE(banner().icons()[i]->hasPicture()) << i;
+            EXPECT_FALSE(replaced[i]->hasPicture()) << i;
+        }
+        std::size_t pictureRequests = 0, late = 0;
+        for (const auto& r : server.requests()) {
+            if (r.path.rfind("/images/uploads/", 0) == 0) ++pictureRequests;
+            if (r.path.rfind("/images/uploads/late", 0) == 0) ++late;
+        }
+        EXPECT_LE(pictureRequests, 5u);
+        EXPECT_EQ(late, 3u);
+
+        // A hide while pictures are under way cancels them.
+        server.holdReplies();
+        banner().setNextCampaign(campaign(5, std::nullopt, "early"), 7);
+        banner().takeNext();
+        banner().build(c.version, p, holder_);
+        EXPECT_GT(loader.pending(), 0u);
+        banner().remove();
+        EXPECT_EQ(loader.pending(), 0u);
+        server.releaseReplies();
+        game::publisher::VobRelix::setServiceAddressForTests("");
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 namespace {
 
 using game::publisher::GameInfo;
+using game::publisher::GameInfoPtr;
 using game::publisher::MoreGamesApp;
 using rt::storage::Folder;
 
@@ -225,6 +226,59 @@ TEST_F(MoreGamesAppTest, DamagedCacheFilesAreSkippedOrDownloadedAgain) {
     EXPECT_FALSE(app->entry("1_3")->icon_loaded);
     EXPECT_EQ(app->queued(), 2u);
     EXPECT_TRUE(log_.contains("not a JSON object"));
+}
+
+// Lists far beyond the cap: each merge takes the first MAX_ENTRIES entries, the view keeps what the
+// last list named and drops the oldest of the rest, and replaced entries are queued once.
+TEST_F(MoreGamesAppTest, HugeListsAreCutToTheCapAndMergedByKey) {
+    consent(true);
+    writeCache(make()->folder(), {"1_1", "1_2"});
+    auto app = make();
+    ASSERT_EQ(app->queued(), 2u);
+    const std::size_t cap = MoreGamesApp::MAX_ENTRIES;
+    auto keysFrom = [](int first, std::size_t n) {
+        std::vector<std::string> keys;
+        for (std::size_t i = 0; i < n; ++i) keys.push_back("1_" + std::to_string(first + int(i)));
+        return keys;
+    };
+    auto listFrom = [](int first, int n, const char* stamp) {
+        rt::Value games = rt::Value::array();
+        for (int i = 0; i < n; ++i)
+            games.push_back({{"campaign_id", 1}, {"id_game", first + i}, {"title", "Game " + std::to_string(i)},
+                             {"icon_url", ""}, {"icon_last_update", stamp}, {"market_url", "market://x"},
+                             {"priority", i}, {"featured", 0}});
+        return rt::Value{{"total", n}, {"games", std::move(games)}};
+    };
+    struct Case {
+        int first;
+        const char* stamp;
+        int viewFirst;        // the view afterwards: cap keys from this game on
+        int replacedFrom;     // entries from here up to the previous list's end got a newer stamp
+    } cases[] = {{100, "100", 100, 0}, {350, "200", 350, 350}, {350, "200", 350, 0}};
+    int previousEnd = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        log_.clear();
+        GameInfoPtr before = c.replacedFrom ? app->entry("1_" + std::to_string(c.replacedFrom)) : nullptr;
+        app->newGamesListFromServer(listFrom(c.first, 12000, c.stamp));
+        EXPECT_TRUE(log_.contains("only the first 500 are taken"));
+        EXPECT_EQ(app->viewList(), keysFrom(c.viewFirst, cap));
+        auto written = rt::storage::readUTFFile(app->folder(), listFile());
+        ASSERT_TRUE(written);
+        EXPECT_EQ(std::count(written->begin(), written->end(), ','), long(cap) - 1);
+        EXPECT_EQ(written->substr(0, written->find(',')), "1_" + std::to_string(c.first));
+        // Only the shown entries wait for icons, each once.
+        EXPECT_EQ(app->queued(), cap);
+        EXPECT_FALSE(app->entry("1_1"));
+        EXPECT_FALSE(app->entry("1_" + std::to_string(c.viewFirst - 1)));
+        if (c.replacedFrom) {
+            EXPECT_NE(app->entry("1_" + std::to_string(c.replacedFrom)), before);
+            EXPECT_EQ(app->entry("1_" + std::to_string(previousEnd - 1))->icon_last_update, c.stamp);
+        }
+        EXPECT_EQ(app->getGameInfo(cap - 1)->key(), "1_" + std::to_string(c.viewFirst + int(cap) - 1));
+        EXPECT_EQ(app->getGameInfo(cap), nullptr);
+        previousEnd = c.first + int(cap);
+    }
 }
 
 }  // namespace

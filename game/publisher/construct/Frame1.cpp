@@ -34,12 +34,24 @@ Frame1::Frame1(std::string gameId, std::string icon, std::string campaignId, std
 std::shared_ptr<Frame1> Frame1::make(const std::string& gameId, const std::string& icon, const std::string&,
                                      const std::string& campaignId, const std::string& market, int masterId,
                                      double size) {
-    auto frame = std::make_shared<Frame1>(gameId, icon, campaignId, market, masterId, size);
-    if (!icon.empty() && !VobRelix::vobrelixURL().empty())
-        LoadThumb::load(Path::icon(icon), frame->picture_, false, false, size, frame);
-    else
+    return std::make_shared<Frame1>(gameId, icon, campaignId, market, masterId, size);
+}
+
+void Frame1::startLoad() {
+    if (loadStarted_) return;
+    loadStarted_ = true;
+    if (icon_.empty() || VobRelix::vobrelixURL().empty()) {
         rt::log("[VOBRELIX] ", "banner: an icon without a picture address");
-    return frame;
+        return;
+    }
+    auto me = std::static_pointer_cast<Frame1>(self());
+    load_ = LoadThumb::load(Path::icon(icon_), picture_, false, false, size_, me);
+}
+
+void Frame1::cancelLoad() {
+    // An id of a load that has ended is unknown to the loader, and the cancel does nothing.
+    if (load_ != 0) rt::net::PictureLoader::instance().cancel(load_);
+    load_ = 0;
 }
 
 void Frame1::resizePicture(double side) {

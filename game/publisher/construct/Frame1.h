@@ -5,6 +5,7 @@
 #include <string>
 
 #include "runtime/display/Sprite.h"
+#include "runtime/net/Picture.h"
 
 namespace game::publisher {
 
@@ -13,8 +14,8 @@ public:
     // Use make(): the picture load needs the icon's own shared pointer.
     Frame1(std::string gameId, std::string icon, std::string campaignId, std::string market, int masterId,
            double size);
-    // Makes the icon and starts loading its picture at once. The device id is not kept: the click
-    // report asks for the current one.
+    // Makes the icon; its picture is asked for by startLoad(), when the banner may show it. The
+    // device id is not kept: the click report asks for the current one.
     static std::shared_ptr<Frame1> make(const std::string& gameId, const std::string& icon,
                                         const std::string& udid, const std::string& campaignId,
                                         const std::string& market, int masterId, double size);
@@ -30,12 +31,21 @@ public:
     void resizePicture(double side);
     bool hasPicture() const { return picture_->numChildren() > 0; }
 
+    // Starts loading the picture, once: a later call (after an arrival, a failure or a cancel) does
+    // nothing. An icon without a picture name or service address is logged and never loads.
+    void startLoad();
+    // Cancels the load while it is under way: its picture never arrives.
+    void cancelLoad();
+    bool loadStarted() const { return loadStarted_; }
+
 private:
     void released();
     std::string gameId_, icon_, campaignId_, market_;
     int masterId_;
     double size_;
     std::shared_ptr<rt::Sprite> picture_;
+    bool loadStarted_ = false;
+    rt::net::PictureLoader::Id load_ = 0;
 };
 
 using Frame1Ptr = std::shared_ptr<Frame1>;

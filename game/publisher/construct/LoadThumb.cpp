@@ -1,5 +1,8 @@
 #include "game/publisher/construct/LoadThumb.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "game/publisher/BannerState.h"
 #include "game/publisher/VobRelix.h"
 #include "game/publisher/construct/Frame1.h"
@@ -9,12 +12,14 @@
 
 namespace game::publisher {
 
-void LoadThumb::load(const std::string& address, const std::shared_ptr<rt::DisplayObjectContainer>& target,
-                     bool background, bool horizontal, double size, const std::shared_ptr<Frame1>& icon) {
+rt::net::PictureLoader::Id LoadThumb::load(const std::string& address,
+                                           const std::shared_ptr<rt::DisplayObjectContainer>& target,
+                                           bool background, bool horizontal, double size,
+                                           const std::shared_ptr<Frame1>& icon) {
     std::weak_ptr<rt::DisplayObjectContainer> weakTarget = target;
     std::weak_ptr<Frame1> weakIcon = icon;
     const bool notify = icon != nullptr;
-    rt::net::PictureLoader::instance().loadFromUrl(
+    return rt::net::PictureLoader::instance().loadFromUrl(
         address, [weakTarget, weakIcon, notify, background, horizontal, size](std::shared_ptr<rt::BitmapData> bmd,
                                                                               const std::string& error) {
             auto target = weakTarget.lock();
@@ -25,15 +30,17 @@ void LoadThumb::load(const std::string& address, const std::shared_ptr<rt::Displ
             if (notify)
                 if (auto icon = weakIcon.lock()) VobRelix::banner().iconLoadedUpdBanner(icon);
             if (!target) return;
+            // Shown at a fixed size: kept at no more than twice that (sharp screens), not as sent.
+            const double shownW = background ? (horizontal ? 780 : 300) : size;
+            const double shownH = background ? (horizontal ? 300 : 780) : size;
+            auto limit = [](double shown) {
+                return std::isfinite(shown) && shown > 0 ? int(std::ceil(std::min(2 * shown, double(MAX_SIDE)))) : MAX_SIDE;
+            };
+            bmd = rt::net::fitPicture(bmd, limit(shownW), limit(shownH));
             auto picture = std::make_shared<rt::Bitmap>(bmd, true);
             picture->setName("picture");
-            if (background) {
-                picture->setWidth(horizontal ? 780 : 300);
-                picture->setHeight(horizontal ? 300 : 780);
-            } else {
-                picture->setWidth(size);
-                picture->setHeight(size);
-            }
+            picture->setWidth(shownW);
+            picture->setHeight(shownH);
             target->addChild(picture);
         });
 }

@@ -176,7 +176,7 @@ void MoreGamesAppView::drawIcon(Row& row) {
     if (!ico || !row.gl || !row.gl->icon_loaded || !row.gl->icon_bmp) return;
     auto picture = std::make_shared<rt::Bitmap>(row.gl->icon_bmp, true);
     picture->setName("icon");
-    const double w = skeleton ? skeleton->width() : 108, h = skeleton ? skeleton->height() : 108;
+    const double w = skeleton ? skeleton->width() : ICON_SIDE, h = skeleton ? skeleton->height() : ICON_SIDE;
     if (skeleton) {
         picture->setX(skeleton->x());
         picture->setY(skeleton->y());

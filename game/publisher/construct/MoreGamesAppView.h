@@ -20,6 +20,9 @@ public:
     static constexpr int BTN_SCROLL_SPD = 36;
     static constexpr int VISIBLE_BUTTONS_ON_SCREEN = 8;
     static constexpr int POOL = 11;
+    // A row's icon side in stage units, and the side an icon is kept at: twice that, for sharp screens.
+    static constexpr int ICON_SIDE = 108;
+    static constexpr int KEPT_ICON_SIDE = 2 * ICON_SIDE;
     static constexpr double DESIGN_W = 1280, DESIGN_H = 960;
     // The row container's position with the list at its start.
     static constexpr double TOP = 384;
