@@ -1,6 +1,8 @@
 #include "game/publisher/PicLoader.h"
 
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
 
 #include "game/publisher/utils/StorageRight.h"
 #include "runtime/art/Library.h"
@@ -86,6 +88,28 @@ void PicLoader::replaceBmd(const std::shared_ptr<rt::Bitmap>& bitmap, int width,
     tryLoadFromDisk(nameOrAddress);
 }
 
+int PicLoader::askAgainForMissing() {
+    int asked = 0;
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        auto& list = it->second;
+        list.erase(std::remove_if(list.begin(), list.end(), [](const auto& w) { return w.expired(); }), list.end());
+        if (list.empty()) {
+            it = waiting_.erase(it);
+            continue;
+        }
+        const std::string& address = it->first;
+        const bool queued =
+            std::any_of(queue_.begin(), queue_.end(), [&](const Entry& e) { return e.address == address; });
+        if (!queued && !memory_.count(address)) {
+            startURL(address);
+            ++asked;
+        }
+        ++it;
+    }
+    if (asked > 0) rt::log(kLog, "interstitial: asking again for " + std::to_string(asked) + " missing pictures");
+    return asked;
+}
+
 void PicLoader::tryLoadFromDisk(const std::string& address) {
     const std::string file = std::string(DIRECTORY) + "/" + convertUrl2File(address);
     std::optional<std::vector<std::uint8_t>> bytes;
@@ -107,7 +131,7 @@ void PicLoader::tryLoadFromDisk(const std::string& address) {
                 startURL(address);
                 return;
             }
-            memory_[address] = bmd;
+            memory_[address] = atShownSize(address, std::move(bmd));
             dispatchLoadEvent(address);
         });
     diskReads_.push_back(*id);
@@ -157,7 +181,27 @@ void PicLoader::ef() {
     }
 }
 
+// Twice the largest size a waiting bitmap shows the picture at, in both directions at one scale; the
+// picture's own size when a bitmap shows it so (-1), or when no bitmap waits for it any more.
+std::shared_ptr<rt::BitmapData> PicLoader::atShownSize(const std::string& address,
+                                                       std::shared_ptr<rt::BitmapData> picture) const {
+    auto it = waiting_.find(address);
+    if (!picture || it == waiting_.end()) return picture;
+    const double w = picture->width(), h = picture->height();
+    double scale = 0;
+    for (const auto& weak : it->second) {
+        auto bitmap = weak.lock();
+        if (!bitmap) continue;
+        auto s = sizes_.find(bitmap.get());
+        if (s == sizes_.end() || s->second.width < 0 || s->second.height < 0) return picture;
+        scale = std::max({scale, 2.0 * s->second.width / w, 2.0 * s->second.height / h});
+    }
+    if (scale <= 0 || scale >= 1) return picture;
+    return rt::net::fitPicture(picture, std::max(1, int(std::ceil(w * scale))), std::max(1, int(std::ceil(h * scale))));
+}
+
 void PicLoader::picLoadedFromServer(const std::string& address, std::shared_ptr<rt::BitmapData> picture) {
+    picture = atShownSize(address, std::move(picture));
     memory_[address] = picture;
     saveBmd(address, *picture);
     dispatchLoadEvent(address);
@@ -170,9 +214,53 @@ void PicLoader::picLoadedFromServer(const std::string& address, std::shared_ptr<
 void PicLoader::saveBmd(const std::string& address, const rt::BitmapData& picture) {
     if (!storageAllowed()) return;
     auto bytes = picture.transparent() ? rt::net::encodePNG(picture) : rt::net::encodeJPEG(picture, 90);
-    if (bytes.empty() ||
-        !rt::storage::writeBytes(folder(), std::string(DIRECTORY) + "/" + convertUrl2File(address), bytes))
+    const std::string name = convertUrl2File(address);
+    if (bytes.empty() || !rt::storage::writeBytes(folder(), std::string(DIRECTORY) + "/" + name, bytes)) {
         rt::log(kLog, "interstitial: a picture could not be cached");
+        return;
+    }
+    keepWithinBudget(name);
+}
+
+// Removes the oldest cache files (by their write time, then name) until the cache fits its budget.
+// The picture just written goes last: only when it alone is over the budget; it stays in memory.
+void PicLoader::keepWithinBudget(const std::string& written) {
+    namespace fs = std::filesystem;
+    auto names = rt::storage::list(folder(), DIRECTORY);
+    auto dir = rt::storage::resolve(folder(), DIRECTORY);
+    if (!names || !dir) return;
+    struct File {
+        fs::file_time_type time;
+        std::string name;
+        std::uintmax_t size;
+    };
+    std::vector<File> files;
+    std::uintmax_t total = 0;
+    for (const auto& name : *names) {
+        std::error_code ec;
+        const fs::path path = *dir / name;
+        if (!fs::is_regular_file(fs::symlink_status(path, ec))) continue;
+        const auto size = fs::file_size(path, ec);
+        if (ec) continue;
+        auto time = fs::last_write_time(path, ec);
+        if (ec) continue;
+        // The newest write sorts last whatever the clock says.
+        if (name == written) time = fs::file_time_type::max();
+        files.push_back(File{time, name, size});
+        total += size;
+    }
+    if (total <= diskBudget_) return;
+    std::sort(files.begin(), files.end(),
+              [](const File& a, const File& b) { return a.time != b.time ? a.time < b.time : a.name < b.name; });
+    int removed = 0;
+    for (const auto& f : files) {
+        if (total <= diskBudget_) break;
+        if (!rt::storage::remove(folder(), std::string(DIRECTORY) + "/" + f.name)) continue;
+        total -= f.size;
+        ++removed;
+    }
+    rt::log(kLog, "interstitial: picture cache over its budget of " + std::to_string(diskBudget_) + " bytes; removed the " +
+                      std::to_string(removed) + " oldest");
 }
 
 void PicLoader::dispatchLoadEvent(const std::string& address) {

@@ -3,7 +3,9 @@
 // art, pictures already in memory, a disk cache of earlier runs (only with the storage right), and
 // downloads through a queue that a per-frame handler drives with growing waits and five tries.
 // A caller hands over a bitmap and the size it should take; the bitmap shows the picture at once
-// when it can, otherwise when the picture arrives.
+// when it can, otherwise when the picture arrives. An arriving picture is kept (in memory and on
+// disk) at no more than twice the largest size its bitmaps show it at, for sharp screens.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -23,6 +25,9 @@ public:
     static constexpr const char* DIRECTORY = "vobrelix/interstitialAds/images";
     // Pictures larger than this a side are refused (the panel is 1280 x 960).
     static constexpr int MAX_SIDE = 4096;
+    // The disk cache's size in bytes: after each write the oldest pictures are removed until the
+    // cache fits again.
+    static constexpr std::uintmax_t DISK_BUDGET = 24u << 20;
 
     explicit PicLoader(bool externalWrite);
     ~PicLoader();
@@ -32,6 +37,10 @@ public:
     // Has the bitmap show the named picture at the given size (-1 keeps the picture's own size in
     // that direction), now when it is in memory, otherwise when it arrives.
     void replaceBmd(const std::shared_ptr<rt::Bitmap>& bitmap, int width, int height, const std::string& nameOrAddress);
+    // Asks again for every picture that a live bitmap still waits for and that is not on its way:
+    // a picture dropped after its tries (offline, a failing server) gets a fresh round of tries.
+    // How many were asked for again.
+    int askAgainForMissing();
 
     // The cache file's name of an address: the SHA-256 of the whole address in hex, so that no two
     // addresses share a file and no address makes an overlong or unsafe name.
@@ -45,6 +54,7 @@ public:
     // of an address were started.
     std::vector<long> attemptFrames(const std::string& address) const;
     rt::storage::Folder folder() const;
+    void setDiskBudget(std::uintmax_t bytes) { diskBudget_ = bytes; }
 
 private:
     struct Entry {
@@ -64,10 +74,13 @@ private:
     void ef();
     void picLoadedFromServer(const std::string& address, std::shared_ptr<rt::BitmapData> picture);
     void saveBmd(const std::string& address, const rt::BitmapData& picture);
+    void keepWithinBudget(const std::string& written);
+    std::shared_ptr<rt::BitmapData> atShownSize(const std::string& address, std::shared_ptr<rt::BitmapData> picture) const;
     void dispatchLoadEvent(const std::string& address);
     static bool acceptable(const std::shared_ptr<rt::BitmapData>& picture);
 
     bool externalWrite_;
+    std::uintmax_t diskBudget_ = DISK_BUDGET;
     std::map<std::string, std::shared_ptr<rt::BitmapData>> memory_;
     std::map<std::string, std::vector<std::weak_ptr<rt::Bitmap>>> waiting_;
     std::map<const rt::Bitmap*, Size> sizes_;

@@ -1,12 +1,16 @@
 // The publisher interstitial: the screen ratio, the nearest creative and picture, the template's
-// layout and limits, showing over a stage with its children hidden and restored, both presses, and
-// "data.jst".
+// layout and limits, showing over a stage with its children hidden and restored, both presses,
+// "data.jst", and the ways out when pictures are missing or the template misplaces the close button.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "game/publisher/InterstitialAds.h"
 #include "game/publisher/construct/InterstitialTemplate.h"
 #include "publisher/PublisherViewFixture.h"
+#include "runtime/display/InputEvents.h"
 #include "runtime/display/TextField.h"
+#include "runtime/net/Http.h"
 #include "runtime/storage/LengthPrefixed.h"
 #include "support/LoopbackServer.h"
 
@@ -121,9 +125,134 @@ protected:
             stage().addChild(s);
         }
     }
+    // The built-in pictures of that ratio stand in for a missing close picture and creative.
+    void expectStandIns(InterstitialAds& ads, const std::string& builtIn) {
+        auto& v = ads.view();
+        EXPECT_EQ(v.closePicture()->bitmapData(), ads.PIC().picture("close_default_" + builtIn));
+        EXPECT_EQ(v.creative()->bitmapData(), ads.PIC().picture("frame_default_" + builtIn));
+        EXPECT_DOUBLE_EQ(v.creative()->width(), 1020);
+        EXPECT_DOUBLE_EQ(v.creative()->height(), 764);
+    }
+    // Shows it over screen(), closes it with a tap on its close button (or the back key) and
+    // checks that the screen under it comes back.
+    void showAndClose(InterstitialAds& ads, bool byBack = false, const std::string& lookAtName = "") {
+        auto& v = ads.view();
+        ads.show(stage().getChildAt(0), 0);
+        ASSERT_TRUE(waitFor([&] { return v.visible() && std::fabs(v.panel()->y()) < 3; }, 200));
+        const rt::Rect r = v.closeButton()->getBounds(&stage());
+        EXPECT_GE(r.left(), 0);
+        EXPECT_GE(r.top(), 0);
+        EXPECT_LE(r.right(), stage().stageWidth());
+        EXPECT_LE(r.bottom(), stage().stageHeight());
+        if (!lookAtName.empty()) pubtest::lookAt(*host_, lookAtName);
+        if (byBack) driver_->key(rt::Keyboard::BACK);
+        else ASSERT_TRUE(driver_->tap("stage.vobInterstitial.btnClose"));
+        EXPECT_TRUE(v.closing());
+        ASSERT_TRUE(waitFor([&] { return !v.visible(); }, 200));
+        EXPECT_TRUE(stage().getChildByName("layer0")->visible());
+        EXPECT_TRUE(stage().getChildByName("layer2")->visible());
+        EXPECT_FALSE(driver_->find("stage.vobInterstitialStill"));
+    }
     std::vector<rt::Value> clicks_;
     std::vector<std::string> events_;
 };
+
+TEST_F(InterstitialAdsTest, WithItsPicturesMissingBuiltInOnesStandInAndAreAskedForAgainWhenShown) {
+    consent(true);
+    screen();
+    testsupport::LoopbackServer server;  // every picture answers 404
+    const std::string close = server.url("close_150.png");
+    const rt::Value closeList = {{"pic_btn_close", {close, server.url("close_177.png")}}};
+    auto ads = make(133);
+    ads->newGamesListFromServer(data(server.baseUrl(), closeList));
+    expectStandIns(*ads, "177");
+    ASSERT_NO_FATAL_FAILURE(showAndClose(*ads, false, "interstitial_stand_ins.png"));
+    // The downloads give up after their tries, and start again at the next showing.
+    ASSERT_TRUE(runUntil([&] { return ads->PIC().queued() == 0; }, 3000));
+    const auto tried = ads->PIC().attemptFrames(close).size();
+    EXPECT_EQ(tried, std::size_t(game::publisher::PicLoader::LOADER_MAX_TRY));
+    ASSERT_NO_FATAL_FAILURE(showAndClose(*ads));
+    EXPECT_GT(ads->PIC().attemptFrames(close).size(), tried);
+    EXPECT_TRUE(log_.contains("asking again for 2 missing pictures"));
+
+    // The next start, offline, lays out the saved data with the built-in pictures (ratio 150: it
+    // is laid out before the test sets the ratio) and closes as well.
+    ads.reset();
+    auto& http = rt::net::Http::instance();
+    http.setNetworkUp(false);
+    struct NetworkBack {
+        ~NetworkBack() { rt::net::Http::instance().setNetworkUp(true); }
+    } networkBack;
+    ads = make(133);
+    ASSERT_TRUE(ads->hasData());
+    expectStandIns(*ads, "150");
+    ASSERT_NO_FATAL_FAILURE(showAndClose(*ads));
+}
+
+TEST_F(InterstitialAdsTest, TheCloseButtonStaysOnTheStageAboveEveryExtraElement) {
+    screen();
+    struct Case {
+        const char* name;
+        const char* look;
+        const char* extraTemplate;
+    } cases[] = {
+        {"150 % across", "right", R"({"btn_close_x":150})"},
+        {"off the top left", "top_left", R"({"btn_close_x":-100,"btn_close_y":-100})"},
+        {"four times its size below the bottom", "large", R"({"btn_close_y":200,"btn_close_scale":400})"},
+        {"under extra elements", "extras", R"({"additional_elements":[
+            {"type":"bmp","bmd":"ads_default","width":600,"height":600,"xi":100,"yi":0,"x":-300,"y":-300},
+            {"type":"txt","text":"over","width":1280,"height":960,"xi":0,"yi":0,"x":-200,"y":-200},
+            {"type":"bmp","bmd":"http://127.0.0.1:1/never.png","width":300,"height":300,"xi":100,"yi":0}]})"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto ads = make();
+        ads->newGamesListFromServer(data("http://127.0.0.1:1/", rt::Value::parse(c.extraTemplate)));
+        const auto& panel = *ads->view().panel();
+        EXPECT_EQ(panel.getChildAt(panel.numChildren() - 1), ads->view().closeButton());
+        ASSERT_NO_FATAL_FAILURE(showAndClose(*ads, false, std::string("interstitial_close_") + c.look + ".png"));
+    }
+}
+
+TEST_F(InterstitialAdsTest, TheBackKeyClosesItOnlyWhenItsCloseButtonCannotBePressed) {
+    screen();
+    testsupport::LoopbackServer server;
+    server.on("GET", "/dot.png", testsupport::Reply::bytes(pubtest::picturePNG(1, 0xFFFFFFFF), "image/png"));
+    // Stands for the leave dialog, which takes the back key after the interstitial.
+    int offered = 0;
+    const auto leaveDialog = stage().addEventListener(rt::KeyboardEvent::KEY_DOWN, [&](rt::Event& e) {
+        ++offered;
+        e.preventDefault();
+    });
+    struct Case {
+        const char* name;
+        rt::Value closeTemplate;
+        bool backCloses;
+    } cases[] = {
+        {"a one-pixel close picture", {{"pic_btn_close", {server.url("dot.png")}}}, true},
+        {"the built-in close button", rt::Value::object(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        offered = 0;
+        auto ads = make();
+        ads->newGamesListFromServer(data("http://127.0.0.1:1/", c.closeTemplate));
+        if (c.backCloses) {
+            ASSERT_TRUE(waitFor([&] { return ads->PIC().inMemory(server.url("dot.png")); }, 200));
+            ASSERT_NO_FATAL_FAILURE(showAndClose(*ads, true));
+            EXPECT_EQ(offered, 0);
+            continue;
+        }
+        ads->show(stage().getChildAt(0), 0);
+        ASSERT_TRUE(waitFor([&] { return ads->view().visible() && std::fabs(ads->view().panel()->y()) < 3; }, 200));
+        driver_->key(rt::Keyboard::BACK);
+        EXPECT_EQ(offered, 1);
+        EXPECT_FALSE(ads->view().closing());
+        ASSERT_TRUE(driver_->tap("stage.vobInterstitial.btnClose"));
+        ASSERT_TRUE(waitFor([&] { return !ads->view().visible(); }, 200));
+    }
+    stage().removeEventListener(leaveDialog);
+}
 
 TEST_F(InterstitialAdsTest, LayoutOfAnEightyPercentCentredFrameWithBuiltInPictures) {
     for (int ratio : {133, 100}) {
@@ -148,23 +277,30 @@ TEST_F(InterstitialAdsTest, LayoutOfAnEightyPercentCentredFrameWithBuiltInPictur
     }
 }
 
-TEST_F(InterstitialAdsTest, TheNearestCreativeIsShownAndALateCloseButtonSitsOnItsCornerUntilTheNextLayout) {
+TEST_F(InterstitialAdsTest, TheNearestCreativeIsShownAndALateClosePictureTakesTheBuiltInOnesPlace) {
     testsupport::LoopbackServer server;
     server.on("GET", "/c133.png", testsupport::Reply::bytes(pubtest::picturePNG(64, 0xFFFF9715), "image/png"));
     server.on("GET", "/close_150.png", testsupport::Reply::bytes(pubtest::picturePNG(60, 0xC0E74C3C, true), "image/png"));
     auto ads = make(133);
-    const rt::Value closeList = {{"pic_btn_close", {server.url("close_150.png"), server.url("close_177.png")}}};
+    const std::string close = server.url("close_150.png");
+    const rt::Value closeList = {{"pic_btn_close", {close, server.url("close_177.png")}}};
     ads->newGamesListFromServer(data(server.baseUrl(), closeList));
     auto& v = ads->view();
-    ASSERT_TRUE(waitFor([&] { return v.creative()->bitmapData() && v.closePicture()->bitmapData(); }, 200));
+    // Until it arrives the built-in close button (84 units) stands in, centred on the corner.
+    EXPECT_EQ(v.closePicture()->bitmapData(), ads->PIC().picture("close_default_177"));
+    EXPECT_NEAR(v.closeButton()->x(), 128 + 1024 - 42, 1e-9);
+    EXPECT_NEAR(v.closeButton()->y(), 96 - 42, 1e-9);
+    ASSERT_TRUE(
+        waitFor([&] { return ads->PIC().inMemory(server.url("c133.png")) && ads->PIC().inMemory(close); }, 200));
     EXPECT_EQ(v.creative()->bitmapData()->getPixel(1, 1), 0xFF9715u);
     EXPECT_DOUBLE_EQ(v.creative()->width(), 1020);
     EXPECT_DOUBLE_EQ(v.creative()->height(), 764);
-    EXPECT_DOUBLE_EQ(v.closeButton()->x(), 128 + 1024);
-    EXPECT_DOUBLE_EQ(v.closeButton()->y(), 96);
+    EXPECT_EQ(v.closePicture()->bitmapData(), ads->PIC().picture(close));
+    // The late picture keeps the stand-in's place until the next layout centres it.
+    EXPECT_NEAR(v.closeButton()->x(), 128 + 1024 - 42, 1e-9);
     ads->newGamesListFromServer(data(server.baseUrl(), closeList));
-    EXPECT_DOUBLE_EQ(v.closeButton()->x(), 128 + 1024 - 30);
-    EXPECT_DOUBLE_EQ(v.closeButton()->y(), 96 - 30);
+    EXPECT_NEAR(v.closeButton()->x(), 128 + 1024 - 30, 1e-9);
+    EXPECT_NEAR(v.closeButton()->y(), 96 - 30, 1e-9);
 }
 
 TEST_F(InterstitialAdsTest, ShowingHidesTheScreenAndClosingRestoresIt) {

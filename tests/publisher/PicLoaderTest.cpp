@@ -2,6 +2,8 @@
 // waiting bitmaps at their sizes, cache file names and formats, and the storage right.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <set>
 
 #include "game/publisher/PicLoader.h"
@@ -150,3 +152,90 @@ TEST_F(PicLoaderTest, BadPicturesAndDamagedCacheFilesEndInADownloadOrNothing) {
 }
 
 }  // namespace
+
+TEST_F(PicLoaderTest, ALargePictureIsKeptAtTwiceTheLargestSizeItIsShownAt) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> shown;  // the sizes its bitmaps ask for
+        int kept;                                // the side it is kept at, in memory and on disk
+    };
+    const Case cases[] = {
+        {"one", {{100, 50}}, 200},
+        {"two", {{100, 50}, {20, 300}}, 600},
+        {"own", {{100, 50}, {-1, -1}}, 2048},
+    };
+    consent(true);
+    testsupport::LoopbackServer server;
+    for (const auto& c : cases)
+        server.on("GET", std::string("/") + c.name + ".png",
+                  testsupport::Reply::bytes(pubtest::picturePNG(2048, 0xFF3C8CE7), "image/png"));
+    PicLoader pic(false);
+    for (const auto& c : cases) {
+        const std::string address = server.url(std::string(c.name) + ".png");
+        std::vector<std::shared_ptr<rt::Bitmap>> bitmaps;
+        for (auto [w, h] : c.shown) {
+            bitmaps.push_back(std::make_shared<rt::Bitmap>());
+            pic.replaceBmd(bitmaps.back(), w, h, address);
+        }
+        ASSERT_TRUE(waitFor([&] { return bitmaps.front()->bitmapData() != nullptr; }, 200)) << c.name;
+        EXPECT_EQ(pic.picture(address)->width(), c.kept) << c.name;
+        EXPECT_EQ(pic.picture(address)->height(), c.kept) << c.name;
+        for (std::size_t i = 0; i < bitmaps.size(); ++i) {
+            EXPECT_EQ(bitmaps[i]->bitmapData(), pic.picture(address)) << c.name;
+            auto [w, h] = c.shown[i];
+            if (w >= 0) {
+                EXPECT_DOUBLE_EQ(bitmaps[i]->width(), w) << c.name;
+            }
+            if (h >= 0) {
+                EXPECT_DOUBLE_EQ(bitmaps[i]->height(), h) << c.name;
+            }
+        }
+        auto bytes = rt::storage::readBytes(Folder::App, cacheFile(address));
+        ASSERT_TRUE(bytes) << c.name;
+        auto cached = rt::net::decodePicture(bytes->data(), bytes->size());
+        ASSERT_TRUE(cached) << c.name;
+        EXPECT_EQ(cached->width(), c.kept) << c.name;
+    }
+}
+
+TEST_F(PicLoaderTest, TheDiskCacheStaysWithinItsBudgetRemovingTheOldestFirst) {
+    namespace fs = std::filesystem;
+    consent(true);
+    testsupport::LoopbackServer server;
+    for (int i = 0; i < 5; ++i)
+        server.on("GET", "/p" + std::to_string(i) + ".png",
+                  testsupport::Reply::bytes(pubtest::picturePNG(64, 0x80E74C3C, true), "image/png"));
+    auto address = [&](int i) { return server.url("p" + std::to_string(i) + ".png"); };
+    auto file = [&](int i) { return *rt::storage::resolve(Folder::App, cacheFile(address(i))); };
+    PicLoader pic(false);
+    std::uintmax_t side = 0;
+    std::vector<std::shared_ptr<rt::Bitmap>> bitmaps;
+    // Each picture is cached in turn; the write times are set apart so the order is certain.
+    for (int i = 0; i < 5; ++i) {
+        bitmaps.push_back(std::make_shared<rt::Bitmap>());
+        pic.replaceBmd(bitmaps.back(), -1, -1, address(i));
+        ASSERT_TRUE(waitFor([&] { return bitmaps.back()->bitmapData() != nullptr; }, 200)) << i;
+        ASSERT_TRUE(fs::exists(file(i))) << i;
+        // Later writes are newer; p3 is given the oldest time although it came after p1 and p2.
+        fs::last_write_time(file(i), fs::file_time_type::clock::now() - std::chrono::hours(i == 3 ? 100 : 10 - i));
+        if (i == 0) {
+            side = fs::file_size(file(0));
+            pic.setDiskBudget(3 * side + side / 2);
+        }
+        std::uintmax_t total = 0;
+        for (const auto& e : fs::directory_iterator(file(0).parent_path())) total += e.file_size();
+        EXPECT_LE(total, 3 * side + side / 2) << i;
+    }
+    // The fourth write removed p0, the oldest; the fifth removed p3, whose time was the oldest.
+    const bool kept[] = {false, true, true, false, true};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(fs::exists(file(i)), kept[i]) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(pic.inMemory(address(i))) << i;
+
+    // A budget below one picture keeps none on disk; the picture still shows from memory.
+    pic.setDiskBudget(side / 2);
+    server.on("GET", "/p5.png", testsupport::Reply::bytes(pubtest::picturePNG(64, 0x80E74C3C, true), "image/png"));
+    auto last = std::make_shared<rt::Bitmap>();
+    pic.replaceBmd(last, -1, -1, address(5));
+    ASSERT_TRUE(waitFor([&] { return last->bitmapData() != nullptr; }, 200));
+    EXPECT_TRUE(fs::is_empty(file(0).parent_path()));
+}

@@ -69,6 +69,7 @@ InterstitialView::~InterstitialView() {
     panel_->removeAllEventListeners();
     btnCreative_->removeAllEventListeners();
     btnClose_->removeAllEventListeners();
+    stopListeningForBack();
     for (auto& weak : hidden_)
         if (auto child = weak.lock()) child->setVisible(true);
     for (const std::shared_ptr<rt::DisplayObject>& obj :
@@ -114,13 +115,21 @@ void InterstitialView::applyTemplate() {
             urls.push_back(textOf(c, "creative_url"));
         }
     const int chosen = interstitial::nearestIndex(ratios, ratio);
-    if (chosen >= 0) pic.replaceBmd(creativeBmp_, int(W - 4), int(H - 4), urls[std::size_t(chosen)]);
-    else rt::log(kLog, "interstitial: the game has no creative");
+    const std::string builtInFrame = "frame_default_" + std::to_string(builtIn);
+    if (chosen >= 0) {
+        // The built-in frame's picture stands in until the creative arrives.
+        const std::string& url = urls[std::size_t(chosen)];
+        if (!pic.inMemory(url)) pic.replaceBmd(creativeBmp_, int(W - 4), int(H - 4), builtInFrame);
+        pic.replaceBmd(creativeBmp_, int(W - 4), int(H - 4), url);
+    } else {
+        rt::log(kLog, "interstitial: the game has no creative");
+        creativeBmp_->setBitmapData(nullptr);
+    }
     btnCreative_->setX(box.x + kFrameInset);
     btnCreative_->setY(box.y + kFrameInset);
 
     // 5. The frame.
-    pic.replaceBmd(frameBmp_, int(W), int(H), pictureName(t, "pic_frame", "frame_default_" + std::to_string(builtIn), ratio));
+    pic.replaceBmd(frameBmp_, int(W), int(H), pictureName(t, "pic_frame", builtInFrame, ratio));
     frameBmp_->setX(box.x);
     frameBmp_->setY(box.y);
 
@@ -132,11 +141,16 @@ void InterstitialView::applyTemplate() {
             closeBmp_->setScaleY(std::max(scale, 10.0) / 100);
         }
     }
-    pic.replaceBmd(closeBmp_, -1, -1, pictureName(t, "pic_btn_close", "close_default_" + std::to_string(builtIn), ratio));
+    // The built-in close picture stands in until the downloaded one arrives.
+    const std::string builtInClose = "close_default_" + std::to_string(builtIn);
+    const std::string closeName = pictureName(t, "pic_btn_close", builtInClose, ratio);
+    if (!pic.inMemory(closeName)) pic.replaceBmd(closeBmp_, -1, -1, builtInClose);
+    pic.replaceBmd(closeBmp_, -1, -1, closeName);
     const double shownW = closeBmp_->bitmapData() ? closeBmp_->width() : 0;
     const double shownH = closeBmp_->bitmapData() ? closeBmp_->height() : 0;
     btnClose_->setX(box.x - shownW / 2 + W * interstitial::number(t, "btn_close_x", 100, -100, 200) / 100);
     btnClose_->setY(box.y - shownH / 2 + H * interstitial::number(t, "btn_close_y", 0, -100, 200) / 100);
+    keepCloseInside();
 
     // 7. The extra elements, each with its fields' own limits.
     for (auto& e : extras_)
@@ -170,6 +184,8 @@ void InterstitialView::applyTemplate() {
         element->setFilters(interstitial::filtersOf(entry));
         extras_.push_back(element);
     }
+    // The close button stays above every extra element.
+    panel_->addChild(btnClose_);
 }
 
 void InterstitialView::show(const std::shared_ptr<rt::Stage>& container, double delayMs) {
@@ -181,7 +197,57 @@ void InterstitialView::show(const std::shared_ptr<rt::Stage>& container, double 
         btnCreative_->addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) { pressCreative(); });
         btnClose_->addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) { pressClose(); });
     }
+    // Pictures dropped after their tries (an earlier start offline, a failing server) are asked
+    // for again now that they are to be seen.
+    if (!owner_.DATA().is_null()) owner_.PIC().askAgainForMissing();
     setVisible(true);
+}
+
+// Kept inside the panel's design stage (which the panel is scaled to), so that a template placing
+// it far off still leaves it on the screen; a button larger than the stage keeps its top-left corner.
+// The margin covers the few units above its place where the rising panel comes to rest.
+void InterstitialView::keepCloseInside() {
+    if (!closeBmp_->bitmapData()) return;
+    constexpr double kMargin = 4;
+    const double w = closeBmp_->width(), h = closeBmp_->height();
+    const double x = std::max(kMargin, std::min(btnClose_->x(), interstitial::DESIGN_W - kMargin - w));
+    const double y = std::max(kMargin, std::min(btnClose_->y(), interstitial::DESIGN_H - kMargin - h));
+    if (x != btnClose_->x()) btnClose_->setX(x);
+    if (y != btnClose_->y()) btnClose_->setY(y);
+}
+
+bool InterstitialView::closeReachable() const {
+    if (!btnClose_->visible() || !closeBmp_->visible() || !closeBmp_->bitmapData()) return false;
+    if (btnClose_->parent() != panel_.get() || panel_->getChildAt(panel_->numChildren() - 1) != btnClose_) return false;
+    const rt::Rect r = closeBmp_->getBounds(panel_.get());
+    const double w = std::min(r.right(), interstitial::DESIGN_W) - std::max(r.left(), 0.0);
+    const double h = std::min(r.bottom(), interstitial::DESIGN_H) - std::max(r.top(), 0.0);
+    return w >= MIN_CLOSE_SIDE && h >= MIN_CLOSE_SIDE;
+}
+
+// While the panel is up, the back key closes it as its close button would when that button cannot
+// be pressed; it is taken before the leave dialog's listener (higher priority, and stopped there).
+// Otherwise the key goes on as usual.
+void InterstitialView::listenForBack(const std::shared_ptr<rt::Stage>& stage) {
+    if (backListener_) return;
+    keyStage_ = stage;
+    std::weak_ptr<int> alive = life_;
+    backListener_ = stage->addEventListener(rt::KeyboardEvent::KEY_DOWN, [this, alive](rt::Event& e) {
+        if (alive.expired()) return;
+        auto* key = dynamic_cast<rt::KeyboardEvent*>(&e);
+        if (!key || key->keyCode != rt::Keyboard::BACK || !visible() || closeReachable()) return;
+        rt::log(kLog, "interstitial: the close button cannot be pressed; the back key closes it");
+        key->preventDefault();
+        key->stopImmediatePropagation();
+        pressClose();
+    }, 1000);
+}
+
+void InterstitialView::stopListeningForBack() {
+    if (!backListener_) return;
+    if (auto stage = keyStage_.lock()) stage->removeEventListener(backListener_);
+    backListener_ = 0;
+    keyStage_.reset();
 }
 
 bool InterstitialView::visible() const { return panel_->stage() != nullptr; }
@@ -227,6 +293,7 @@ void InterstitialView::hideStage() {
     stage->addChild(still_);
     stage->addChild(veil_);
     stage->addChild(panel_);
+    listenForBack(stage);
     panel_->setY(5000);
     veilAlpha_ = 0;
     drawVeil();
@@ -251,6 +318,7 @@ void InterstitialView::drawVeil() {
 
 void InterstitialView::onFrame() {
     if (!visible() || !panel_->visible()) return;
+    keepCloseInside();  // a downloaded close picture may arrive larger than its stand-in
     if (!closing_) {
         if (veilTarget_ - veilAlpha_ > 0.1) {
             veilAlpha_ += 0.02 + (veilTarget_ - veilAlpha_) / 10;
@@ -296,6 +364,7 @@ void InterstitialView::hideNow() {
     }
     if (auto* parent = veil_->parent()) parent->removeChild(veil_.get());
     if (auto* parent = panel_->parent()) parent->removeChild(panel_.get());
+    stopListeningForBack();
     if (!redrawed) redraw();
 }
 

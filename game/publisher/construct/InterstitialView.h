@@ -2,7 +2,9 @@
 // The publisher interstitial on screen: a still picture of the screen under a coloured veil, and the
 // panel (creative button, frame, close button, extra elements) laid out by the template, rising from
 // below and leaving upwards. Every other child of the stage is hidden while it is up and comes back
-// as it was.
+// as it was. The panel can always be closed: built-in pictures stand in for missing ones, the close
+// button stays inside the stage above every other element, and when it still cannot be pressed the
+// back key closes the panel as the button would.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -52,6 +54,10 @@ public:
     bool closing() const { return closing_; }
     void pressCreative();
     void pressClose() { closing_ = true; }
+    // Whether the close button can be pressed: it shows a picture of at least MIN_CLOSE_SIDE units a
+    // side on the panel's design stage.
+    bool closeReachable() const;
+    static constexpr double MIN_CLOSE_SIDE = 16;
 
 private:
     void applyTemplate();
@@ -59,6 +65,9 @@ private:
     void onFrame();
     void drawVeil();
     void hideNow();
+    void keepCloseInside();
+    void listenForBack(const std::shared_ptr<rt::Stage>& stage);
+    void stopListeningForBack();
 
     InterstitialAds& owner_;
     Click click_;
@@ -71,6 +80,8 @@ private:
     rt::TaskId waiting_ = 0;
     double veilAlpha_ = 0, veilTarget_ = 1;
     std::uint32_t veilColor_ = 0;
+    std::weak_ptr<rt::Stage> keyStage_;
+    rt::ListenerId backListener_ = 0;
     std::shared_ptr<rt::Bitmap> still_;
     std::vector<std::weak_ptr<rt::DisplayObject>> hidden_;
     std::vector<std::shared_ptr<rt::DisplayObject>> extras_;
