@@ -20,6 +20,8 @@ namespace game::publisher {
 namespace {
 
 constexpr const char* kLog = "[VOBRELIX] ";
+// The longest debug line: room for a quoted 200-character answer and what the line says about it.
+constexpr std::size_t kMaxLogChars = 600;
 constexpr double kAuthGateMs = 6000;
 constexpr double kListGateMs = 1500;
 constexpr double kBannerDelayMs = 100;
@@ -342,7 +344,10 @@ std::optional<std::string> VobRelix::getGUID() {
     return consent->getTrackingId();
 }
 
-void VobRelix::debugLog(const std::string& text) { rt::log(kLog, text); }
+// Every line of the publisher client goes out as one line: whatever part of it came from the service
+// (answers are quoted and cut to 200 characters where they are put in), a control character left in
+// it is escaped here, so no answer can start a line of its own or drive the terminal.
+void VobRelix::debugLog(const std::string& text) { rt::log(kLog, rt::quoteOutside(text, kMaxLogChars)); }
 
 void VobRelix::getMoreApps() { requests::getMoreApps(); }
 

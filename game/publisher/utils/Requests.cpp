@@ -41,7 +41,9 @@ void handle(const std::string& what, const AnswerHandler& onAnswer, const rt::ne
     try {
         onAnswer(r.body);
     } catch (const std::exception& e) {
-        log(what + ": " + e.what());
+        // The error may carry answer text (already quoted and cut where it was put in): escaped again,
+        // with room for the quote, so nothing in it can reach the log raw.
+        log(what + ": " + rt::quoteOutside(e.what(), 400));
     }
 }
 
