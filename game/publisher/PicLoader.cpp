@@ -73,6 +73,12 @@ std::vector<long> PicLoader::attemptFrames(const std::string& address) const {
 void PicLoader::replaceBmd(const std::shared_ptr<rt::Bitmap>& bitmap, int width, int height,
                            const std::string& nameOrAddress) {
     if (!bitmap || nameOrAddress.empty()) return;
+    // The bitmap shows this picture from now on: a picture it waited for before is no longer its
+    // own, and must not replace this one when it arrives late.
+    for (auto& [address, list] : waiting_)
+        if (address != nameOrAddress)
+            list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& w) { return w.lock() == bitmap; }),
+                       list.end());
     if (auto it = memory_.find(nameOrAddress); it != memory_.end()) {
         bitmap->setBitmapData(it->second);
         if (width != -1) bitmap->setWidth(width);

@@ -90,6 +90,22 @@ TEST_F(PicLoaderTest, TwoWaitingBitmapsGetOneDownloadEachAtItsOwnSize) {
     EXPECT_DOUBLE_EQ(own->width(), 80);  // its own size under its own scale
 }
 
+// A bitmap given another picture while its first one is still on the way keeps the second.
+TEST_F(PicLoaderTest, APictureArrivingAfterTheBitmapWasGivenAnotherIsNotShownThere) {
+    consent(true);
+    testsupport::LoopbackServer server;
+    server.on("GET", "/old.png", testsupport::Reply::bytes(pubtest::picturePNG(40, 0xFF3C8CE7), "image/png"));
+    PicLoader pic(false);
+    auto bmp = std::make_shared<rt::Bitmap>(), other = std::make_shared<rt::Bitmap>();
+    pic.replaceBmd(bmp, -1, -1, server.url("old.png"));
+    pic.replaceBmd(other, -1, -1, server.url("old.png"));
+    pic.replaceBmd(bmp, -1, -1, "close_default_150");
+    const auto shown = bmp->bitmapData();
+    ASSERT_TRUE(shown);
+    ASSERT_TRUE(waitFor([&] { return other->bitmapData() != nullptr; }, 200));
+    EXPECT_EQ(bmp->bitmapData(), shown);
+}
+
 TEST_F(PicLoaderTest, OpaquePicturesAreCachedAsJpegAndTransparentOnesAsPngAndReadBackNextRun) {
     consent(true);
     testsupport::LoopbackServer server;
