@@ -16,9 +16,13 @@
 // Last, a start of its own (a second process, so the play-through is not disturbed) against a
 // consent service on loopback that answers the privacy text with a long page: the longest frame
 // from the start until the text is laid out, then while the privacy screen opens and scrolls.
+// Then starts against a publisher service on loopback that answers a banner campaign of 18,000 games
+// or a more-games list of 500 icons of 2048 px, each beside the same start against the sample
+// answers: the child's peak resident memory, its growth and the longest frame.
 // A summary at the end sets each goal beside its figure.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
+#include <nlohmann/json.hpp>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,15 +41,20 @@
 #include <vector>
 
 #include "game/GameRegistry.h"
+#include "game/privacy/AdvertConsent.h"
+#include "game/privacy/BootUp.h"
 #include "game/privacy/ConsentReport.h"
 #include "game/privacy/PrivacyPolicy.h"
 #include "game/shell/GameMain.h"
+#include "game/publisher/BannerState.h"
+#include "game/publisher/VobRelix.h"
 #include "game/webgame/API.h"
 #include "game/webgame/common/BusEventListener.h"
 #include "game/webgame/common/GameType.h"
 #include "runtime/art/Library.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Random.h"
+#include "runtime/display/BitmapData.h"
 #include "runtime/device/NativeApplication.h"
 #include "runtime/display/InputEvents.h"
 #include "runtime/display/MovieClip.h"
@@ -53,6 +62,7 @@
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/media/Audio.h"
 #include "runtime/net/Http.h"
+#include "runtime/net/Picture.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/services/AdNetwork.h"
 #include "runtime/services/Services.h"
@@ -61,6 +71,7 @@
 
 #include "bench/BenchMain.h"
 #include "support/LoopbackServer.h"
+#include "support/PublisherService.h"
 
 extern char** environ;
 
@@ -652,6 +663,258 @@ void PrivacyPage1MB(benchmark::State& state) { privacyPageCase(state, "PrivacyPa
 void PrivacyPage20MB(benchmark::State& state) { privacyPageCase(state, "PrivacyPage20MB", "paragraphs", 20u << 20); }
 void PrivacyPageWord400KB(benchmark::State& state) { privacyPageCase(state, "PrivacyPageWord400KB", "word", 400u << 10); }
 
+// --- starts against a hostile publisher service ---
+
+// The publisher's service plays on loopback in this process; the game starts in a child against
+// it, so the child's resident memory is the game's alone. Each hostile start is set beside the same
+// start against the sample answers: the title with the leave dialog's banner, or the more-games
+// list opened from the timeline game's character choice, then a few hundred frames.
+
+constexpr const char* kPublisherKey = "0123456789abcdef0123456789abcdef";
+constexpr const char* kMoreGamesButton = "moreGames.more_btn1";
+constexpr int kPublisherIdleFrames = 300;
+
+// The process's peak resident memory in MB (VmHWM).
+double residentPeakMB() {
+    std::FILE* in = std::fopen("/proc/self/status", "r");
+    if (!in) return 0;
+    char line[256];
+    double kb = 0;
+    while (std::fgets(line, sizeof line, in))
+        if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+    std::fclose(in);
+    return kb / 1024;
+}
+
+// The child: the game started against the service at base, consent given as the privacy forms
+// would give it, played to the title and authenticated; then the scenario's screen ("banner": the
+// leave dialog over the title; "moreGames": the more-games list) for kPublisherIdleFrames frames.
+// Prints: peak MB, the longest frame of the start, the longest frame from the screen on, frames.
+int publisherStart(const std::string& scenario, const std::string& base) {
+    using game::privacy::AdvertConsent;
+    using game::publisher::VobRelix;
+    const AdvertConsent::Rights all{true, true, true, true};
+    const std::string tracking = "a1b2c3d4-0000-4000-8000-00000000beef";
+    AdvertConsent::installForTests(all, tracking);
+    VobRelix::setServiceAddressForTests(base, kPublisherKey);
+    Session& s = Session::get();
+    rt::setLogEnabled(std::getenv("DENTIST_BENCH_LOG") != nullptr);  // the log goes to stderr
+    Figures start, screen;
+    bool listening = false;
+    // While a transfer is on the network a frame lasts its real time, as on a device.
+    auto paced = [&](Figures& f) {
+        const auto frameStart = Clock::now();
+        s.frame(&f);
+        if (!listening && game::privacy::BootUp::hasInstance()) {
+            listening = true;
+            game::privacy::BootUp::instance()->addEventListener(
+                game::privacy::BootUp::CONSENT_ACQUIRE,
+                [all, tracking](rt::Event&) { AdvertConsent::installForTests(all, tracking); });
+        }
+        if (rt::net::Http::instance().inFlight() > 0)
+            std::this_thread::sleep_until(frameStart + std::chrono::microseconds(33333));
+    };
+    auto until = [&](const std::function<bool()>& pred, int maxFrames, Figures& f) {
+        for (int i = 0; i < maxFrames; ++i) {
+            if (pred()) return true;
+            paced(f);
+        }
+        return pred();
+    };
+    auto tap = [&](const std::string& path, Figures& f) {
+        auto o = s.driver().find(path);
+        if (!o) return false;
+        const rt::Point c = rt::host::Driver::centreOf(*o);
+        s.player().queuePointer({PointerInput::Kind::Move, c.x, c.y});
+        s.player().queuePointer({PointerInput::Kind::Down, c.x, c.y});
+        paced(f);
+        s.player().queuePointer({PointerInput::Kind::Up, c.x, c.y});
+        paced(f);
+        return true;
+    };
+    const char* stuck = nullptr;
+    if (!until([&] { return s.shown("main.#0.stepMC.btnPlay") && VobRelix::master_id() == 7; }, 900, start))
+        stuck = "title";
+    for (int i = 0; !stuck && i < 60; ++i) paced(start);  // the intro's last movements and its fade cover
+    if (stuck) {  // nothing more to play
+    } else if (scenario == "banner") {
+        s.player().queueKey({rt::Keyboard::BACK, true});
+        s.player().queueKey({rt::Keyboard::BACK, false});
+        paced(screen);
+        if (!until([&] { return VobRelix::banner().isBuilt(); }, 300, screen)) stuck = "banner";
+    } else if (!tap("main.#0.stepMC.btnPlay", start) || !until([&] { return !s.fading(); }, 120, start) ||
+               !until([&] { return s.tappable("main.#0.stepMC.lev2"); }, 300, start)) {
+        stuck = "mode select";
+    } else if (!tap("main.#0.stepMC.lev2", start) || !until([&] { return s.tappable(kMoreGamesButton); }, 300, start)) {
+        stuck = "character choice";
+    } else if (!tap(kMoreGamesButton, screen) || !until([] { return VobRelix::moreGamesOpen(); }, 60, screen)) {
+        stuck = "more-games list";
+    }
+    if (!stuck) {
+        for (int i = 0; i < kPublisherIdleFrames; ++i) paced(screen);
+        if (scenario == "banner" ? !VobRelix::banner().isBuilt() : !VobRelix::moreGamesOpen()) stuck = "the end";
+    }
+    const double peak = residentPeakMB();
+    std::error_code ec;
+    std::filesystem::remove_all(
+        std::filesystem::temp_directory_path() / ("dentist-bench-screens-" + std::to_string(::getpid())), ec);
+    if (stuck) {
+        std::printf("not reached: %s\n", stuck);
+        return 1;
+    }
+    std::printf("%.1f %.3f %.3f %d\n", peak, start.maxFrameMs, screen.maxFrameMs, start.frames + screen.frames);
+    return 0;
+}
+
+// A PNG of side x side pixels of one colour, for the icons the service serves.
+std::shared_ptr<const std::string> iconPNG(int side, std::uint32_t argb) {
+    const auto bytes = rt::net::encodePNG(rt::BitmapData(side, side, false, argb));
+    return std::make_shared<const std::string>(bytes.begin(), bytes.end());
+}
+
+// Serves n icons named prefix<i>.png under images/uploads/, all the same picture.
+void serveIcons(testsupport::LoopbackServer& server, const std::string& prefix, int n,
+                const std::shared_ptr<const std::string>& png) {
+    for (int i = 0; i < n; ++i)
+        server.on("GET", "/images/uploads/" + prefix + std::to_string(i) + ".png",
+                  [png](const testsupport::RecordedRequest&) { return testsupport::Reply::bytes(*png, "image/png"); });
+}
+
+// A banner campaign of n games whose icons are prefix<i>.png. Past the first hundred (all a
+// campaign keeps) the games carry only what names them, so 18,000 fit the client's 1 MB answer limit.
+nlohmann::json bannerCampaign(int n, const std::string& prefix) {
+    nlohmann::json games = nlohmann::json::array();
+    for (int i = 0; i < n; ++i) {
+        nlohmann::json g = {{"game_id", 10000 + i}, {"icon", prefix + std::to_string(i) + ".png"}, {"campaign_id", 40}};
+        if (i < 100) {
+            g["market_url"] = "market://details?id=com.example.banner" + std::to_string(i);
+            g["name"] = "Game " + std::to_string(i);
+        }
+        games.push_back(std::move(g));
+    }
+    return {{"total", n}, {"games", games}};
+}
+
+// A more-games list of n games whose icons are prefix<i>.png at base.
+nlohmann::json moreGamesList(int n, const std::string& base, const std::string& prefix) {
+    nlohmann::json games = nlohmann::json::array();
+    for (int i = 0; i < n; ++i)
+        games.push_back({{"campaign_id", 50},
+                         {"id_game", 20000 + i},
+                         {"title", "Game " + std::to_string(i)},
+                         {"icon_url", base + "images/uploads/" + prefix + std::to_string(i) + ".png"},
+                         {"icon_last_update", "20260101"},
+                         {"market_url", "market://details?id=com.example.more" + std::to_string(i)},
+                         {"priority", i},
+                         {"featured", i < 4 ? 1 : 0}});
+    return {{"total", n}, {"games", games}};
+}
+
+constexpr int kHostileCampaignGames = 18000;
+constexpr int kBigIconGames = 500;
+constexpr int kBigIconSide = 2048;
+
+// The service's answers for one start: the samples, or the scenario's hostile ones.
+void scriptPublisher(testsupport::PublisherService& service, const std::string& scenario, bool hostile) {
+    using P = testsupport::PublisherService;
+    // The sample campaign's icons, which the samples' picture folder lacks, for both starts alike.
+    const auto bannerIcon = iconPNG(192, 0xFF3C8CE7);
+    for (int id = 303; id <= 305; ++id)
+        service.server().on("GET", "/images/uploads/icon_" + std::to_string(id) + ".png",
+                            [bannerIcon](const testsupport::RecordedRequest&) {
+                                return testsupport::Reply::bytes(*bannerIcon, "image/png");
+                            });
+    if (!hostile) return;
+    const std::string base = service.baseUrl();
+    std::string authText = P::sample("auth.json");
+    for (std::size_t at = authText.find("http://127.0.0.1/"); at != std::string::npos;
+         at = authText.find("http://127.0.0.1/", at + base.size()))
+        authText.replace(at, std::string("http://127.0.0.1/").size(), base);
+    nlohmann::json auth = nlohmann::json::parse(authText);
+    if (scenario == "banner") {
+        // The authentication's campaign and the one the dialog asks for next: 18,000 games each.
+        auth["banners"] = bannerCampaign(kHostileCampaignGames, "a");
+        service.answer(P::CAMPAIGN, testsupport::Reply::json(bannerCampaign(kHostileCampaignGames, "b").dump()));
+        serveIcons(service.server(), "a", kHostileCampaignGames, bannerIcon);
+        serveIcons(service.server(), "b", kHostileCampaignGames, bannerIcon);
+    } else {
+        auth["moreapps"] = moreGamesList(kBigIconGames, base, "big_");
+        service.answer(P::LIST, testsupport::Reply::json(moreGamesList(kBigIconGames, base, "big_").dump()));
+        serveIcons(service.server(), "big_", kBigIconGames, iconPNG(kBigIconSide, 0xFFFF9715));
+    }
+    service.answer(P::AUTH, testsupport::Reply::json(auth.dump()));
+}
+
+struct PublisherRun {
+    bool ok = false;
+    double peakMB = 0, startMaxMs = 0, screenMaxMs = 0;
+    int frames = 0;
+    std::size_t pictureRequests = 0;  // asked of the service's picture folder
+};
+
+// Runs this program again as the child above against a service scripted here.
+PublisherRun runPublisherStart(const std::string& scenario, bool hostile) {
+    PublisherRun run;
+    testsupport::PublisherService service;
+    scriptPublisher(service, scenario, hostile);
+    int pipefd[2];
+    if (pipe(pipefd) != 0) return run;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
+    posix_spawn_file_actions_addclose(&fa, pipefd[0]);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string flag = "--publisher-start", sc = scenario, base = service.baseUrl();
+    char* argv[] = {self.data(), flag.data(), sc.data(), base.data(), nullptr};
+    pid_t pid;
+    const bool started = posix_spawn(&pid, self.c_str(), &fa, nullptr, argv, environ) == 0;
+    posix_spawn_file_actions_destroy(&fa);
+    close(pipefd[1]);
+    std::string out;
+    char buf[4096];
+    ssize_t n;
+    while (started && (n = read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, std::size_t(n));
+    close(pipefd[0]);
+    int status = 0;
+    if (started) waitpid(pid, &status, 0);
+    std::istringstream in(out);
+    in >> run.peakMB >> run.startMaxMs >> run.screenMaxMs >> run.frames;
+    run.ok = started && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !in.fail();
+    if (!run.ok) std::fprintf(stderr, "publisher start (%s%s): %s\n", scenario.c_str(), hostile ? ", hostile" : "", out.c_str());
+    for (const auto& r : service.server().requests())
+        if (r.path.rfind("/images/uploads/", 0) == 0) ++run.pictureRequests;
+    return run;
+}
+
+struct PublisherCase {
+    PublisherRun plain, hostile;
+};
+std::map<std::string, PublisherCase>& publisherRuns() {
+    static std::map<std::string, PublisherCase> r;
+    return r;
+}
+
+void publisherCase(benchmark::State& state, const std::string& name, const std::string& scenario) {
+    PublisherCase c;
+    for (auto _ : state) {
+        c.plain = runPublisherStart(scenario, false);
+        c.hostile = runPublisherStart(scenario, true);
+        state.SetIterationTime(c.hostile.screenMaxMs / 1000.0);
+    }
+    if (!c.plain.ok || !c.hostile.ok) return state.SkipWithError("a start against the publisher service did not reach its screen");
+    publisherRuns()[name] = c;
+    state.counters["peak_mb"] = c.hostile.peakMB;
+    state.counters["plain_peak_mb"] = c.plain.peakMB;
+    state.counters["growth_mb"] = c.hostile.peakMB - c.plain.peakMB;
+    state.counters["max_frame_ms"] = c.hostile.screenMaxMs;
+    state.counters["start_max_ms"] = c.hostile.startMaxMs;
+    state.counters["picture_requests"] = double(c.hostile.pictureRequests);
+    state.counters["frames"] = c.hostile.frames;
+}
+
+void PublisherHostileCampaign(benchmark::State& state) { publisherCase(state, "PublisherHostileCampaign", "banner"); }
+void PublisherBigIcons(benchmark::State& state) { publisherCase(state, "PublisherBigIcons", "moreGames"); }
+
 BENCHMARK(TitleIdle)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FadeToModeSelect)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ModeSelectIdle)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -669,6 +932,8 @@ BENCHMARK(PrivacyScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMilli
 BENCHMARK(PrivacyPage1MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PrivacyPage20MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PrivacyPageWord400KB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PublisherHostileCampaign)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PublisherBigIcons)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Each goal beside its figure and the figure before this work.
 void summary() {
@@ -738,6 +1003,28 @@ void summary() {
         std::printf("  %-44s %-26s %.2f ms (every start has it; no goal here)\n", "    longest frame before the answer",
                     "", p.beforeMax);
     }
+    // Starts against a hostile publisher service: the child's peak resident memory beside the same
+    // start against the sample answers, and the longest frame from its screen on.
+    const struct {
+        const char *name, *goal, *before;
+    } publisher[] = {
+        {"PublisherHostileCampaign", "Banner of 18,000 games", "2.06 GB, 9.3 s frames"},
+        {"PublisherBigIcons", "500 icons of 2048 px", "1 GB in 60 s"},
+    };
+    for (const auto& c : publisher) {
+        auto it = publisherRuns().find(c.name);
+        if (it == publisherRuns().end()) continue;
+        const PublisherRun &plain = it->second.plain, &hostile = it->second.hostile;
+        const double growth = hostile.peakMB - plain.peakMB;
+        line((std::string(c.goal) + ": growth < 50 MB").c_str(), c.before,
+             fmt("%.1f MB", growth) + fmt(" (peak %.0f MB)", hostile.peakMB), growth < 50);
+        line((std::string(c.goal) + ": frames < 50 ms").c_str(), "", fmt("%.2f ms (longest)", hostile.screenMaxMs),
+             hostile.screenMaxMs < 50);
+        std::printf("  %-44s %-26s peak %.0f MB, longest frame %.2f ms\n", "    the same start, sample answers", "",
+                    plain.peakMB, plain.screenMaxMs);
+        std::printf("  %-44s %-26s %zu (sample answers: %zu); start's longest frame %.2f ms\n",
+                    "    pictures asked for", "", hostile.pictureRequests, plain.pictureRequests, hostile.startMaxMs);
+    }
     for (const std::string& name : notReached) std::printf("  %-44s not reached\n", name.c_str());
     for (const char* idle : {"TitleIdle", "ModeSelectIdle", "LeaveDialogSteady"}) {
         auto it = r.find(idle);
@@ -754,5 +1041,6 @@ void summary() {
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--privacy-page-start")
         return privacyPageStart(argv[2], std::strtoull(argv[3], nullptr, 10));
+    if (argc == 4 && std::string(argv[1]) == "--publisher-start") return publisherStart(argv[2], argv[3]);
     return bench::runWithSummary(argc, argv, summary);
 }
