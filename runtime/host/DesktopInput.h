@@ -11,6 +11,9 @@
 //     under whatever took the focus.
 // Only one of the left button, the right button and the first finger holds the pointer at a time;
 // the others are ignored until it is let go.
+// SDL captures the mouse while a button is held, so a held button's moves and release arrive from
+// outside the window with positions beyond its size; they are mapped as they come, and the player's
+// pointer queue holds them at the stage's edge.
 #include <variant>
 #include <vector>
 

@@ -1,6 +1,8 @@
 #include "runtime/host/Player.h"
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 #include "runtime/core/Guard.h"
 #include "runtime/core/Log.h"
@@ -131,6 +133,18 @@ void Player::updateOver(const std::shared_ptr<DisplayObject>& target, Point p) {
             (*it)->dispatchEvent(ri);
         }
     }
+}
+
+void Player::queuePointer(PointerInput p) {
+    // The stage covers [0, width) x [0, height), as its hit tests see it, so the far edges hold the
+    // pointer just inside: a button flush with the right or bottom edge still takes a release let go
+    // beyond it. NaN (from a window of no size) is put at the origin rather than passed on.
+    auto hold = [](double v, int size) {
+        return v >= 0 ? std::min(v, std::nextafter(double(size), 0.0)) : 0.0;
+    };
+    p.x = hold(p.x, stage_->stageWidth());
+    p.y = hold(p.y, stage_->stageHeight());
+    queue_.push_back(p);
 }
 
 void Player::handlePointer(const PointerInput& in) {
@@ -273,8 +287,15 @@ void Player::tick() {
     for (auto& pump : inputPumps_) guarded("[Player] ", "an input pump", pump);
     std::deque<std::variant<PointerInput, KeyInput, GestureInput>> events;
     events.swap(queue_);
+    if (std::exchange(releasePending_, false) && pointerDown_) {
+        handlePointer({PointerInput::Kind::Up, stage_->mouseX(), stage_->mouseY()});
+        staleUp_ = true;
+    }
     for (auto& ev : events) {
         if (auto* p = std::get_if<PointerInput>(&ev)) {
+            const bool stale = p->kind == PointerInput::Kind::Up && staleUp_;
+            if (p->kind != PointerInput::Kind::Move) staleUp_ = false;
+            if (stale) continue;
             if (!pointerFilter_ || !pointerFilter_(*p)) handlePointer(*p);
         } else if (auto* k = std::get_if<KeyInput>(&ev)) {
             if (!keyFilter_ || !keyFilter_(*k)) handleKey(*k);

@@ -75,7 +75,10 @@ public:
     void setRoot(DisplayObjectPtr root);
     DisplayObjectPtr root() const { return stage_->rootDocument(); }
 
-    void queuePointer(PointerInput p) { queue_.push_back(p); }
+    // Pointer input, in stage units. A position beyond the stage is held at its edge, as a finger's
+    // would be on a phone's screen: a window reports a held button outside itself (mouse capture),
+    // and nothing the game moves with the pointer may follow it off the stage.
+    void queuePointer(PointerInput p);
     void queueKey(KeyInput k) { queue_.push_back(k); }
     void queueGesture(GestureInput g) { queue_.push_back(g); }
 
@@ -101,6 +104,13 @@ public:
     // it while it shows); true means taken.
     void setPointerFilter(std::function<bool(const PointerInput&)> f) { pointerFilter_ = std::move(f); }
     void setKeyFilter(std::function<bool(const KeyInput&)> f) { keyFilter_ = std::move(f); }
+
+    // Lets go of a held pointer for something that takes the input away from the game (a system
+    // dialog opening over it), as a loss of focus does: at the start of the next input phase the
+    // stage gets the release at the pointer's last position, past the pointer filter and before the
+    // queued input. The device's own release of that press, when it comes, is then dropped. Nothing
+    // happens when no pointer is held.
+    void releaseHeldPointer() { releasePending_ = pointerDown_; }
 
     // Pointer state for tests and hosts.
     bool pointerDown() const { return pointerDown_; }
@@ -130,6 +140,8 @@ private:
     std::uint64_t frames_ = 0;
     bool exitRequested_ = false;
     bool pointerDown_ = false;
+    bool releasePending_ = false;  // releaseHeldPointer() asked; done in the next input phase
+    bool staleUp_ = false;         // the press was let go early: its own release is dropped
     std::weak_ptr<DisplayObject> pressTarget_;
     std::weak_ptr<DisplayObject> over_;
     Player* previous_;

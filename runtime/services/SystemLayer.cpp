@@ -160,6 +160,9 @@ SystemLayer::DialogId SystemLayer::show(std::shared_ptr<SystemDialog> dialog) {
     if (first) {
         ++shown_;
         pressed_.clear();
+        // The dialog takes the pointer from here on, so a finger held on the game (a tool being
+        // dragged) is let go there first; otherwise the release the game waits for never comes.
+        if (auto* player = host::Player::current()) player->releaseHeldPointer();
         rt::log(kPrefix, "showing " + dialogs_.front().second->kind);
     }
     return id;

@@ -5,8 +5,10 @@
 //
 // One dialog shows at a time; a dialog asked for while another shows waits behind it. While a
 // dialog shows it takes all pointer input (handlePointer answers true), so the game under it gets
-// none, as with a real system dialog. A button is pressed by a pointer down and up on it, only once
-// its enabling time has come (an ad's close button after 3 s). Tests press buttons by id instead.
+// none, as with a real system dialog; a pointer held on the game when a dialog opens is released
+// to the game first (Player::releaseHeldPointer), as on a loss of focus. A button is pressed by a
+// pointer down and up on it, only once its enabling time has come (an ad's close button after
+// 3 s). Tests press buttons by id instead.
 // The simulated banner ad is drawn here too, as a strip that takes no input.
 //
 // Everything is in stage units (the 1365 x 768 design); the host gives draw() a cairo context that

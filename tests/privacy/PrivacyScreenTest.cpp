@@ -74,7 +74,8 @@ TEST_F(PrivacyScreenTest, OpenedFromTheSettingsButtonScrolledAndClosed) {
     EXPECT_NEAR(txt()->y(), -540, 1);
     EXPECT_GT(thumb->y(), -260);
     double lower = 400 - txt()->height();
-    driver().dragFromTo({600, 700}, {600, -20000}, 10);
+    // A finger stays on the screen: drags from near the bottom to the top edge, the last past the end.
+    for (int i = 0; i < 10 && txt()->y() > lower; ++i) driver().dragFromTo({600, 700}, {600, 0}, 10);
     runFrames(2);
     EXPECT_EQ(txt()->y(), lower);
     EXPECT_NEAR(thumb->y(), 295, 0.01);
@@ -91,7 +92,7 @@ TEST_F(PrivacyScreenTest, OpenedFromTheSettingsButtonScrolledAndClosed) {
     ASSERT_EQ(rt::device::openedUrls().size(), 1u);
     EXPECT_EQ(rt::device::openedUrls()[0], "https://example.org/privacy");
     rt::device::clearOpenedUrls();
-    driver().dragFromTo({600, 100}, {600, 30000}, 10);
+    for (int i = 0; i < 10 && txt()->y() < -340; ++i) driver().dragFromTo({600, 100}, {600, 3000}, 10);
     runFrames(2);
     EXPECT_EQ(txt()->y(), -340) << "not above the upper limit";
     EXPECT_TRUE(rt::device::openedUrls().empty()) << "drags open no link";
@@ -286,7 +287,8 @@ TEST_F(PrivacyScreenTest, ALongPageIsCutOnceLaidOutAndScrolledToItsEnd) {
               1);
     ASSERT_TRUE(driver().tap(BTN));
     runFrames(1);
-    driver().dragFromTo({600, 700}, {600, -2000000}, 10);
+    // Drags from near the bottom to the top edge, as a finger on the screen would, to the page's end.
+    for (int i = 0; i < 1000 && txt()->y() > 400 - txt()->height(); ++i) driver().dragFromTo({600, 700}, {600, 0}, 1);
     runFrames(2);
     EXPECT_EQ(txt()->y(), 400 - txt()->height());
     // The last line shows in the screen's window (the mask from -348 to 316).

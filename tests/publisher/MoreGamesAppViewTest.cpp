@@ -60,8 +60,9 @@ TEST_F(MoreGamesAppViewTest, BoundsAndArrowsFollowTheListLength) {
         EXPECT_DOUBLE_EQ(view().endOffset(), c.endOffset);
         EXPECT_EQ(skinPart("btnDown")->visible(), c.downArrowAtStart);
         EXPECT_FALSE(skinPart("btnUp")->visible());
-        // A long drag upwards moves the list at most to its end.
-        auto r = row(0);
+        // A long drag upwards moves the list at most to its end (from the third row, so that the
+        // finger stays on the screen).
+        auto r = row(2);
         ASSERT_TRUE(r);
         auto at = centre(*r);
         down(at.x, at.y);
@@ -72,7 +73,7 @@ TEST_F(MoreGamesAppViewTest, BoundsAndArrowsFollowTheListLength) {
         }
         up(at.x, at.y - 300);
         runFrames(60);
-        EXPECT_DOUBLE_EQ(view().offset(), std::min(c.endOffset, 574.0));
+        EXPECT_DOUBLE_EQ(view().offset(), std::min(c.endOffset, 575.0));
         if (skinPart("btnDown")->visible()) scrollToEnd();
         EXPECT_DOUBLE_EQ(view().offset(), c.endOffset);
         EXPECT_TRUE(clicked_.empty());
