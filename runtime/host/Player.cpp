@@ -161,6 +161,19 @@ void Player::handlePointer(const PointerInput& in) {
     switch (in.kind) {
         case PointerInput::Kind::Down: {
             updateOver(target, p);
+            const auto previous = lastPress_.target.lock();
+            const double now = clock_.nowMs();
+            if (lastPress_.atMs >= 0 && (!previous || !previous->stage()) && previous != target &&
+                now - lastPress_.atMs < kDoubleTapMs && std::hypot(p.x - lastPress_.at.x, p.y - lastPress_.at.y) < kDoubleTapSlop) {
+                log("[Player] ", "a second tap right after a screen change is not taken");
+                lastPress_.atMs = -1;
+                swallowedPress_ = true;
+                break;
+            }
+            swallowedPress_ = false;
+            lastPress_.target = target;
+            lastPress_.atMs = now;
+            lastPress_.at = p;
             pointerDown_ = true;
             pressTarget_ = target;
             MouseEvent e(MouseEvent::MOUSE_DOWN, true, p.x, p.y);
@@ -177,6 +190,7 @@ void Player::handlePointer(const PointerInput& in) {
         }
         case PointerInput::Kind::Up: {
             updateOver(target, p);
+            if (std::exchange(swallowedPress_, false)) break;
             pointerDown_ = false;
             MouseEvent e(MouseEvent::MOUSE_UP, true, p.x, p.y);
             fill(e);

@@ -112,6 +112,12 @@ public:
     // happens when no pointer is held.
     void releaseHeldPointer() { releasePending_ = pointerDown_; }
 
+    // A press that follows a press within this time and distance, after that press took its screen
+    // away (its target left the stage), is dropped with its release: the second tap of a double
+    // tap cannot press a button of the next screen that appeared under the finger.
+    static constexpr double kDoubleTapMs = 300;
+    static constexpr double kDoubleTapSlop = 40;
+
     // Pointer state for tests and hosts.
     bool pointerDown() const { return pointerDown_; }
     DisplayObject* objectUnderPointer() const { return over_.lock().get(); }
@@ -143,6 +149,13 @@ private:
     bool releasePending_ = false;  // releaseHeldPointer() asked; done in the next input phase
     bool staleUp_ = false;         // the press was let go early: its own release is dropped
     std::weak_ptr<DisplayObject> pressTarget_;
+    // The last press the stage took, for the double-tap rule in handlePointer.
+    struct {
+        std::weak_ptr<DisplayObject> target;
+        double atMs = -1;
+        Point at;
+    } lastPress_;
+    bool swallowedPress_ = false;  // a press dropped by that rule: its release is dropped too
     std::weak_ptr<DisplayObject> over_;
     Player* previous_;
     // What the last walk for clips with frame work saw: none (known), at these revisions.

@@ -319,6 +319,7 @@ TEST_F(ServicesTest, NoConnectionDialogTakesThePointerAndStacks) {
     ASSERT_TRUE(driver().tap("stage.nnetworkDialog.okBtn.ok_label"));
     EXPECT_EQ(dialogs(), 0) << "the label is part of the button";
     EXPECT_FALSE(driver().find("stage.nnetworkCover"));
+    runFrames(10);  // past the double-tap time: a tap right after the close is not taken
     driver().tapAt(button.x, button.y);
     EXPECT_EQ(presses, 2);
     EXPECT_EQ(dialogs(), 1) << "a new raise after the close shows again";
@@ -332,9 +333,11 @@ TEST_F(ServicesTest, NoConnectionDialogTakesThePointerAndStacks) {
     ASSERT_TRUE(driver().tap("stage.nnetworkDialog#1.closeBtn"));
     EXPECT_EQ(dialogs(), 1);
     EXPECT_TRUE(lower->stage());
+    runFrames(10);  // the lower close button lies where the upper one was: a quick second tap is not taken
     ASSERT_TRUE(driver().tap("stage.nnetworkDialog.closeBtn"));
     EXPECT_EQ(dialogs(), 0);
     EXPECT_FALSE(driver().find("stage.nnetworkCover"));
+    runFrames(10);
     driver().tapAt(button.x, button.y);
     EXPECT_EQ(presses, 3) << "both covers went with their dialogs";
     root().gotoAndStop(2);

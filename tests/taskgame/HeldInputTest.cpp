@@ -35,6 +35,7 @@ TEST_F(TaskGameTest, ALossOfFocusLetsGoOfAHeldInjection) {
     runFrames(1);
     ASSERT_TRUE(driver().runScript(rt::Value::parse(R"([{"tap": "stage.leaveui.resume_ui"}, {"wait": 2}])")));
     EXPECT_EQ(injection.progress(), paused);
+    runFrames(10);  // past the double-tap time after the resume dialog's close
     holdAt(VIEW, 40);
     EXPECT_TRUE(runUntil([&] { return game()->zbNow() != task; }, 60)) << "the injection finishes";
 }

@@ -94,5 +94,32 @@ TEST_F(TimelineTest, FromModeSelectThroughTreatmentAndDecorationAndBack) {
     EXPECT_GT(driver().find("next_btn")->y(), 768) << "Next waits off stage again";
 }
 
+// A double tap on Next (two taps 67 ms apart) leaves the player on the decoration screen: Done,
+// which lies under Next there, does not take the second tap.
+TEST_F(TimelineTest, ADoubleTapOnNextStopsOnTheDecoration) {
+    toPatientChoice();
+    ASSERT_TRUE(driver().tap("char2"));
+    ASSERT_TRUE(pick(1));
+    moveTo(centre("animals_mc.ani_mouth.b1.hit"));
+    up();
+    ASSERT_TRUE(waitSlot(1, 1));
+    useMouthTools();
+    useCloseUpTools();
+    ASSERT_TRUE(driver().tap("panel_mc.item6_mc"));
+    ASSERT_TRUE(runUntil([&] { return frameOf("teeth_deep.deep_mc.water_tool") == 3; }, 30));
+    ASSERT_TRUE(driver().tap("teeth_deep.deep_mc.water_tool.btn_mc"));
+    ASSERT_TRUE(runUntil([&] { return !driver().isShown("teeth_deep"); }, 120));
+    useSecondPanel();
+    ASSERT_TRUE(driver().isShown("next_btn"));
+    const rt::Point at = rt::host::Driver::centreOf(*driver().find("next_btn"));
+    driver().tapAt(at.x, at.y);
+    ASSERT_EQ(root().currentFrame(), 13);
+    driver().tapAt(at.x, at.y);
+    EXPECT_EQ(root().currentFrame(), 13) << "the second tap went through to Done";
+    runFrames(10);
+    ASSERT_TRUE(driver().tap("done_btn"));
+    EXPECT_EQ(root().currentFrame(), 14) << "a later tap on Done is taken";
+}
+
 }  // namespace
 }  // namespace timelinetest
