@@ -611,33 +611,43 @@ std::map<std::string, PageRun>& pageRuns() {
     return r;
 }
 
-// Runs this program again as the child above and reads its figures.
-PageRun runPrivacyPageStart(const std::string& kind, std::size_t bytes) {
-    PageRun run;
+// Runs this program again with the arguments and collects what it writes to its standard output;
+// true when it started and exited with status 0.
+bool runSelf(const std::vector<std::string>& args, std::string& out) {
     int pipefd[2];
-    if (pipe(pipefd) != 0) return run;
+    if (pipe(pipefd) != 0) return false;
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
     posix_spawn_file_actions_addclose(&fa, pipefd[0]);
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string flag = "--privacy-page-start", k = kind, b = std::to_string(bytes);
-    char* argv[] = {self.data(), flag.data(), k.data(), b.data(), nullptr};
+    std::vector<std::string> words{self};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
     pid_t pid;
-    const bool started = posix_spawn(&pid, self.c_str(), &fa, nullptr, argv, environ) == 0;
+    const bool started = posix_spawn(&pid, self.c_str(), &fa, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&fa);
     close(pipefd[1]);
-    std::string out;
     char buf[4096];
     ssize_t n;
     while (started && (n = read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, std::size_t(n));
     close(pipefd[0]);
     int status = 0;
     if (started) waitpid(pid, &status, 0);
+    return started && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Runs this program again as the child above and reads its figures.
+PageRun runPrivacyPageStart(const std::string& kind, std::size_t bytes) {
+    PageRun run;
+    std::string out;
+    const bool exited = runSelf({"--privacy-page-start", kind, std::to_string(bytes)}, out);
     std::istringstream in(out);
     in >> run.all.frames >> run.all.tickMs >> run.all.renderMs >> run.beforeMax >> run.pageMax >> run.openingMax >>
         run.scrollMax >> run.shownBytes;
-    run.ok = started && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !in.fail();
+    run.ok = exited && !in.fail();
     run.all.maxFrameMs = std::max({run.pageMax, run.openingMax, run.scrollMax});
     return run;
 }
@@ -857,29 +867,11 @@ PublisherRun runPublisherStart(const std::string& scenario, bool hostile) {
     PublisherRun run;
     testsupport::PublisherService service;
     scriptPublisher(service, scenario, hostile);
-    int pipefd[2];
-    if (pipe(pipefd) != 0) return run;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
-    posix_spawn_file_actions_addclose(&fa, pipefd[0]);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string flag = "--publisher-start", sc = scenario, base = service.baseUrl();
-    char* argv[] = {self.data(), flag.data(), sc.data(), base.data(), nullptr};
-    pid_t pid;
-    const bool started = posix_spawn(&pid, self.c_str(), &fa, nullptr, argv, environ) == 0;
-    posix_spawn_file_actions_destroy(&fa);
-    close(pipefd[1]);
     std::string out;
-    char buf[4096];
-    ssize_t n;
-    while (started && (n = read(pipefd[0], buf, sizeof buf)) > 0) out.append(buf, std::size_t(n));
-    close(pipefd[0]);
-    int status = 0;
-    if (started) waitpid(pid, &status, 0);
+    const bool exited = runSelf({"--publisher-start", scenario, service.baseUrl()}, out);
     std::istringstream in(out);
     in >> run.peakMB >> run.startMaxMs >> run.screenMaxMs >> run.frames;
-    run.ok = started && WIFEXITED(status) && WEXITSTATUS(status) == 0 && !in.fail();
+    run.ok = exited && !in.fail();
     if (!run.ok) std::fprintf(stderr, "publisher start (%s%s): %s\n", scenario.c_str(), hostile ? ", hostile" : "", out.c_str());
     for (const auto& r : service.server().requests())
         if (r.path.rfind("/images/uploads/", 0) == 0) ++run.pictureRequests;
