@@ -33,8 +33,10 @@ protected:
         driver().tapAt(kPickerX, kPickerY);
         runFrames(2);
         ASSERT_TRUE(picker()->selectPopUp()->visible()) << "a tap opens the grid";
-        ASSERT_TRUE(driver().isShown("langPicker.#0.selectPopUp." + iconLabel + ".msk")) << iconLabel;
-        ASSERT_TRUE(driver().tap("langPicker.#0.selectPopUp." + iconLabel + ".msk"));
+        // The title and mode-select screens each hold a placeholder; the picker sits in the latest.
+        const std::string grid = driver().pathOf(*picker()) + ".selectPopUp." + iconLabel + ".msk";
+        ASSERT_TRUE(driver().isShown(grid)) << iconLabel;
+        ASSERT_TRUE(driver().tap(grid));
         runFrames(1);
     }
     // Every text field below `from` that a player can see, with where it is.
@@ -68,14 +70,14 @@ protected:
             if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z')) return true;
         return false;
     }
-    void expectNoEnglish(const char* screen) {
+    void expectNoEnglish(const char* screen, bool showsTexts = true) {
         SCOPED_TRACE(screen);
         int seen = 0;
         for (const auto& [where, tf] : textsOnStage()) {
             ++seen;
             EXPECT_FALSE(holdsLatinLetters(tf->text())) << where << " shows \"" << tf->text() << "\"";
         }
-        EXPECT_GT(seen, 0) << "the screen shows texts";
+        if (showsTexts) EXPECT_GT(seen, 0) << "the screen shows texts";
     }
     // The whole stage at half size, as a player sees it.
     ::testing::AssertionResult screenMatches(const std::string& name) {
@@ -131,7 +133,7 @@ TEST_F(ScreensTest, NoEnglishOnTheFirstScreensInRussian) {
     ASSERT_TRUE(tapStep("stepMC.lev1"));
     runUntil([&] { return !root().getChildByName("fadeCover"); }, 90);
     ASSERT_EQ(stepClass(), "LevelSelect");
-    expectNoEnglish("patient select");
+    expectNoEnglish("patient select", false);  // pictures only, and the picker stays on the title
     driver().key(rt::Keyboard::BACK);
     ASSERT_TRUE(driver().isShown("stage.leaveui.leave_ui"));
     expectNoEnglish("leave dialog");
