@@ -29,6 +29,12 @@ struct Hit {
 // Pointer hit test in local coordinates of obj.
 Hit hitPointer(DisplayObject& obj, Point local) {
     if (!obj.visible()) return {};
+    // What a mask hides is not there for the finger either: a list's items scrolled out of its
+    // window must not take presses meant for what shows there.
+    if (const auto& m = obj.mask()) {
+        const Point at = obj.localToGlobal(local);
+        if (!m->hitTestPoint(at.x, at.y, true)) return {};
+    }
     bool enabled = obj.mouseEnabled() && obj.isInteractive();
     if (auto* c = obj.asContainer()) {
         if (!c->mouseChildren() && !obj.mouseEnabled()) return {};  // see-through
