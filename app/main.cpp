@@ -5,7 +5,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -195,11 +197,30 @@ int main(int argc, char** argv) {
     rt::text::prepareFonts();  // the fonts are read while the art loads
 
     auto& lib = rt::art::Library::instance();
-    try {
-        lib.loadDirectory(artFolder(opt));
-        lib.requireSymbols(game::requiredSymbols());
-    } catch (const rt::art::ArtError& e) {
-        std::cerr << "dentist: the art catalogue is malformed: " << e.what() << "\n";
+    // In a window the art is parsed on another thread while the window opens (each is about a
+    // third of the start); headless there is nothing to overlap it with.
+    auto art = std::async(opt.headless ? std::launch::deferred : std::launch::async, [&lib, &opt] {
+        try {
+            lib.loadDirectory(artFolder(opt));
+            lib.requireSymbols(game::requiredSymbols());
+        } catch (const rt::art::ArtError& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    });
+    std::unique_ptr<rt::host::WindowHost> window;
+    if (!opt.headless) {
+        rt::host::WindowHost::Options wo;
+        wo.stats = opt.stats;
+        wo.maxFrames = opt.frames;
+        window = std::make_unique<rt::host::WindowHost>(wo);
+        if (!window->open()) {
+            art.wait();
+            return 4;
+        }
+    }
+    if (const std::string fault = art.get(); !fault.empty()) {
+        std::cerr << "dentist: the art catalogue is malformed: " << fault << "\n";
         return 3;
     }
     game::registerClasses(lib);
@@ -250,11 +271,7 @@ int main(int argc, char** argv) {
         return exitCode;
     }
 
-    rt::host::WindowHost::Options wo;
-    wo.stats = opt.stats;
-    wo.maxFrames = opt.frames;
-    rt::host::WindowHost host(wo);
-    if (!host.open()) return 4;
+    rt::host::WindowHost& host = *window;
     rt::media::Audio::init(rt::media::Backend::Sdl);
     installPlatform(host.player(), &host, opt);
     if (!startRoot(host.player(), lib)) return 3;

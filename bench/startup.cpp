@@ -6,6 +6,8 @@
 //   StartToFirstPresentWindow  process start to the window's first present (SDL's dummy video
 //                              driver), read from the monotonic time the window reports with
 //                              --stats.
+//   StartToFirstPresentXvfb    the same on a real X server (Xvfb, SDL's x11 video driver), when
+//                              Xvfb is installed; skipped otherwise.
 //   IdleTitleWindow            CPU share of a window showing the title after its intro: two runs
 //                              that differ only by 150 idle frames; their CPU and wall-clock
 //                              differences give the idle cost alone.
@@ -152,11 +154,13 @@ void headless(benchmark::State& state, bool render, const char* name) {
 void StartToFirstFrameHeadless(benchmark::State& state) { headless(state, true, "headlessFrame"); }
 void StartToFirstTickHeadless(benchmark::State& state) { headless(state, false, "headlessTick"); }
 
-void StartToFirstPresentWindow(benchmark::State& state) {
+// Process start to the first present of a window in this environment, as a median over the
+// iterations, stored under `key`.
+void firstPresent(benchmark::State& state, const std::vector<std::string>& env, const char* key) {
     const std::string data = freshDataDir();
     std::vector<double> ms;
     for (auto _ : state) {
-        const Run r = runGame({"--frames", "1", "--data-dir", data, "--stats"}, kWindowEnv);
+        const Run r = runGame({"--frames", "1", "--data-dir", data, "--stats"}, env);
         const auto at = r.err.find("firstPresentMonotonicMs=");
         if (!r.ok || at == std::string::npos) return state.SkipWithError("no window (or no present) in the run");
         const double first = std::atof(r.err.c_str() + at + 24);
@@ -164,9 +168,59 @@ void StartToFirstPresentWindow(benchmark::State& state) {
         ms.push_back(first - r.startMs);
         state.SetIterationTime((first - r.startMs) / 1000);
     }
-    figures()["windowPresent"] = median(ms);
-    state.counters["median_ms"] = figures()["windowPresent"];
+    figures()[key] = median(ms);
+    state.counters["median_ms"] = figures()[key];
     std::filesystem::remove_all(data);
+}
+
+void StartToFirstPresentWindow(benchmark::State& state) { firstPresent(state, kWindowEnv, "windowPresent"); }
+
+// An X server of its own on a free display number, for the length of one benchmark.
+class Xvfb {
+public:
+    Xvfb() {
+        const char* bin = "/usr/bin/Xvfb";
+        if (access(bin, X_OK) != 0) return;
+        for (int n = 90; n < 110 && display_.empty(); ++n) {
+            const std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (std::filesystem::exists(sock) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+            std::string d = std::to_string(n);
+            d.insert(d.begin(), ':');
+            std::string b = bin, screen = "-screen", size = "0", geometry = "1600x900x24", nolisten = "-nolisten",
+                        tcp = "tcp";
+            std::vector<char*> argv{b.data(), d.data(), screen.data(), size.data(), geometry.data(), nolisten.data(),
+                                    tcp.data(), nullptr};
+            posix_spawn_file_actions_t fa;
+            posix_spawn_file_actions_init(&fa);
+            posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+            const bool started = posix_spawn(&pid_, bin, &fa, nullptr, argv.data(), environ) == 0;
+            posix_spawn_file_actions_destroy(&fa);
+            if (!started) return;
+            for (int i = 0; i < 100 && !std::filesystem::exists(sock); ++i) usleep(20000);
+            if (std::filesystem::exists(sock)) display_ = d;
+            else stop();
+        }
+    }
+    ~Xvfb() { stop(); }
+    const std::string& display() const { return display_; }
+
+private:
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+void StartToFirstPresentXvfb(benchmark::State& state) {
+    Xvfb x;
+    if (x.display().empty()) return state.SkipWithError("Xvfb is not installed (scripts/setup installs it)");
+    firstPresent(state, {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"}, "xvfbPresent");
 }
 
 // CPU time of a running process, in ms: the time on a CPU of each of its threads, which the kernel
@@ -219,6 +273,7 @@ void IdleTitleWindow(benchmark::State& state) {
 BENCHMARK(StartToFirstFrameHeadless)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(StartToFirstTickHeadless)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(StartToFirstPresentWindow)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(StartToFirstPresentXvfb)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(IdleTitleWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void summary() {
@@ -233,6 +288,7 @@ void summary() {
     line("headlessFrame", "start to first rendered frame, headless < 100 ms", "about 240 ms", "ms", 100);
     line("headlessTick", "start to first frame without rendering (no goal)", "about 160 ms", "ms", 1e9);
     line("windowPresent", "start to first presented frame, window < 150 ms", "", "ms", 150);
+    line("xvfbPresent", "start to first present on Xvfb (x11 video) < 120 ms", "133-148 ms", "ms", 120);
     line("idleShare", "title idle in a window < 1 % of a core", "about 4 % (dummy)", "%", 1);
 }
 

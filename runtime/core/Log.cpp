@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 
 namespace rt {
 namespace {
 LogCapture* g_capture = nullptr;
 bool g_enabled = true;
+std::mutex g_lineMutex;  // lines may come from a loading thread while the window opens
 }  // namespace
 
 void log(std::string_view prefix, std::string_view message) {
@@ -18,6 +20,7 @@ void log(std::string_view prefix, std::string_view message) {
 }
 
 void debugLine(std::string_view line) {
+    std::lock_guard<std::mutex> lock(g_lineMutex);
     if (g_capture) {
         g_capture->lines_.emplace_back(line);
         if (!g_capture->echo_) return;
