@@ -36,6 +36,16 @@ void setButton(const std::shared_ptr<rt::DisplayObject>& obj, bool on) {
         if (on) sp->setMouseChildren(false);
     }
 }
+// A gallery shows, and takes presses, only through its window in stepMC: entries scrolled past the
+// window's edge slide out of sight instead of under the arrows beside it.
+void showThrough(const std::shared_ptr<rt::MovieClip>& stepMC, const std::shared_ptr<rt::DisplayObjectContainer>& gallery,
+                 const std::string& windowName) {
+    if (!gallery) return;
+    if (auto window = stepMC->getChildByName(windowName))
+        gallery->setMask(window);
+    else
+        rt::log(kLog, "no " + windowName + "; the gallery shows whole");
+}
 // Shows or hides the lock badges of entries first..last of a gallery.
 void setBadges(const std::shared_ptr<rt::DisplayObjectContainer>& gallery, char prefix, int first, int last, bool v) {
     if (!gallery) return;
@@ -110,6 +120,8 @@ void GameStep3::wire() {
     }
     if (!designsClip) rt::log(kLog, "no desings; skipped");
     if (!colorsClip) rt::log(kLog, "no colors; skipped");
+    showThrough(m_stepMC, designsClip, "desingsWindow");
+    showThrough(m_stepMC, colorsClip, "colorsWindow");
     resetDelayHook_.on(resetDelay_.get(), rt::TimerEvent::TIMER_COMPLETE, [this](rt::Event&) { wireReset(); });
 
     for (auto* tool : {&btn1_, &btn2_}) {

@@ -1,10 +1,11 @@
 #pragma once
 // Step 5, the decoration: two scrolling galleries in stepMC (desings with p1..p60, colors with
-// c1..c54) load a design into the design tool btn2 or a colour into the colour tool btn1; a press
-// on a tool makes a copy that follows the finger and paints every tooth (Ya children y1..y22) its
-// paint area "hit" meets, once per load; released, the copy glides home. reset_btn opens the
-// reset_mc question (answers wired after 200 ms); Next (btnNext) hands the teeth to the end step
-// in DataVo.data["temArr"] and moves on. The step wires itself when it reaches the stage.
+// c1..c54, each seen through its window desingsWindow or colorsWindow) load a design into the
+// design tool btn2 or a colour into the colour tool btn1; a press on a tool makes a copy that
+// follows the finger and paints every tooth (Ya children y1..y22) its paint area "hit" meets, once
+// per load; released, the copy glides home. reset_btn opens the reset_mc question (answers wired
+// after 200 ms); Next (btnNext) hands the teeth to the end step in DataVo.data["temArr"] and moves
+// on. The step wires itself when it reaches the stage.
 #include <memory>
 #include <string>
 #include <vector>

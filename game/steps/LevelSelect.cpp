@@ -66,6 +66,12 @@ LevelSelect::LevelSelect() {
             c->setButtonMode(true);
             c->setMouseChildren(false);
         }
+        // The patients show, and take presses, only through the window between the arrows, so
+        // a patient scrolled to an edge slides out of sight instead of under an arrow.
+        if (auto window = m_stepMC->getChildByName("charsWindow"))
+            chars_->setMask(window);
+        else
+            rt::log(kLog, "no charsWindow; the gallery shows whole");
     } else {
         rt::log(kLog, "no chars_mc; skipped");
     }

@@ -1,9 +1,9 @@
 #pragma once
-// Step 2, the patient select: a gallery of six patients (stepMC.chars_mc.char1..char6) that is
-// dragged with inertia or scrolled by the arrows (stepMC.right_mc, stepMC.left_mc). A tap on a
-// patient stores its number in the root's char_num and moves on to the treatment; Next (btnNext)
-// moves on with the patient stored before; the back button (stepMC.level_select_btn) returns to
-// the mode select.
+// Step 2, the patient select: a gallery of six patients (stepMC.chars_mc.char1..char6, seen through
+// stepMC.charsWindow) that is dragged with inertia or scrolled by the arrows (stepMC.right_mc,
+// stepMC.left_mc). A tap on a patient stores its number in the root's char_num and moves on to the
+// treatment; Next (btnNext) moves on with the patient stored before; the back button
+// (stepMC.level_select_btn) returns to the mode select.
 #include <memory>
 #include <string>
 

@@ -17,8 +17,6 @@ using game::steps::DecorGallery;
 using game::steps::GameStep3;
 using namespace stepplay;
 
-constexpr double kDesignRow = 170;  // stage y of the first row of each gallery
-
 class Decoration : public StepsTest {
 protected:
     void SetUp() override {
@@ -56,6 +54,8 @@ protected:
         return xs;
     }
     void snapshot(const char* name) { snapshotIfAsked(driver(), name); }
+    // Stage y of the design gallery's first row.
+    double designRow() { return centre("stepMC.desings.p1").y; }
 };
 
 TEST_F(Decoration, WiringShowsThePatientPlainTeethEmptyToolsAndOpenEntries) {
@@ -123,12 +123,15 @@ TEST_F(Decoration, TheTapRule) {
         release(driver(), {at.x + c.dx, at.y + c.dy});
         EXPECT_EQ(toolFrame(1), c.expectedFrame == 1 ? 26 : c.expectedFrame);
     }
-    // A tap on the gallery's background empties its tool.
+    // A tap on the gallery's background (past its last column, at its far end) empties its tool.
     tapEntry("colors.c3");
     EXPECT_EQ(toolFrame(1), 4);
-    const rt::Point c3 = centre("stepMC.colors.c3");
-    press(driver(), {c3.x + 32, c3.y + 34});
-    release(driver(), {c3.x + 32, c3.y + 34});
+    step()->colors().clip()->setX(step()->colors().rightX);
+    const rt::Point last = centre("stepMC.colors.c53");
+    const rt::Point background{last.x + 67, last.y};
+    ASSERT_NE(driver().player().hitTarget(background), driver().find("main.#0.stepMC.colors.c53"));
+    press(driver(), background);
+    release(driver(), background);
     EXPECT_EQ(toolFrame(1), 1);
     EXPECT_EQ(step()->colors().num, 0);
 }
@@ -138,12 +141,13 @@ TEST_F(Decoration, DragGlideClampsAndArrows) {
     EXPECT_EQ(designs.x(), 948);
     // A move of 150 units: the glide goes 100 a frame while the speed falls by 20 (150, 130,
     // 110), then by the speed itself while it falls by 10.
-    press(driver(), {1200, kDesignRow});
-    moveTo(driver(), {1050, kDesignRow});
+    const double row = designRow();
+    press(driver(), {1200, row});
+    moveTo(driver(), {1050, row});
     EXPECT_EQ(designs.x(), 798);
     EXPECT_EQ(designs.scrollSpeed, -150);
     std::vector<double> xs{designs.x()};
-    release(driver(), {1050, kDesignRow});
+    release(driver(), {1050, row});
     xs.push_back(designs.x());
     for (double x : glide(designs)) xs.push_back(x);
     std::vector<double> steps;
@@ -151,12 +155,14 @@ TEST_F(Decoration, DragGlideClampsAndArrows) {
     const std::vector<double> expected = {-100, -100, -100, -90, -80, -70, -60, -50, -40, -30, -20, -10};
     EXPECT_EQ(steps, expected);
 
-    // Dragged past its bounds, a gallery stays at them.
-    press(driver(), {100, kDesignRow});
-    moveTo(driver(), {700, kDesignRow});
-    moveTo(driver(), {1300, kDesignRow});
+    // Dragged past its bounds (from near one, across its window), a gallery stays at them.
+    designs.clip()->setX(600);
+    press(driver(), {520, row});
+    moveTo(driver(), {900, row});
+    moveTo(driver(), {1255, row});
     EXPECT_EQ(designs.x(), 948);
-    release(driver(), {1300, kDesignRow});
+    EXPECT_TRUE(designs.scrollMode) << "the drag was followed";
+    release(driver(), {1255, row});
     glide(designs);
     EXPECT_EQ(designs.x(), 948);
 

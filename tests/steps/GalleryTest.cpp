@@ -22,7 +22,12 @@ protected:
         ASSERT_EQ(galleryX(), LevelSelect::LEFT_X);
     }
     // The stage x of a patient's centre where the gallery stands now.
-    double patientX(int k) { return galleryX() - 300 + 420 * (k - 1); }
+    double patientX(int k) {
+        auto strip = std::dynamic_pointer_cast<rt::DisplayObjectContainer>(chars());
+        auto patient = strip ? strip->getChildByName("char" + std::to_string(k)) : nullptr;
+        EXPECT_TRUE(patient) << k;
+        return patient ? galleryX() + patient->x() : 0;
+    }
     // Runs frames until the gallery stops gliding; the x after every frame.
     std::vector<double> glide() {
         std::vector<double> xs;

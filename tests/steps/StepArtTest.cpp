@@ -94,7 +94,10 @@ TEST_F(StepArt, DecorationAndEndParts) {
     auto end = lib().create("EndStep");
     ASSERT_TRUE(end);
     for (const char* p : {"char_mcc", "star", "btnReplay", "btnMoreGame", "rateus_btn", "txtGold"}) EXPECT_TRUE(part(end, p)) << p;
-    // The same teeth, in the same places, in both screens; the upper row first.
+    // The same teeth, in the same arrangement (each where it stands from y1), in both screens; the
+    // upper row first.
+    auto a1 = part(step, "stepMC.y1"), b1 = part(end, "y1");
+    ASSERT_TRUE(a1 && b1);
     for (int n = 1; n <= 22; ++n) {
         SCOPED_TRACE(n);
         auto a = part(step, "stepMC.y" + std::to_string(n)), b = part(end, "y" + std::to_string(n));
@@ -102,8 +105,10 @@ TEST_F(StepArt, DecorationAndEndParts) {
         EXPECT_EQ(a->className(), "Ya");
         EXPECT_EQ(frames(a), 55);
         EXPECT_EQ(frames(part(a, "wupin")), 61);
-        EXPECT_EQ(a->x(), b->x());
-        EXPECT_EQ(a->y(), b->y());
+        EXPECT_EQ(a->x() - a1->x(), b->x() - b1->x());
+        EXPECT_EQ(a->y() - a1->y(), b->y() - b1->y());
+        EXPECT_EQ(a->scaleX(), b->scaleX());
+        EXPECT_EQ(a->scaleY(), b->scaleY());
         if (n > 1 && n != 11) {
             EXPECT_GT(a->x(), part(step, "stepMC.y" + std::to_string(n - 1))->x());
         }

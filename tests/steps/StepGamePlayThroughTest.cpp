@@ -60,7 +60,8 @@ TEST_F(StepGamePlayThrough, FromTheGermSearchToReplay) {
     ASSERT_TRUE(step);
     ASSERT_TRUE(driver().runScript(rt::Value::parse(R"([{"waitUntil": "main.#0.stepMC.btn1", "tappable": true, "frames": 90}])")));
     const double colorsStart = step->colors().clip()->x();
-    driver().dragFromTo({1200, 170}, {300, 170}, 6);
+    const double row = rt::host::Driver::centreOf(*driver().find("main.#0.stepMC.desings.p1")).y;
+    driver().dragFromTo({1200, row}, {300, row}, 6);
     runFrames(30);
     EXPECT_LT(step->designs().x(), 948);
     ASSERT_TRUE(tapStep("stepMC.left_b"));
