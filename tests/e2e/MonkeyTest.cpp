@@ -51,6 +51,20 @@ protected:
             rt::storage::resetForTests();
         }
         start();
+        if (withAds) {
+            // The locked mode's badge is tapped once on purpose, so its rewarded ad shows whatever
+            // walk the seed makes of the screens' buttons; the monkey takes over with the ad on
+            // screen.
+            ASSERT_TRUE(runUntil([&] { return driver().tappable("main.#0.stepMC.btnPlay"); }, 600));
+            ASSERT_TRUE(tapStep("stepMC.btnPlay"));
+            auto& ads = rt::services::SimAdNetwork::sim();
+            if (runUntil([&] { return ads.shownFormat().has_value(); }, 200)) {
+                runMs(3100);
+                ads.closeShownAd();
+            }
+            ASSERT_TRUE(runUntil([&] { return driver().tappable("main.#0.stepMC.ad1"); }, 300));
+            ASSERT_TRUE(tapStep("stepMC.ad1"));
+        }
 
         std::set<std::string> screens;
         long budget = perScreen;
