@@ -113,7 +113,7 @@ AdMobAsV3::~AdMobAsV3() {
     if (rewardCloseHold_) rt::clearTimeout(rewardCloseHold_);
     stopWait();
     if (timerBlackScreen) timerBlackScreen->stop();
-    if (loadingMc && overlayListener_) loadingMc->removeEventListener(overlayListener_);
+    dropOverlay();
 }
 
 bool AdMobAsV3::isSupported() const { return supported_; }

@@ -170,6 +170,8 @@ private:
     void overlayStep();
     void overlayRefused();
     void fadeOverlayThenClose(double pauseMs);
+    // The overlay's teardown: its step handler removed, taken off the stage and let go.
+    void dropOverlay();
     void fadeCover(double pauseMs, bool logRemoval = false);
     void finishRewardClose();
     void drawStrips();

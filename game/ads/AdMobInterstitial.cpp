@@ -35,12 +35,7 @@ void AdMobAsV3::subscribeInterstitial() {
     interstitial->addEventListener(AdEvent::FAILED_TO_SHOW, [this](rt::Event& e) {
         adLog("ERROR receiving Interstitial Ad, error code: '" + adErrorCode(e) + "'");
         failedLoad();
-        if (loadingMc) {
-            if (overlayListener_) loadingMc->removeEventListener(overlayListener_);
-            overlayListener_ = 0;
-            removeFromParent(loadingMc);
-            loadingMc.reset();
-        }
+        dropOverlay();
         // The failed show emptied the object: load the next one, or nothing would show again.
         if (_preloadInterstitial) {
             adLog("preloading next interstitial");
@@ -143,11 +138,7 @@ void AdMobAsV3::showInterstitialAd(bool displayLoadMc) {
         timerBlackScreen.reset();
     }
     // One overlay at a time: a second request replaces the first.
-    if (loadingMc) {
-        if (overlayListener_) loadingMc->removeEventListener(overlayListener_);
-        overlayListener_ = 0;
-        removeFromParent(loadingMc);
-    }
+    dropOverlay();
     _frameLoaded = _percentage = 0;
     loadingMc = rt::art::Library::instance().createAs<rt::MovieClip>("Loading");
     auto* st = stage();
@@ -233,11 +224,14 @@ void AdMobAsV3::fadeOverlayThenClose(double pauseMs) {
 void AdMobAsV3::closeMcLoading(rt::Event*) {
     adLog("closeMcLoading called");
     fadeCover(_transitionStartDelay, true);
-    if (loadingMc) {
-        if (overlayListener_) loadingMc->removeEventListener(overlayListener_);
-        overlayListener_ = 0;
-        removeFromParent(loadingMc);
-    }
+    dropOverlay();
+}
+
+void AdMobAsV3::dropOverlay() {
+    if (!loadingMc) return;
+    if (overlayListener_) loadingMc->removeEventListener(overlayListener_);
+    overlayListener_ = 0;
+    removeFromParent(loadingMc);
     loadingMc.reset();
 }
 

@@ -14,24 +14,11 @@ constexpr const char* kLog = "[NNetwork] ";
 }
 
 std::shared_ptr<NNetwork> NNetwork::create(const std::shared_ptr<rt::DisplayObjectContainer>& container) {
-    auto holder = std::make_shared<NNetwork>(container);
-    if (holder->_nnetworkMc) holder->_nnetworkMc->setHolder(holder);
-    INS = holder;
-    // Holders whose dialog left the display tree some other way (a stage that went) are let go.
-    std::erase_if(shown(), [](const std::shared_ptr<NNetwork>& h) { return !h->_nnetworkMc || !h->_nnetworkMc->stage(); });
-    return holder;
-}
-
-std::vector<std::shared_ptr<NNetwork>>& NNetwork::shown() {
-    static std::vector<std::shared_ptr<NNetwork>> list;
-    // The dialogs are display objects: let them go before the runtime's statics at exit.
-    static const bool released = (std::atexit([] {
-                                      INS.reset();
-                                      list.clear();
-                                  }),
-                                  true);
+    // The last holder is a display object's owner: let it go before the runtime's statics at exit.
+    static const bool released = (std::atexit([] { INS.reset(); }), true);
     (void)released;
-    return list;
+    INS = std::make_shared<NNetwork>(container);
+    return INS;
 }
 
 NNetwork::NNetwork(const std::shared_ptr<rt::DisplayObjectContainer>& container) : _dsp(container) {
@@ -55,26 +42,11 @@ void NNetwork::showDialog() {
     rt::log(kLog, "dialog at " + std::to_string(int(_nnetworkMc->x())) + "," + std::to_string(int(_nnetworkMc->y())) +
                       " size " + std::to_string(int(dw)) + "x" + std::to_string(int(dh)) + " on " +
                       std::to_string(int(w)) + "x" + std::to_string(int(h)));
-    // The cover: a fill of alpha 0 still takes hits, and presses on it go no further.
-    cover_ = std::make_shared<rt::Sprite>();
-    cover_->setName("nnetworkCover");
-    cover_->graphics().beginFill(0x000000, 0);
-    cover_->graphics().drawRect(0, 0, w, h);
-    cover_->graphics().endFill();
-    for (const char* type : {rt::MouseEvent::MOUSE_DOWN, rt::MouseEvent::MOUSE_UP, rt::MouseEvent::CLICK,
-                             rt::MouseEvent::MOUSE_MOVE})
-        cover_->addEventListener(type, [](rt::Event& e) { e.stopPropagation(); });
-    dsp->addChild(cover_);
-    dsp->addChild(_nnetworkMc);
-    shown().push_back(shared_from_this());
+    _nnetworkMc->showOn(*dsp, w, h);
 }
 
 void NNetwork::closeDialog() {
-    auto keep = shared_from_this();  // the dialog's hold may be the last one
-    if (_nnetworkMc && _nnetworkMc->parent()) _nnetworkMc->parent()->removeChild(_nnetworkMc.get());
-    if (cover_ && cover_->parent()) cover_->parent()->removeChild(cover_.get());
-    cover_.reset();
-    std::erase(shown(), keep);
+    if (_nnetworkMc) _nnetworkMc->close();
 }
 
 NNetworkDialog::NNetworkDialog() {
@@ -94,13 +66,34 @@ NNetworkDialog::NNetworkDialog() {
         if (auto* sp = dynamic_cast<rt::Sprite*>(btn.get())) sp->setButtonMode(true);
         btn->addEventListener(rt::MouseEvent::MOUSE_DOWN, [this](rt::Event&) { close(); });
     }
+    // However the dialog leaves its container (its buttons, a holder, anyone), its cover goes too.
+    addEventListener(rt::Event::REMOVED, [this](rt::Event& e) {
+        if (e.target() == this) dropCover();
+    });
+}
+
+void NNetworkDialog::showOn(rt::DisplayObjectContainer& container, double w, double h) {
+    dropCover();
+    // The cover dims what lies behind; a press on it goes no further.
+    cover_ = std::make_shared<rt::Sprite>();
+    cover_->setName(COVER_NAME);
+    cover_->graphics().beginFill(0x000000, COVER_ALPHA);
+    cover_->graphics().drawRect(0, 0, w, h);
+    cover_->graphics().endFill();
+    for (const char* type : {rt::MouseEvent::MOUSE_DOWN, rt::MouseEvent::MOUSE_UP, rt::MouseEvent::CLICK,
+                             rt::MouseEvent::MOUSE_MOVE})
+        cover_->addEventListener(type, [](rt::Event& e) { e.stopPropagation(); });
+    container.addChild(cover_);
+    container.addChild(self());
 }
 
 void NNetworkDialog::close() {
-    if (auto holder = holder_.lock())
-        holder->closeDialog();
-    else if (parent())
-        parent()->removeChild(this);
+    if (parent()) parent()->removeChild(this);  // its cover goes with it
+}
+
+void NNetworkDialog::dropCover() {
+    auto cover = std::move(cover_);
+    if (cover && cover->parent()) cover->parent()->removeChild(cover.get());
 }
 
 }  // namespace game::ads

@@ -2,10 +2,9 @@
 // The no-connection dialog: a holder (never shown itself) that builds its dialog on construction and
 // shows it centred on its container, taken as the stage. The dialog's close and OK buttons remove it.
 // Every raise builds a new holder and dialog, on top of any dialog already shown. While a dialog
-// shows, a cover under it (invisible, the size of the stage) takes every press, so nothing behind
-// it can be used.
+// shows, its cover under it (dimmed, the size of the stage) takes every press, so nothing behind it
+// can be used. The dialog owns its cover: the cover goes whenever the dialog leaves its container.
 #include <memory>
-#include <vector>
 
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/MovieClip.h"
@@ -15,7 +14,7 @@ namespace game::ads {
 
 class NNetworkDialog;
 
-class NNetwork : public std::enable_shared_from_this<NNetwork> {
+class NNetwork {
 public:
     // The holder made last.
     static inline std::shared_ptr<NNetwork> INS;
@@ -34,9 +33,6 @@ public:
 private:
     std::weak_ptr<rt::DisplayObjectContainer> _dsp;
     std::shared_ptr<NNetworkDialog> _nnetworkMc;
-    std::shared_ptr<rt::Sprite> cover_;
-    // The holders whose dialogs show: a later raise replaces INS, and each must still close its own.
-    static std::vector<std::shared_ptr<NNetwork>>& shown();
 };
 
 // The dialog clip over the art symbol NNetworkDialogMc: message text_label, button okBtn with its
@@ -44,12 +40,21 @@ private:
 class NNetworkDialog : public rt::MovieClip {
 public:
     static constexpr const char* SYMBOL = "NNetworkDialogMc";
+    static constexpr const char* COVER_NAME = "nnetworkCover";
+    // How dark the cover makes what lies behind the dialog.
+    static constexpr double COVER_ALPHA = 0.5;
+
     NNetworkDialog();
-    void setHolder(const std::shared_ptr<NNetwork>& holder) { holder_ = holder; }
+    // Adds the cover (w x h at the container's origin) and then the dialog on top of the container.
+    void showOn(rt::DisplayObjectContainer& container, double w, double h);
+    // Takes the dialog, and with it its cover, off its container.
+    void close();
+    // The cover while the dialog shows; null otherwise.
+    const std::shared_ptr<rt::Sprite>& cover() const { return cover_; }
 
 private:
-    void close();
-    std::weak_ptr<NNetwork> holder_;
+    void dropCover();
+    std::shared_ptr<rt::Sprite> cover_;
 };
 
 }  // namespace game::ads

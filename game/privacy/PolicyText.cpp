@@ -224,8 +224,11 @@ std::string styleLinks(const std::string& html) {
 }
 
 double thumbY(double y, double ys, double ym) {
-    if (ym == ys) return -260;
-    return -260 + 555 * (y - ys) / (ym - ys);
+    constexpr double top = -260, bottom = 295;
+    // A text with nothing to scroll (the connect message, a short text) shows its start: the thumb
+    // sits at the top of its track, however far the field was placed down.
+    if (ym >= ys) return top;
+    return std::clamp(top + (bottom - top) * (y - ys) / (ym - ys), top, bottom);
 }
 
 bool isWebAddress(const std::string& url) {

@@ -29,7 +29,8 @@ std::string clean(std::string text);
 std::string cutHtml(const std::string& html, std::size_t maxBytes);
 // Every link shown bold in LINK_COLOR.
 std::string styleLinks(const std::string& html);
-// The thumb's y for a text at y between its upper limit ys and lower limit ym: -260 at ys, 295 at ym.
+// The thumb's y for a text at y between its upper limit ys and lower limit ym: -260 at ys, 295 at ym,
+// never beyond either; -260 when the text has nothing to scroll (ym >= ys).
 double thumbY(double y, double ys, double ym);
 // Whether a link of the privacy text may be opened: web addresses only.
 bool isWebAddress(const std::string& url);
