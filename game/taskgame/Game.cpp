@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "game/shell/GameMain.h"
+#include "game/shell/LeaveUi.h"
 #include "game/taskgame/ClipTags.h"
 #include "game/taskgame/LevelProCtrl.h"
 #include "game/taskgame/SimButton.h"
@@ -38,11 +40,13 @@ Game::Game() {
         if (frameId_) removeEventListener(frameId_);
         if (blurId_) removeEventListener(blurId_);
         frameId_ = blurId_ = 0;
+        stopListeningToLeaveDialog();
         dropAdRequest();
     });
 }
 
 Game::~Game() {
+    stopListeningToLeaveDialog();
     stopAdWait();
     freeLevelParts();
 }
@@ -108,6 +112,7 @@ void Game::start() {
     // A finger held while the app loses focus is let go: nothing goes on by itself under the
     // resume dialog.
     blurId_ = addEventListener(rt::Event::DEACTIVATE, [this](rt::Event&) { release(); });
+    listenToLeaveDialog();
     _openChar = readOpenChar();
     _gui = std::make_shared<GuiCtrl>(child<rt::MovieClip>("gui"));
     if (auto p = panel()) {
@@ -262,6 +267,28 @@ void Game::release() {
     if (auto task = _zbNow) task->mUp();
 }
 
+void Game::listenToLeaveDialog() {
+    stopListeningToLeaveDialog();
+    GameMain* root = GameMain::instance;
+    if (!root || !root->leaveui) return;
+    // The leave dialog opens above the screen and takes the pointer: the release of a press held
+    // at that moment lands on the dialog, never here, and the task would go on holding (under the
+    // dialog, and after its "no" with no button down). The press is let go as the dialog opens,
+    // as on a loss of focus.
+    std::weak_ptr<Game> weak = selfAs<Game>();
+    leaveDialog_ = root->leaveui;
+    leaveDialogId_ = root->leaveui->addEventListener(shell::LeaveUi::EVENT_LEAVE_OPEN, [weak](rt::Event&) {
+        if (auto g = weak.lock()) g->release();
+    });
+}
+
+void Game::stopListeningToLeaveDialog() {
+    if (auto dialog = leaveDialog_.lock())
+        if (leaveDialogId_) dialog->removeEventListener(leaveDialogId_);
+    leaveDialog_.reset();
+    leaveDialogId_ = 0;
+}
+
 void Game::free() {
     if (_gui) _gui->free();
     for (auto& [obj, id] : listeners_) obj->removeEventListener(id);
@@ -272,6 +299,7 @@ void Game::free() {
     if (upId_) removeEventListener(upId_);
     if (blurId_) removeEventListener(blurId_);
     frameId_ = downId_ = upId_ = blurId_ = 0;
+    stopListeningToLeaveDialog();
     if (btnSfxCtrl_) btnSfxCtrl_->free();
     if (btnMusCtrl_) btnMusCtrl_->free();
     dropAdRequest();

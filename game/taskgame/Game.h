@@ -96,8 +96,12 @@ private:
     void onPanelClick(rt::Event& e);
     void charButtons();
     void onBack();
-    // A pointer-up, or a loss of focus: the pan flag goes and the task hears a release.
+    // A pointer-up, a loss of focus or a dialog taking the pointer over: the pan flag goes and the
+    // task hears a release.
     void release();
+    // Lets a held press go when the leave dialog opens over the screen.
+    void listenToLeaveDialog();
+    void stopListeningToLeaveDialog();
     void placeSoundButtons(bool intoWindow);
     void generateLevel();
     void redrawMiniMouth();
@@ -136,6 +140,8 @@ private:
 
     std::vector<std::pair<std::shared_ptr<rt::DisplayObject>, rt::ListenerId>> listeners_;
     rt::ListenerId frameId_ = 0, downId_ = 0, upId_ = 0, blurId_ = 0, leaveId_ = 0;
+    std::weak_ptr<rt::DisplayObject> leaveDialog_;
+    rt::ListenerId leaveDialogId_ = 0;
     bool adWaiting_ = false;
     rt::ListenerId adDismissId_ = 0, adFailId_ = 0;
     int adShownAtRequest_ = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "game/shell/GameMain.h"
+#include "game/shell/LeaveUi.h"
 #include "game/taskgame/Game.h"
 #include "runtime/device/Multitouch.h"
 #include "runtime/display/InputEvents.h"
@@ -66,14 +68,28 @@ void Mobile::startSwing(rt::DisplayObject& stage) {
         swinging_ = true;
         swingFrom_ = stageX(e);
         writeTilt(0, 0);
+        watchLeaveDialog();
     });
     moveId_ = stage.addEventListener(rt::MouseEvent::MOUSE_MOVE, [this, stageX](rt::Event& e) {
         if (swinging_) writeTilt(std::clamp(-(stageX(e) - swingFrom_) / SWING_PER_G, -1.0, 1.0), 0);
     });
-    upId_ = stage.addEventListener(rt::MouseEvent::MOUSE_UP, [this](rt::Event&) {
-        if (!swinging_) return;
-        swinging_ = false;
-        writeTilt(0, 0);
+    upId_ = stage.addEventListener(rt::MouseEvent::MOUSE_UP, [this](rt::Event&) { endSwing(); });
+}
+
+void Mobile::endSwing() {
+    if (!swinging_) return;
+    swinging_ = false;
+    writeTilt(0, 0);
+}
+
+void Mobile::watchLeaveDialog() {
+    // The root's dialog is made after the root's own component, so it is looked for at a press.
+    GameMain* root = GameMain::instance;
+    if (leaveDialogId_ || !root || !root->leaveui) return;
+    std::weak_ptr<Mobile> weak = selfAs<Mobile>();
+    leaveDialog_ = root->leaveui;
+    leaveDialogId_ = root->leaveui->addEventListener(shell::LeaveUi::EVENT_LEAVE_OPEN, [weak](rt::Event&) {
+        if (auto m = weak.lock()) m->endSwing();
     });
 }
 
@@ -83,6 +99,10 @@ void Mobile::stopListening() {
             if (id) st->removeEventListener(id);
     stage_.reset();
     zoomId_ = panId_ = downId_ = moveId_ = upId_ = 0;
+    if (auto dialog = leaveDialog_.lock())
+        if (leaveDialogId_) dialog->removeEventListener(leaveDialogId_);
+    leaveDialog_.reset();
+    leaveDialogId_ = 0;
     swinging_ = false;
     accelerometer_.reset();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -13,6 +14,13 @@ namespace {
 struct TiltState {
     double x = 0, y = 0;
     bool left = false, right = false, up = false, down = false;
+    // The readings the recent key changes gave, numbered; the newest is the current reading.
+    struct Change {
+        std::uint64_t number;
+        Accelerometer::Reading reading;
+    };
+    std::deque<Change> changes;
+    std::uint64_t lastChange = 0;
 };
 
 TiltState& tilt() {
@@ -35,7 +43,7 @@ double clampUnit(double v) {
 
 }  // namespace
 
-Accelerometer::Accelerometer() : serial_(g_nextSerial++) { readers()[serial_] = this; }
+Accelerometer::Accelerometer() : serial_(g_nextSerial++), changesSeen_(tilt().lastChange) { readers()[serial_] = this; }
 
 Accelerometer::~Accelerometer() { readers().erase(serial_); }
 
@@ -57,6 +65,7 @@ Accelerometer::Reading Accelerometer::reading() {
 void Accelerometer::setTilt(double x, double y) {
     tilt().x = clampUnit(x);
     tilt().y = clampUnit(y);
+    tilt().changes.clear();
 }
 
 void Accelerometer::setLean(Lean lean, bool held) {
@@ -78,31 +87,53 @@ void Accelerometer::setLean(Lean lean, bool held) {
     // A released key levels its axis, so the device does not stay leaning after the keys go.
     if (!held && (lean == Lean::Left || lean == Lean::Right) && !t.left && !t.right) t.x = 0;
     if (!held && (lean == Lean::Up || lean == Lean::Down) && !t.up && !t.down) t.y = 0;
+    // Kept for the readers, so that a press and its release between two readings are both read.
+    const Reading now = reading();
+    const Reading before = t.changes.empty() ? Reading{} : t.changes.back().reading;
+    if (!t.changes.empty() && now.x == before.x && now.y == before.y) return;
+    t.changes.push_back({++t.lastChange, now});
+    while (t.changes.size() > KEPT_CHANGES) t.changes.pop_front();
 }
 
 void Accelerometer::pump(double nowMs) {
     if (!isSupported()) return;
     std::vector<std::uint64_t> order;
     for (auto& [serial, reader] : readers()) order.push_back(serial);
-    Reading r = reading();
+    const Reading current = reading();
+    const TiltState& t = tilt();
     for (std::uint64_t serial : order) {
         auto it = readers().find(serial);
         if (it == readers().end()) continue;
         Accelerometer* reader = it->second;
         if (!reader->hasEventListener(AccelerometerEvent::UPDATE)) {
             reader->nextDue_ = -1;
+            reader->changesSeen_ = t.lastChange;
             continue;
         }
         if (reader->nextDue_ >= 0 && nowMs < reader->nextDue_) continue;
         // Keep the interval's rhythm across frames, but never catch up after a stall.
         double next = (reader->nextDue_ < 0 ? nowMs : reader->nextDue_) + reader->interval_;
         reader->nextDue_ = next <= nowMs ? nowMs + reader->interval_ : next;
+        // The oldest key change this reader has not had yet, else the device as it is now.
+        Reading r = current;
+        std::uint64_t seen = t.lastChange;
+        for (const auto& change : t.changes)
+            if (change.number > reader->changesSeen_) {
+                r = change.reading;
+                seen = change.number;
+                break;
+            }
+        reader->changesSeen_ = seen;
         auto keep = reader->weak_from_this().lock();
         AccelerometerEvent e(AccelerometerEvent::UPDATE, r.x, r.y, r.z, std::floor(nowMs));
         reader->dispatchEvent(e);
     }
 }
 
-void Accelerometer::resetForTests() { tilt() = TiltState{}; }
+void Accelerometer::resetForTests() {
+    const std::uint64_t last = tilt().lastChange;
+    tilt() = TiltState{};
+    tilt().lastChange = last;  // readers alive keep their place
+}
 
 }  // namespace rt::device

@@ -3,10 +3,13 @@
 // AccelerometerEvent "update" readings (in multiples of g) at its requested interval while it has a
 // listener. On the desktop the readings come from a simulated tilt: the arrow keys of the window
 // (held: the device leans that way by TILT_STEP g) and the Driver step {"tilt": [x, y]} in tests.
-// Readings are delivered in the input phase of a frame, at most one per reader per frame.
+// Readings are delivered in the input phase of a frame, at most one per reader per frame. A key
+// pressed and released between two readings is not lost: each change the keys make is kept until
+// every reader has had a reading of it (the newest few), so each press and each release is a change.
 //
 // Axes as a phone held in landscape reports them: lowering the right edge gives a negative x,
 // lowering the top edge a negative y; z is what gravity leaves for the third axis (1 when flat).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -46,7 +49,10 @@ public:
         double x = 0, y = 0, z = 1;
     };
     static Reading reading();
+    // Changes of the keys kept for readers that have not had a reading of them yet.
+    static constexpr std::size_t KEPT_CHANGES = 8;
     // Sets the tilt in g, each axis clamped to [-1, 1]; keys held afterwards override their axis.
+    // It takes effect at once: changes of the keys not read yet are dropped.
     static void setTilt(double x, double y);
     // Arrow keys of the window: a held key leans the device; releasing it levels that axis.
     enum class Lean { Left, Right, Up, Down };
@@ -60,6 +66,7 @@ private:
     double interval_ = DEFAULT_INTERVAL_MS;
     double nextDue_ = -1;  // < 0: the first reading goes out at the next pump
     std::uint64_t serial_;
+    std::uint64_t changesSeen_;  // the number of the last key change this reader has had
 };
 
 }  // namespace rt::device

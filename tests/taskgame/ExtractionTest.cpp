@@ -1,8 +1,10 @@
 // Extraction: the tooth's shape on the forceps, a step for each tilt reading that differs from the
 // last accepted one by more than 0.05 (none before the first reading), the pulling sound only below
-// progress 80, the bubble and the way out at 100; presses change nothing; the rotated offsets.
+// progress 80, the bubble and the way out at 100; presses change nothing; the rotated offsets;
+// quick arrow-key taps, each pressed and released between two readings, pull the tooth.
 #include "taskgame/TaskGameFixture.h"
 
+#include "game/taskgame/LevelProCtrl.h"
 #include "runtime/device/Accelerometer.h"
 
 namespace tasktest {
@@ -95,6 +97,50 @@ TEST_F(TaskGameTest, ExtractionOnAnUpperToothTurnsAndMovesTheForceps) {
         EXPECT_DOUBLE_EQ(task->forceps()->rotation(), rotation);
         task->free();
     }
+}
+
+// Each tap of an arrow key is pressed and let go within one frame, so no 50 ms reading comes
+// between them; taps follow each other as quickly as a child taps (ten a second), and then faster
+// than the readings come for a short burst. Each press and each release is one step.
+TEST_F(TaskGameTest, QuickArrowKeyTapsPullTheTooth) {
+    using Lean = rt::device::Accelerometer::Lean;
+    openChar_ = 1;  // the newest open patient's plan always has an extraction
+    enterTaskGame();
+    choosePatient(1);
+    auto g = game();
+    ASSERT_FALSE(g->levels()[3].empty());
+    ASSERT_TRUE(driver().tap("taskGame.game.gui.bt4"));
+    auto task = g->levels()[3].front();
+    ASSERT_TRUE(runUntil([&] { return driver().tappable(taskPath(*task)); }, 60));
+    ASSERT_TRUE(driver().tap(taskPath(*task)));
+    auto& extraction = dynamic_cast<ZubDer&>(*task);
+    ASSERT_TRUE(runUntil([&] { return extraction.ready(); }, 60));
+    runFrames(3);
+    ASSERT_EQ(extraction.progress(), 0);
+    const double barBefore = g->levelPro()->levelPro();
+    auto tap = [](Lean lean) {
+        rt::device::Accelerometer::setLean(lean, true);
+        rt::device::Accelerometer::setLean(lean, false);
+    };
+    struct Burst {
+        int taps, framesApart;
+    } bursts[] = {{10, 3}, {3, 1}, {6, 4}};
+    int taps = 0;
+    for (const Burst& b : bursts) {
+        for (int i = 0; i < b.taps; ++i, ++taps) {
+            tap(taps % 2 ? Lean::Right : Lean::Left);
+            runFrames(b.framesApart);
+        }
+        runFrames(6);  // the last readings come in
+        EXPECT_EQ(extraction.progress(), 2 * 2 * taps) << "a step for each press and each release";
+    }
+    EXPECT_GT(g->levelPro()->levelPro(), barBefore) << "the bar moved";
+    while (extraction.live() && taps < 40) {
+        tap(taps++ % 2 ? Lean::Right : Lean::Left);
+        runFrames(3);
+    }
+    EXPECT_EQ(taps, 25) << "fifty steps from twenty-five taps";
+    EXPECT_TRUE(runUntil([&] { return g->zbNow() != task; }, 80)) << "the tooth came out";
 }
 
 }  // namespace
