@@ -12,6 +12,22 @@ Symbol11_1552::Symbol11_1552() {
         if (onRest) onRest();
     });
     addFrameScript(CLOSED_FRAME, [this] { stop(); });
+    // Checked every frame before it is drawn: the screen places its back button on its own
+    // start-up, which may come after the rest frame's script.
+    addEventListener(rt::Event::ENTER_FRAME, [this](rt::Event&) { coverBackButton(); });
+}
+
+void Symbol11_1552::coverBackButton() {
+    if (showsPatients()) {
+        auto back = parent() ? parent()->getChildByName("btnBack") : nullptr;
+        if (back && back->visible()) {
+            back->setVisible(false);
+            hiddenBack_ = back;
+        }
+    } else if (auto back = hiddenBack_.lock()) {
+        back->setVisible(true);
+        hiddenBack_.reset();
+    }
 }
 
 void Symbol11_1552::armLeaveButton() {

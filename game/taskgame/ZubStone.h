@@ -1,10 +1,11 @@
 #pragma once
 // Tapping the tartar off a tooth (art McZubStn). Started, each stone of `stn` is watched (Stone)
-// and gets a hit effect fxStnMc resting on its last frame above the stones. A press hits every
-// stone under the pointer (overlapping stones count once each): the stone shows one more crumbled
-// frame, the stone sound plays at most once every 3 frames, a resting effect plays again from a
-// random frame 1 to 5 (mirrored or not at random) and the bar steps. The tooth is done at four
-// hits a stone, however the hits fall. Presses before the start are ignored.
+// and gets a hit effect fxStnMc above the stones, resting on its last frame, which draws nothing:
+// only a stone just hit shows its ring. A press hits every stone under the pointer (overlapping
+// stones count once each): the stone shows one more crumbled frame, the stone sound plays at most
+// once every 3 frames, a resting effect plays again from a random frame 1 to 5 (mirrored or not at
+// random) and the bar steps. The tooth is done at four hits a stone, however the hits fall.
+// Presses before the start are ignored.
 #include <memory>
 #include <vector>
 
