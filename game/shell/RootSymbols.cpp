@@ -28,7 +28,7 @@ void registerRootSymbols(rt::art::Library& lib) {
     label(lib, "next_1061", 3, 2, Root::DisplayRoot);
     label(lib, "dryxrtuftyi_89", 1, 3, Root::DisplayRoot);
     label(lib, "moregamescopy_1064", 1, 2, Root::DisplayRoot);
-    label(lib, "MoreGamesLabel", 1, 1, Root::DisplayRoot);  // the steps' more-games button
+    label(lib, "MoreGamesLabel", 1, 2, Root::DisplayRoot);  // the steps' more-games button
     label(lib, "tyiyguujip_1473", 1, 2, Root::TaskGame);
     label(lib, "utiyhuo_1575", 1, 2, Root::TaskGame);
 
