@@ -45,11 +45,12 @@ TEST_F(StepGameDoubleTap, EachScreenChangeMovesOnByOneScreen) {
         SCOPED_TRACE(c.next);
         if (stepClass() == "GameStep1") {
             runUntil([&] { return !root().getChildByName("fadeCover"); }, 90);
-            playAllTools();
-            ASSERT_FALSE(HasFailure());
+            ASSERT_NO_FATAL_FAILURE(playAllTools());
             ASSERT_TRUE(runUntil([&] { return driver().tappable("main.#0.btnNext"); }, 120));
         }
-        if (stepClass() == "GameStep2") ASSERT_TRUE(stepplay::findAllGerms(driver()));
+        if (stepClass() == "GameStep2") {
+            ASSERT_TRUE(stepplay::findAllGerms(driver()));
+        }
         doubleTapStep(c.button);
         ASSERT_EQ(stepClass(), c.next) << "after a double tap on " << c.button;
     }
