@@ -2,7 +2,8 @@
 // renderer drawing every frame): the title after its intro, a step change with its fade, mode
 // select, the patient gallery while dragged, the leave dialog's opening frame and its steady frames,
 // then the later games' busier screens: the step game's treatment and decoration, the timeline
-// game's tool screen and its last frame, a task game level, and the privacy screen scrolled. A
+// game's tool screen and its last frame, a task game level, the tooth-task zoom into a tooth with
+// the tooth brushed and the zoom back, and the privacy screen scrolled. A
 // screen the run cannot get to prints a "not reached" line; the others still run.
 //
 // The cases are one play-through in order: each case first plays (untimed) whatever lies between
@@ -46,6 +47,10 @@
 #include "game/privacy/ConsentReport.h"
 #include "game/privacy/PrivacyPolicy.h"
 #include "game/shell/GameMain.h"
+#include "game/taskgame/Game.h"
+#include "game/taskgame/Main.h"
+#include "game/taskgame/WinZbAllMovement.h"
+#include "game/taskgame/ZubBase.h"
 #include "game/publisher/BannerState.h"
 #include "game/publisher/VobRelix.h"
 #include "game/webgame/API.h"
@@ -90,6 +95,8 @@ struct Figures {
     int frames = 0;
     double tickMs = 0, renderMs = 0, blitMs = 0;
     double maxFrameMs = 0;        // tick + render of the slowest frame
+    int framesOver8 = 0;          // frames whose tick + render took more than 8 ms
+    double bitmapDrawMs = 0;      // of the ticks: drawing display objects into images
     double maxRatio = 0;          // the worst frame's render / blit (frames that composited)
     int maxRatioFrame = -1;
     double maxRatioNoRasters = 0;  // the same among frames that rasterised nothing
@@ -134,6 +141,8 @@ public:
         f->renderMs += render;
         f->blitMs += blit;
         f->maxFrameMs = std::max(f->maxFrameMs, tick + render);
+        if (tick + render > 8) ++f->framesOver8;
+        f->bitmapDrawMs += st1.bitmapDrawMs - st0.bitmapDrawMs;
         if (blit > 0 && render / blit > f->maxRatio) {
             f->maxRatio = render / blit;
             f->maxRatioFrame = f->frames;
@@ -149,9 +158,12 @@ public:
         f->hidden += st1.objectsHidden - st0.objectsHidden;
         f->layouts += rt::text::stats().layoutsBuilt - layouts0;
         if (std::getenv("DENTIST_BENCH_FRAMES"))
-            std::fprintf(stderr, "frame %d: tick %.2f ms, render %.2f ms, blit %.2f ms, %llu px, %llu rasters\n",
-                         f->frames, tick, render, blit,
+            std::fprintf(stderr,
+                         "frame %d: tick %.2f ms (drawing into images %.2f ms), render %.2f ms, blit %.2f ms, %llu px, "
+                         "%llu dirty px, %llu rasters\n",
+                         f->frames, tick, st1.bitmapDrawMs - st0.bitmapDrawMs, render, blit,
                          static_cast<unsigned long long>(st1.pixelsComposited - st0.pixelsComposited),
+                         static_cast<unsigned long long>(st1.dirtyPixels - st0.dirtyPixels),
                          static_cast<unsigned long long>(st1.rasterisations - st0.rasterisations));
         if (std::getenv("DENTIST_BENCH_LEAVES"))
             for (const auto& l : renderer().frameLeaves())
@@ -516,6 +528,83 @@ void DecorationScreen(benchmark::State& state) { screenCase(state, "decoration",
 void TimelineToolScreen(benchmark::State& state) { screenCase(state, "timelineTools", "TimelineToolScreen"); }
 void TimelineDoneScreen(benchmark::State& state) { screenCase(state, "timelineDone", "TimelineDoneScreen"); }
 void TaskGameLevel(benchmark::State& state) { screenCase(state, "taskLevel", "TaskGameLevel"); }
+
+// The tooth-task zoom into the level's first tooth (a brushing one), the tooth brushed as a child
+// would (the held pointer rubbed along each row of plaque), then the zoom back to the whole mouth:
+// every frame timed, tick and render together. The zoom's frames and the brushing's are figures
+// of their own.
+std::map<std::string, Figures>& zoomParts() {
+    static std::map<std::string, Figures> r;
+    return r;
+}
+
+void ToothZoomAndBrushing(benchmark::State& state) {
+    if (!reach("taskLevel")) return state.SkipWithError("the play-through cannot reach the task game's level");
+    Session& s = Session::get();
+    auto main = game::taskgame::Main::INS.lock();
+    auto g = main ? main->game() : nullptr;
+    if (!g || g->levels()[0].empty() || !g->winMove())
+        return state.SkipWithError("the task game's level has no brushing tooth");
+    Figures zoom, brushing, all;
+    auto task = g->levels()[0].front();
+    const std::string path = "taskGame.game.win.zbAll." + task->clip()->name();
+    bool ok = false;
+    for (auto _ : state) {
+        if (!s.framesUntil([&] { return s.tappable(path); }, 120)) break;
+        s.tap(path, &zoom);
+        if (!s.framesUntil([&] { return g->winMove()->stepsLeft() == 0; }, 40, &zoom)) break;
+        // Each row of plaque marks, left to right, in 12 frames with the pointer held.
+        auto marks = task->clip()->child<rt::MovieClip>("msk");
+        if (!marks) break;
+        std::map<long, std::pair<double, double>> rows;  // stage y -> left, right
+        for (int i = 0; i < marks->numChildren(); ++i) {
+            const rt::Rect b = marks->getChildAt(i)->getBounds(&s.player().stage());
+            const double cx = b.x + b.width / 2, cy = b.y + b.height / 2;
+            auto [it, fresh] = rows.try_emplace(std::lround(cy), cx, cx);
+            it->second.first = std::min(it->second.first, cx);
+            it->second.second = std::max(it->second.second, cx);
+        }
+        for (const auto& [y, span] : rows) {
+            s.player().queuePointer({PointerInput::Kind::Move, span.first, double(y)});
+            s.player().queuePointer({PointerInput::Kind::Down, span.first, double(y)});
+            s.frame(&brushing);
+            for (int k = 1; k <= 12; ++k) {
+                s.player().queuePointer(
+                    {PointerInput::Kind::Move, span.first + (span.second - span.first) * k / 12, double(y)});
+                s.frame(&brushing);
+            }
+            s.player().queuePointer({PointerInput::Kind::Up, span.second, double(y)});
+            s.frame(&brushing);
+        }
+        // The brushed layer fades, then the zoom back to the whole mouth.
+        if (!s.framesUntil([&] { return g->zbNow() != task; }, 30, &brushing)) break;
+        if (!s.framesUntil([&] { return g->winMove()->stepsLeft() == 0; }, 40, &zoom)) break;
+        ok = true;
+    }
+    if (!ok) return state.SkipWithError("the brushing tooth was not played to its end");
+    for (const Figures* f : {&zoom, &brushing}) {
+        all.frames += f->frames;
+        all.tickMs += f->tickMs;
+        all.renderMs += f->renderMs;
+        all.blitMs += f->blitMs;
+        all.maxFrameMs = std::max(all.maxFrameMs, f->maxFrameMs);
+        all.framesOver8 += f->framesOver8;
+        all.bitmapDrawMs += f->bitmapDrawMs;
+        all.pixels += f->pixels;
+        all.rasterisations += f->rasterisations;
+    }
+    zoomParts()["zoom"] = zoom;
+    zoomParts()["brushing"] = brushing;
+    state.SetIterationTime((all.tickMs + all.renderMs) / 1000.0);
+    report(state, "ToothZoomAndBrushing", all);
+    const double zn = std::max(1, zoom.frames), bn = std::max(1, brushing.frames);
+    state.counters["zoom_mean_ms"] = (zoom.tickMs + zoom.renderMs) / zn;
+    state.counters["zoom_max_ms"] = zoom.maxFrameMs;
+    state.counters["zoom_over_8ms"] = zoom.framesOver8;
+    state.counters["zoom_draw_ms"] = zoom.bitmapDrawMs / zn;
+    state.counters["brush_worst_x_blit"] = brushing.maxRatio;
+    state.counters["brush_pixels"] = double(brushing.pixels) / bn;
+}
 
 // --- a start with a long privacy page ---
 
@@ -920,6 +1009,7 @@ BENCHMARK(DecorationScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(TimelineToolScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TimelineDoneScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TaskGameLevel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ToothZoomAndBrushing)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PrivacyScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PrivacyPage1MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PrivacyPage20MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -975,6 +1065,22 @@ void summary() {
         std::printf("  %-44s %-26s %.2f ms a frame (worst %.2f ms), %.2f x blit, %.0f px\n",
                     (std::string(screen) + " (no goal)").c_str(), "", (f.tickMs + f.renderMs) / n, f.maxFrameMs,
                     f.ratio(), double(f.pixels) / n);
+    }
+    // The tooth-task zoom and brushing, played (the zoom in and back out, 30 steps each).
+    if (auto z = zoomParts().find("zoom"), b = zoomParts().find("brushing"); z != zoomParts().end() && b != zoomParts().end()) {
+        const Figures &zf = z->second, &bf = b->second;
+        const double zMean = (zf.tickMs + zf.renderMs) / std::max(1, zf.frames);
+        line("ToothZoom: every frame < 8 ms", "44-51 ms (worst)", fmt("%.2f ms (worst)", zf.maxFrameMs),
+             zf.maxFrameMs < 8);
+        std::printf("  %-44s %-26s %d of %d\n", "    frames over 8 ms", "41 of 59", zf.framesOver8, zf.frames);
+        line("ToothZoom: mean < 2 ms", "18.4-18.9 ms", fmt("%.2f ms", zMean), zMean < 2);
+        std::printf("  %-44s %-26s %.2f ms a frame drawing into the zoom's image (in the tick)\n", "    of which", "",
+                    zf.bitmapDrawMs / std::max(1, zf.frames));
+        const double bMean = (bf.tickMs + bf.renderMs) / std::max(1, bf.frames);
+        line("Brushing: every frame <= 1.5 x blit", "12.9-15.6 x (worst frame)", fmt("%.2f x (worst frame)", bf.maxRatio),
+             bf.maxRatio <= 1.5);
+        std::printf("  %-44s %-26s %.2f ms a frame (worst %.2f ms), %.0f px composited a frame\n", "    brushing frames",
+                    "1.87 Mpx a frame", bMean, bf.maxFrameMs, double(bf.pixels) / std::max(1, bf.frames));
     }
     // A start receiving a long privacy page: every frame from the answer on, the screen's opening
     // and scrolling included.

@@ -92,10 +92,9 @@ void WinZbAllMovement::upd() {
     _bmpXs = int(std::trunc(_bmpXs + (_bmpXf - _bmpXs) / k));
     _bmpYs = int(std::trunc(_bmpYs + (_bmpYf - _bmpYs) / k));
     if (_bmp && _bmp->bitmapData() && _zbAll) {
+        // Over what the bitmap holds (the zoom leaves trails); draw() marks the image changed.
         rt::Matrix m{_bmpSCs, 0, 0, _bmpSCs, double(_bmpXs - 20), double(_bmpYs - 20)};
         _bmp->bitmapData()->draw(*_zbAll, &m);
-        _bmp->bitmapData()->touch();
-        _bmp->setBitmapData(_bmp->bitmapData());
     }
     if (t == 0) {
         if (_zbAll) {

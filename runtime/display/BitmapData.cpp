@@ -2,6 +2,8 @@
 // filter application and the renderer's draw hook. perlinNoise lives in PerlinNoise.cpp.
 #include "runtime/display/BitmapData.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "runtime/display/Filters.h"
@@ -28,6 +30,36 @@ BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fi
     pixels_.assign(std::size_t(width_) * std::size_t(height_), fillColor);
 }
 
+void BitmapData::touch(const Rect& r) {
+    ++version_;
+    noteDisplayChange();
+    IRect c = clipRect(r, width_, height_);
+    if (c.empty()) c = {0, 0, 0, 0};
+    if (changeCount_ == kChanges) {
+        // The oldest record goes: asking about any version before it answers the whole image.
+        base_ = changes_[0].version;
+        std::move(changes_.begin() + 1, changes_.end(), changes_.begin());
+        --changeCount_;
+    }
+    changes_[changeCount_++] = {version_, int(c.x0), int(c.y0), int(c.x1), int(c.y1)};
+}
+
+Rect BitmapData::changedSince(std::uint64_t version) const {
+    if (version >= version_ || width_ == 0 || height_ == 0) return {};
+    if (version < base_) return rect();
+    int x0 = width_, y0 = height_, x1 = 0, y1 = 0;
+    for (std::size_t i = 0; i < changeCount_; ++i) {
+        const Change& c = changes_[i];
+        if (c.version <= version || c.x1 <= c.x0 || c.y1 <= c.y0) continue;
+        x0 = std::min(x0, c.x0);
+        y0 = std::min(y0, c.y0);
+        x1 = std::max(x1, c.x1);
+        y1 = std::max(y1, c.y1);
+    }
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {double(x0), double(y0), double(x1 - x0), double(y1 - y0)};
+}
+
 void BitmapData::dispose() {
     std::vector<std::uint32_t>().swap(pixels_);
     width_ = height_ = 0;
@@ -39,13 +71,13 @@ void BitmapData::setPixel(int x, int y, std::uint32_t rgb) {
     if (!inside(x, y)) return;
     std::uint32_t& p = pixels_[std::size_t(y) * width_ + x];
     p = (p & 0xFF000000) | (rgb & 0xFFFFFF);
-    touch();
+    touch({double(x), double(y), 1, 1});
 }
 
 void BitmapData::setPixel32(int x, int y, std::uint32_t argb) {
     if (!inside(x, y)) return;
     pixels_[std::size_t(y) * width_ + x] = transparent_ ? argb : (argb | 0xFF000000);
-    touch();
+    touch({double(x), double(y), 1, 1});
 }
 
 void BitmapData::fillRect(const Rect& r, std::uint32_t argb) {
@@ -56,7 +88,7 @@ void BitmapData::fillRect(const Rect& r, std::uint32_t argb) {
         auto row = pixels_.begin() + std::ptrdiff_t(y * width_);
         std::fill(row + std::ptrdiff_t(c.x0), row + std::ptrdiff_t(c.x1), argb);
     }
-    touch();
+    touch({double(c.x0), double(c.y0), double(c.x1 - c.x0), double(c.y1 - c.y0)});
 }
 
 void BitmapData::copyPixels(const BitmapData& src, const Rect& srcRect, Point destPoint, bool mergeAlpha) {
@@ -93,7 +125,7 @@ void BitmapData::copyPixels(const BitmapData& src, const Rect& srcRect, Point de
             d = (mergeAlpha ? over(s32, d) : s32) | force;
         }
     }
-    touch();
+    touch({double(x0 + offX), double(y0 + offY), double(x1 - x0), double(y1 - y0)});
 }
 
 std::shared_ptr<BitmapData> BitmapData::clone() const { return std::make_shared<BitmapData>(*this); }
@@ -135,8 +167,7 @@ void BitmapData::applyFilter(const BitmapData& source, const Rect& sourceRect, P
     BitmapData in(w, h, true, 0), out(w, h, true, 0);
     in.copyPixels(source, {double(c.x0), double(c.y0), double(w), double(h)}, {0, 0});
     filter.apply(in, out);
-    copyPixels(out, out.rect(), {dx, dy});
-    touch();
+    copyPixels(out, out.rect(), {dx, dy});  // marks what it wrote
 }
 
 void BitmapData::colorTransform(const Rect& r, const ColorTransform& ct) {
@@ -151,7 +182,7 @@ void BitmapData::colorTransform(const Rect& r, const ColorTransform& ct) {
                      clampByte(blueOf(p) * ct.blueMultiplier + ct.blueOffset));
         }
     }
-    touch();
+    touch({double(c.x0), double(c.y0), double(c.x1 - c.x0), double(c.y1 - c.y0)});
 }
 
 void BitmapData::draw(const DisplayObject& source, const Matrix* matrix) {
@@ -162,5 +193,6 @@ void BitmapData::draw(const DisplayObject& source, const Matrix* matrix) {
 }
 
 void BitmapData::setDrawHook(DrawHook hook) { drawHookSlot() = std::move(hook); }
+const BitmapData::DrawHook& BitmapData::drawHook() { return drawHookSlot(); }
 
 }  // namespace rt

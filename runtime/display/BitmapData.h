@@ -3,6 +3,7 @@
 // getPixel/setPixel read and write red, green and blue and keep the pixel's alpha; the *32 forms
 // read and write all 32 bits. An image without an alpha channel ("transparent" false) keeps every
 // pixel opaque. Coordinates outside the image read 0 and ignore writes.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,19 +60,33 @@ public:
     void draw(const DisplayObject& source, const Matrix* matrix = nullptr);
     using DrawHook = std::function<void(BitmapData&, const DisplayObject&, const Matrix&)>;
     static void setDrawHook(DrawHook hook);
+    static const DrawHook& drawHook();
 
     // Raw access (row-major, width * height values).
     std::vector<std::uint32_t>& pixels() { return pixels_; }
     const std::vector<std::uint32_t>& pixels() const { return pixels_; }
-    // Bumped by every change, so caches of the renderer notice.
+    // Bumped by every change, so caches of the renderer notice. touch() says the whole image may
+    // have changed, touch(r) only the pixels of r (a brush stroke), so that the renderer converts
+    // and composites again only those.
     std::uint64_t version() const { return version_; }
-    void touch() {
-        ++version_;
-        noteDisplayChange();
-    }
+    void touch() { touch(rect()); }
+    void touch(const Rect& r);
+    // The pixels changed after the given version, as one integer rectangle (empty when none).
+    // When the changes since then are no longer recorded, the whole image.
+    Rect changedSince(std::uint64_t version) const;
 
 private:
     bool inside(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
+    // The latest changes, each the version it made and its pixels; versions after base_ are all
+    // here (older ones fell out of the ring).
+    struct Change {
+        std::uint64_t version = 0;
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    };
+    static constexpr std::size_t kChanges = 16;
+    std::array<Change, kChanges> changes_{};
+    std::size_t changeCount_ = 0;
+    std::uint64_t base_ = 1;
     int width_, height_;
     bool transparent_;
     bool disposed_ = false;

@@ -175,6 +175,28 @@ void writePixels(const BitmapData& in, cairo_surface_t* surface) {
     });
 }
 
+void writePixels(const BitmapData& in, cairo_surface_t* surface, int x0, int y0, int x1, int y1) {
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min({x1, in.width(), cairo_image_surface_get_width(surface)});
+    y1 = std::min({y1, in.height(), cairo_image_surface_get_height(surface)});
+    if (x1 <= x0 || y1 <= y0) return;
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    if (!data) return;
+    const int stride = cairo_image_surface_get_stride(surface);
+    const auto& px = in.pixels();
+    const bool opaque = !in.transparent();
+    for (int y = y0; y < y1; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+        const std::uint32_t* src = px.data() + std::size_t(y) * in.width();
+        if (opaque) std::copy(src + x0, src + x1, row + x0);  // opaque pixels are premultiplied already
+        else
+            for (int x = x0; x < x1; ++x) row[x] = premultiply(src[x]);
+    }
+    cairo_surface_mark_dirty_rectangle(surface, x0, y0, x1 - x0, y1 - y0);
+}
+
 void readPixels(cairo_surface_t* surface, BitmapData& out) {
     auto& px = out.pixels();
     forEachRow(surface, [&](int y, std::uint32_t* row, int w) {

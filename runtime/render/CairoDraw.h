@@ -29,6 +29,8 @@ cairo_surface_t* premultipliedCopy(const BitmapData& bmp);
 void readPixels(cairo_surface_t* surface, BitmapData& out);
 // Non-premultiplied image -> premultiplied surface of the same size.
 void writePixels(const BitmapData& in, cairo_surface_t* surface);
+// The same for the pixels [x0, x1) x [y0, y1) only (clipped to both).
+void writePixels(const BitmapData& in, cairo_surface_t* surface, int x0, int y0, int x1, int y1);
 
 // Applies a colour transform to every non-transparent pixel of a premultiplied surface.
 void applyColorTransform(cairo_surface_t* surface, const ColorTransform& ct);

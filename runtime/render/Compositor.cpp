@@ -112,6 +112,14 @@ void drawComposited(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps) {
 void drawEntry(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps) {
     switch (e.kind) {
         case EntryKind::Blit: {
+            if (!e.raster && e.paths && e.graphics) {
+                Entry direct = e;
+                direct.kind = EntryKind::DirectGraphics;
+                direct.m = e.pending.toTarget;
+                direct.bake = e.pending.bake;
+                direct.ct = e.pending.ct;
+                return drawEntry(cr, direct, bitmaps);
+            }
             if (!e.raster) return;
             cairo_pattern_t* p = e.raster->pattern();
             if (!p) return;
@@ -187,7 +195,7 @@ void composite(cairo_surface_t* target, std::vector<Entry>& list, const std::vec
             if (overlap(rects, e.bounds) > 0) ++stats.objectsHidden;
             continue;
         }
-        if (!builder.realise(e)) continue;
+        if (!e.paths && !builder.realise(e)) continue;  // a blit drawn as paths waits for its raster
         e.skipped = false;
         addCover(covers, opaqueBox(e));
     }

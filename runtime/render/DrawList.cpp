@@ -499,6 +499,16 @@ void DrawListBuilder::emitGraphics(const DisplayObject& obj, const Graphics& g, 
         IBox box;
         if (rasterBox(lb, sx, sy, box)) {
             ++stats_.cacheMisses;
+            const IBox shown = outward(m.transformRect(lb)).intersect(ctx.cull);
+            if (deferred_.size() > 4096) deferred_.clear();  // a bound; at worst a few more frames of paths
+            if (deferLargeRasters && !ctx.mask && box.area() >= kDeferRasterPixels && box.area() > 4 * shown.area() &&
+                ++deferred_[key.hash] <= kDeferFrames) {
+                const std::size_t before = ctx.out->size();
+                pushPending(obj, &g, {PendingRaster::Source::Graphics, key, lb, sx, sy, m, {}, bake, baked}, m, true,
+                            what, a, ctx);
+                if (ctx.out->size() > before) ctx.out->back().paths = true;
+                return;
+            }
             return pushPending(obj, &g, {PendingRaster::Source::Graphics, key, lb, sx, sy, {}, {}, bake, baked}, m,
                                true, what, a, ctx);
         }
@@ -556,15 +566,33 @@ void DrawListBuilder::emitText(const TextField& tf, const Matrix& m, double alph
     pushDirect(tf, EntryKind::DirectText, nullptr, lb, m, what, a, bake, ct, ctx);
 }
 
-// The image as a premultiplied raster (with a colour transform baked in when given).
-RasterPtr DrawListBuilder::bitmapRaster(const std::shared_ptr<BitmapData>& bd, const ColorTransform* bake) {
+// The image as a premultiplied raster (with a colour transform baked in when given). The raster
+// of an image is kept across its changes and converted again only where it changed.
+RasterPtr DrawListBuilder::bitmapRaster(const std::shared_ptr<BitmapData>& bd, const ColorTransform* bake,
+                                        IBox* changed) {
     if (!bd || bd->width() <= 0 || bd->height() <= 0) return nullptr;
-    RasterKey key{RasterKey::Kind::Bitmap, std::uint64_t(reinterpret_cast<std::uintptr_t>(bd.get())),
-                  bd->version(), 1, 1, bake != nullptr, bake ? *bake : ColorTransform{}};
+    RasterKey key{RasterKey::Kind::Bitmap, std::uint64_t(reinterpret_cast<std::uintptr_t>(bd.get())), 0, 1, 1,
+                  bake != nullptr, bake ? *bake : ColorTransform{}};
     key.seal();
+    const IBox whole{0, 0, bd->width(), bd->height()};
+    if (changed) *changed = {};
     RasterPtr r = cache_.find(key, frame);
-    if (r && r->bitmap.lock() == bd) {
+    if (r && r->bitmap.lock() == bd && r->width == bd->width() && r->height == bd->height()) {
         ++stats_.cacheHits;
+        if (r->bitmapVersion != bd->version()) {
+            IBox box = outward(bd->changedSince(r->bitmapVersion)).intersect(whole);
+            if (bake) box = whole;  // the transform is applied to the whole raster
+            if (!box.empty()) {
+                writePixels(*bd, r->surface, box.x0, box.y0, box.x1, box.y1);
+                if (bake) applyColorTransform(r->surface, *bake);
+                ++stats_.rasterisations;
+            }
+            r->bitmapVersion = bd->version();
+            r->changedX0 = box.x0, r->changedY0 = box.y0, r->changedX1 = box.x1, r->changedY1 = box.y1;
+            r->changedFrame = frame;
+        }
+        if (changed)
+            *changed = r->changedFrame == frame ? IBox{r->changedX0, r->changedY0, r->changedX1, r->changedY1} : IBox{};
         return r;
     }
     ++stats_.cacheMisses;
@@ -575,10 +603,14 @@ RasterPtr DrawListBuilder::bitmapRaster(const std::shared_ptr<BitmapData>& bd, c
     r->width = bd->width();
     r->height = bd->height();
     r->bitmap = bd;
+    r->bitmapVersion = bd->version();
+    static std::uint64_t serials = 0;
+    r->serial = ++serials;
     if (bake) applyColorTransform(s, *bake);
     if (!bd->transparent() && !bake) r->setOpaque();
     ++stats_.rasterisations;
     cache_.put(key, r, frame);
+    if (changed) *changed = {};  // a new raster: its entries are new to the frame diff as a whole
     return r;
 }
 
@@ -590,11 +622,19 @@ void DrawListBuilder::emitBitmap(const Bitmap& bm, const Matrix& m, double alpha
     double a = ctx.mask ? 1 : alpha;
     const bool bake = !ctx.mask && needsBake(ct, a);
     if (a <= 0) return;
-    RasterPtr r = bitmapRaster(bd, bake ? &ct : nullptr);
+    IBox changed;
+    RasterPtr r = bitmapRaster(bd, bake ? &ct : nullptr, &changed);
     if (!r) return;
-    const std::uint64_t what = Hasher(3).add(bd.get()).add(bd->version()).add(bake)
-                                   .add(bake ? Hasher().add(ct).value() : 0).value();
+    const std::uint64_t what =
+        Hasher(3).add(bd.get()).add(r->serial).add(bake).add(bake ? Hasher().add(ct).value() : 0).value();
+    const std::size_t before = ctx.out->size();
     pushBlit(bm, std::move(r), m, 1, 1, bm.smoothing(), what, a, ctx);
+    if (ctx.out->size() == before) return;
+    Entry& e = ctx.out->back();
+    e.version = bd->version();
+    // What the changed image pixels touch on the target; smoothing reaches one pixel further.
+    if (!changed.empty())
+        e.damage = outward(e.m.transformRect(toRect(changed))).grown(1, 1, 1, 1).intersect(e.bounds);
 }
 
 }  // namespace rt::render

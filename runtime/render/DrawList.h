@@ -10,6 +10,7 @@
 //
 // Internal to runtime/render.
 #include <cstdint>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -69,6 +70,11 @@ const GraphicsElement* onlyDrawnElement(const Graphics& g);
 TextKey textKeyOf(const TextField& tf);
 
 constexpr double kMinSolidRectPixels = 128 * 128;  // smaller one-colour rectangles keep rasters
+// A raster this large that the target shows less than a quarter of is not made in the frames that
+// first need it: they draw the content as paths, clipped, and the raster is made between frames
+// (Renderer::prepare), or, when that has not happened within kDeferFrames frames, by the next one.
+constexpr long long kDeferRasterPixels = 1024LL * 1024;
+constexpr int kDeferFrames = 8;
 
 enum class EntryKind : std::uint8_t { Blit, DirectGraphics, DirectText, SolidRect };
 
@@ -78,7 +84,7 @@ struct PendingRaster {
     RasterKey key;
     Rect contentBounds;          // Graphics, Text: content units
     double sx = 1, sy = 1;       // Graphics, Text: pixel scale
-    Matrix toTarget;             // ClippedGraphics: content -> target pixels
+    Matrix toTarget;             // ClippedGraphics (and a blit drawn as paths): content -> target pixels
     IBox box;                    // ClippedGraphics: the target pixels drawn
     bool bake = false;
     ColorTransform ct;
@@ -103,6 +109,14 @@ struct Entry {
     bool skipped = false;                // the compositor found it hidden under an opaque entry
     Rect rect;                           // SolidRect: target pixels
     Rgba colour{0, 0, 0, 0};             // SolidRect: straight colour (before alpha)
+    // A bitmap's entry keeps its signature while its image changes: the target pixels the image
+    // changed since the last frame are dirty on their own, and its version goes into the
+    // signature of a group drawn from it.
+    IBox damage;
+    std::uint64_t version = 0;
+    // A blit whose raster is left for between frames: until it is made, drawn as paths through
+    // pending.toTarget (content -> target), with the blit's place and signature.
+    bool paths = false;
 };
 
 // Signature of an entry placed relative to an origin (a group's top-left pixel).
@@ -122,6 +136,8 @@ public:
 
     bool cacheEnabled = true;
     std::uint64_t frame = 0;
+    // Whether large rasters mostly off the target are left for between frames (see above).
+    bool deferLargeRasters = true;
 
     // The list of root's subtree through toPixels (root's own placement left out), culled to cull.
     void build(const DisplayObject& root, const Matrix& toPixels, const IBox& cull, std::vector<Entry>& out);
@@ -141,7 +157,9 @@ private:
                       const ColorTransform& ct, Ctx& ctx);
     void emitText(const TextField& tf, const Matrix& m, double alpha, const ColorTransform& ct, Ctx& ctx);
     void emitBitmap(const Bitmap& bm, const Matrix& m, double alpha, const ColorTransform& ct, Ctx& ctx);
-    RasterPtr bitmapRaster(const std::shared_ptr<BitmapData>& bd, const ColorTransform* bake);
+    // The image's raster, converted again where it changed; changed (when given) is set to the
+    // image pixels converted again this frame (all of them for a new raster).
+    RasterPtr bitmapRaster(const std::shared_ptr<BitmapData>& bd, const ColorTransform* bake, IBox* changed = nullptr);
 
     // Where a raster of content bounds lb at scale (sx, sy) lies in scaled content pixels; false
     // when it would be too large.
@@ -173,6 +191,7 @@ private:
     Stats& stats_;
     std::unordered_set<const DisplayObject*> masks_;  // objects used as masks this frame
     std::vector<const DisplayObject*> active_;        // objects whose group is being built
+    std::unordered_map<std::uint64_t, int> deferred_;  // rasters left for later (key hash -> frames)
     BitmapSource bitmapSource_;
 };
 

@@ -88,9 +88,9 @@ void DrawListBuilder::visitGroup(const DisplayObject& obj, const Matrix& m, doub
 
     Hasher sig;
     sig.add(filtered).add(mask != nullptr).add(box.width()).add(box.height());
-    for (const Entry& e : content) sig.add(signatureAt(e, box.x0, box.y0));
+    for (const Entry& e : content) sig.add(signatureAt(e, box.x0, box.y0)).add(e.version);
     sig.add(std::uint64_t(0xABCDEF));
-    for (const Entry& e : maskList) sig.add(signatureAt(e, box.x0, box.y0));
+    for (const Entry& e : maskList) sig.add(signatureAt(e, box.x0, box.y0)).add(e.version);
     for (const auto& f : filters)
         if (f) sig.add(filterHash(*f));
     double a = filtered ? alpha : 1.0;

@@ -66,6 +66,15 @@ struct Raster {
     // converted from (an address can be reused once the image is gone).
     std::unique_ptr<TextKey> text;
     std::weak_ptr<const BitmapData> bitmap;
+    // An image's raster is brought up to date in place: the image version it shows, and the image
+    // pixels the last update converted again, in the frame it did so (a second Bitmap showing the
+    // same image that frame changed there too).
+    std::uint64_t bitmapVersion = 0;
+    int changedX0 = 0, changedY0 = 0, changedX1 = 0, changedY1 = 0;
+    std::uint64_t changedFrame = 0;
+    // Tells this image's rasters apart: a raster made again (after an eviction) is another one,
+    // whatever the image, so the entries showing it are drawn again.
+    std::uint64_t serial = 0;
 
 private:
     cairo_pattern_t* pattern_ = nullptr;

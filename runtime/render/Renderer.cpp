@@ -9,6 +9,7 @@
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/DisplayRevision.h"
 #include "runtime/display/Stage.h"
+#include "runtime/render/Backdrop.h"
 #include "runtime/render/CairoDraw.h"
 #include "runtime/render/Compositor.h"
 #include "runtime/render/DrawList.h"
@@ -21,6 +22,16 @@ namespace {
 
 constexpr int kMaxDirtyRects = 32;  // more than this: their bounding box
 
+// What BitmapData::draw has done in this process, for every renderer's statistics.
+struct BitmapDrawCounters {
+    std::uint64_t draws = 0, pixels = 0;
+    double ms = 0;
+};
+BitmapDrawCounters& bitmapDrawCounters() {
+    static BitmapDrawCounters c;
+    return c;
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -32,6 +43,7 @@ struct Renderer::Impl {
     Stats stats;
     DrawListBuilder builder{cache, stats};
     std::vector<Entry> prev, cur;
+    Backdrop backdrop;
     std::vector<Rect> dirty;
     std::vector<IBox> forced;  // pixels to redraw next frame whatever the diff says
     // What the last frame was drawn from, to tell when it still holds.
@@ -39,9 +51,19 @@ struct Renderer::Impl {
     Matrix lastToPixels;
     std::uint64_t lastRevision = 0;
     std::string lastLanguage;
+    BitmapDrawCounters drawsBefore = bitmapDrawCounters();  // at the last resetStats()
+    // BitmapData::draw: the list of a draw, the surface over an opaque image's pixels (kept while
+    // the same pixels are drawn into) and the scratch surface a transparent image is drawn in.
+    std::vector<Entry> drawList;
+    cairo_surface_t* wrapped = nullptr;
+    const void* wrappedData = nullptr;
+    int wrappedW = 0, wrappedH = 0;
+    cairo_surface_t* scratch = nullptr;
 
     ~Impl() {
         if (surface) cairo_surface_destroy(surface);
+        if (wrapped) cairo_surface_destroy(wrapped);
+        if (scratch) cairo_surface_destroy(scratch);
     }
 
     // The dirty pixels of this frame: everything, or the diff with the last frame and the forced
@@ -51,10 +73,14 @@ struct Renderer::Impl {
         cairo_region_t* region = cairo_region_create();
         cairo_rectangle_int_t all{0, 0, width, height};
         onTop = 0;
+        // Images that changed in part keep their entries' signatures: their changed pixels are
+        // dirty on their own.
+        const bool damaged = std::any_of(cur.begin(), cur.end(), [](const Entry& e) { return !e.damage.empty(); });
         if (fullDirty) {
             cairo_region_union_rectangle(region, &all);
             fullDirty = false;
-        } else if (forced.empty() && cur.size() > prev.size() && unchangedPrefix(prev, cur) == prev.size()) {
+        } else if (!damaged && forced.empty() && cur.size() > prev.size() &&
+                   unchangedPrefix(prev, cur) == prev.size()) {
             onTop = prev.size();
             for (std::size_t i = onTop; i < cur.size(); ++i) {
                 const IBox& b = cur[i].bounds;
@@ -66,6 +92,11 @@ struct Renderer::Impl {
             diffFrames(prev, cur, region);
             for (const IBox& b : forced) {
                 cairo_rectangle_int_t r{b.x0, b.y0, b.width(), b.height()};
+                cairo_region_union_rectangle(region, &r);
+            }
+            for (const Entry& e : cur) {
+                if (e.damage.empty()) continue;
+                cairo_rectangle_int_t r{e.damage.x0, e.damage.y0, e.damage.width(), e.damage.height()};
                 cairo_region_union_rectangle(region, &r);
             }
             cairo_region_intersect_rectangle(region, &all);
@@ -112,7 +143,10 @@ struct Renderer::Impl {
         builder.build(root, toPixels, {0, 0, width, height}, cur);
         for (Entry& e : cur) e.sig = signatureAt(e, 0, 0);
         std::size_t onTop = 0;
+        const bool whole = fullDirty;
         const std::vector<IBox> rects = dirtyBoxes(onTop);
+        if (whole) backdrop.reset();
+        else if (onTop == 0) onTop = backdrop.apply(surface, width, height, prev, cur, rects, background, builder, stats);
         composite(surface, cur, rects, background, builder, stats, onTop);
         dirty.clear();
         for (const IBox& r : rects) {
@@ -128,37 +162,105 @@ struct Renderer::Impl {
         lastRevision = displayRevision();
     }
 
-    // BitmapData::draw: the subtree through the matrix onto the image, source-over.
+    // BitmapData::draw: the subtree through the matrix onto the image, source-over. Vector content
+    // and text are drawn as paths, clipped to the image (see installBitmapDrawHook).
     void drawInto(BitmapData& target, const DisplayObject& root, const Matrix& m) {
         const int w = target.width(), h = target.height();
         if (w <= 0 || h <= 0 || !finite(m)) return;
-        cairo_surface_t* tmp = newSurface(CAIRO_FORMAT_ARGB32, w, h);
-        if (!tmp) return;
+        const auto start = std::chrono::steady_clock::now();
         ++builder.frame;
         const std::uint64_t layoutsBefore = text::stats().layoutsBuilt;
-        std::vector<Entry> list;
-        builder.build(root, m, {0, 0, w, h}, list);
-        cairo_t* cr = cairo_create(tmp);
-        for (Entry& e : list)
-            if (builder.realise(e)) drawEntry(cr, e, builder.bitmapSource());
-        cairo_destroy(cr);
-        cairo_surface_flush(tmp);
-        const unsigned char* data = cairo_image_surface_get_data(tmp);
-        const int stride = cairo_image_surface_get_stride(tmp);
-        auto& px = target.pixels();
-        const bool opaque = !target.transparent();
-        for (int y = 0; y < h; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
-            std::uint32_t* dst = px.data() + std::size_t(y) * w;
-            for (int x = 0; x < w; ++x) {
-                if (row[x] == 0) continue;  // untouched pixels keep their exact value
-                std::uint32_t v = sourceOver(unpremultiply(row[x]), dst[x]);
-                dst[x] = opaque ? (v | 0xFF000000) : v;
-            }
+        drawList.clear();
+        builder.cacheEnabled = false;
+        builder.build(root, m, {0, 0, w, h}, drawList);
+        builder.cacheEnabled = true;
+        IBox drawn;
+        for (const Entry& e : drawList) drawn = drawn.unite(e.bounds);
+        if (!drawn.empty()) {
+            if (!target.transparent()) drawOpaque(target, drawn);
+            else drawTransparent(target, drawn);
         }
-        cairo_surface_destroy(tmp);
+        drawList.clear();
         cache.trim(builder.frame);
         stats.layoutsBuilt += text::stats().layoutsBuilt - layoutsBefore;
+        BitmapDrawCounters& c = bitmapDrawCounters();
+        ++c.draws;
+        c.pixels += std::uint64_t(drawn.area());
+        c.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // The list's entries onto cr; a translucent one is clipped to its bounds, so that a shape of
+    // several parts is drawn through a group no larger than them.
+    void drawEntries(cairo_t* cr) {
+        for (Entry& e : drawList) {
+            if (!builder.realise(e)) continue;
+            const bool clip = e.alpha < 1;
+            if (clip) {
+                cairo_save(cr);
+                cairo_rectangle(cr, e.bounds.x0, e.bounds.y0, e.bounds.width(), e.bounds.height());
+                cairo_clip(cr);
+            }
+            drawEntry(cr, e, builder.bitmapSource());
+            if (clip) cairo_restore(cr);
+        }
+    }
+
+    // An opaque image's pixels are premultiplied already (alpha 255), and source-over onto them
+    // stays opaque: Cairo draws straight into them.
+    void drawOpaque(BitmapData& target, const IBox& drawn) {
+        const int w = target.width(), h = target.height();
+        void* data = target.pixels().data();
+        if (!wrapped || wrappedData != data || wrappedW != w || wrappedH != h) {
+            if (wrapped) cairo_surface_destroy(wrapped);
+            wrapped = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, w, h,
+                                                          w * 4);
+            if (cairo_surface_status(wrapped) != CAIRO_STATUS_SUCCESS) {
+                cairo_surface_destroy(wrapped);
+                wrapped = nullptr;
+                return;
+            }
+            wrappedData = data;
+            wrappedW = w;
+            wrappedH = h;
+        }
+        cairo_surface_mark_dirty(wrapped);  // the pixels were changed outside Cairo since the last draw
+        cairo_t* cr = cairo_create(wrapped);
+        cairo_rectangle(cr, drawn.x0, drawn.y0, drawn.width(), drawn.height());
+        cairo_clip(cr);
+        drawEntries(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(wrapped);
+    }
+
+    // A transparent image: the entries are drawn onto a cleared scratch surface (kept between
+    // draws), which then goes source-over onto the image's pixels where they drew.
+    void drawTransparent(BitmapData& target, const IBox& drawn) {
+        const int w = target.width(), h = target.height();
+        if (!scratch || cairo_image_surface_get_width(scratch) < w || cairo_image_surface_get_height(scratch) < h) {
+            if (scratch) cairo_surface_destroy(scratch);
+            scratch = newSurface(CAIRO_FORMAT_ARGB32, w, h);
+            if (!scratch) return;
+        }
+        cairo_t* cr = cairo_create(scratch);
+        cairo_rectangle(cr, drawn.x0, drawn.y0, drawn.width(), drawn.height());
+        cairo_clip(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        drawEntries(cr);
+        cairo_destroy(cr);
+        cairo_surface_flush(scratch);
+        const unsigned char* data = cairo_image_surface_get_data(scratch);
+        const int stride = cairo_image_surface_get_stride(scratch);
+        auto& px = target.pixels();
+        for (int y = drawn.y0; y < drawn.y1; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+            std::uint32_t* dst = px.data() + std::size_t(y) * w;
+            for (int x = drawn.x0; x < drawn.x1; ++x) {
+                if (row[x] == 0) continue;  // untouched pixels keep their exact value
+                dst[x] = sourceOver(unpremultiply(row[x]), dst[x]);
+            }
+        }
     }
 };
 
@@ -227,6 +329,8 @@ std::string Stats::toString() const {
            " rasterisations=" + std::to_string(rasterisations) + " groups=" + std::to_string(groupsRendered) +
            " pixelsComposited=" + std::to_string(pixelsComposited) + " dirtyPixels=" + std::to_string(dirtyPixels) +
            " layoutsBuilt=" + std::to_string(layoutsBuilt) + " objectsHidden=" + std::to_string(objectsHidden) +
+           " bitmapDraws=" + std::to_string(bitmapDraws) + " bitmapDrawPixels=" + std::to_string(bitmapDrawPixels) +
+           " bitmapDrawMs=" + std::to_string(bitmapDrawMs) +
            " cacheEntries=" + std::to_string(cacheEntries) +
            " cacheBytes=" + std::to_string(cacheBytes);
 }
@@ -246,19 +350,27 @@ void Renderer::clearCache() { impl_->cache.clear(); }
 
 Stats Renderer::stats() const {
     Stats s = impl_->stats;
+    const BitmapDrawCounters& now = bitmapDrawCounters();
+    const BitmapDrawCounters& before = impl_->drawsBefore;
+    s.bitmapDraws = now.draws - before.draws;
+    s.bitmapDrawPixels = now.pixels - before.pixels;
+    s.bitmapDrawMs = now.ms - before.ms;
     s.cacheEntries = impl_->cache.size();
     s.cacheBytes = impl_->cache.bytes();
     return s;
 }
 
-void Renderer::resetStats() { impl_->stats = Stats{}; }
+void Renderer::resetStats() {
+    impl_->stats = Stats{};
+    impl_->drawsBefore = bitmapDrawCounters();
+}
 
 std::vector<Renderer::Leaf> Renderer::frameLeaves() const {
     std::vector<Leaf> out;
     auto own = [](cairo_surface_t* s) { return std::shared_ptr<cairo_surface_t>(s, cairo_surface_destroy); };
     for (const Entry& e : impl_->prev) {
         if (e.skipped) continue;
-        if (e.kind == EntryKind::Blit) {
+        if (e.kind == EntryKind::Blit && !(e.paths && !e.raster)) {
             if (e.raster && e.raster->surface)
                 out.push_back({own(cairo_surface_reference(e.raster->surface)), e.m, e.alpha, e.nearest});
             continue;
@@ -276,13 +388,23 @@ std::vector<Renderer::Leaf> Renderer::frameLeaves() const {
     return out;
 }
 
+namespace {
+
+// Its own caches, apart from any window's renderer; never destroyed, so a draw made while other
+// statics are torn down still finds it.
+Renderer& bitmapDrawer() {
+    static Renderer* drawer = new Renderer();
+    return *drawer;
+}
+
+}  // namespace
+
 void Renderer::installBitmapDrawHook() {
     BitmapData::setDrawHook([](BitmapData& target, const DisplayObject& source, const Matrix& m) {
-        // Its own caches, apart from any window's renderer; never destroyed, so a draw made while
-        // other statics are torn down still finds it.
-        static Renderer* drawer = new Renderer();
-        drawer->impl_->drawInto(target, source, m);
+        bitmapDrawer().impl_->drawInto(target, source, m);
     });
 }
+
+Stats Renderer::bitmapDrawStats() { return bitmapDrawer().stats(); }
 
 }  // namespace rt::render

@@ -10,7 +10,11 @@
 // backdrop) is filled directly. The list is compared with the previous frame's (FrameDiff.h); only
 // the union of the pixel bounds of entries that were added, removed, moved or changed is cleared
 // and composited again, so an unchanged frame composites nothing, and a frame that only adds
-// entries on top draws just those. When nothing in the display changed since the last frame
+// entries on top draws just those. An image that changed in part (a brush stroke) is converted and
+// dirtied only where it changed. Entries at the bottom of the list that stay put under something
+// that changes every frame are composited once into a backdrop (Backdrop.h) that the dirty pixels
+// are copied from. A large raster mostly off the target is drawn as paths in the frame that first
+// shows it and made between frames (prepare) instead. When nothing in the display changed since the last frame
 // (rt::displayRevision()), the list is not even built again. Compositing (Compositor.h) skips what an opaque entry covers and
 // copies opaque rasters without blending. dirtyRects() tells the window host which parts of the
 // surface changed.
@@ -56,6 +60,11 @@ struct Stats {
     std::uint64_t dirtyPixels = 0;       // pixels cleared and redrawn
     std::uint64_t layoutsBuilt = 0;      // Pango layouts built while rendering (rt::text::stats())
     std::uint64_t objectsHidden = 0;     // entries in dirty pixels not drawn: an opaque entry covered them
+    // BitmapData::draw, done in the tick by whatever called it (the tooth-task zoom): the draws,
+    // the image pixels they drew over and the time they took. Counted for every renderer alike.
+    std::uint64_t bitmapDraws = 0;
+    std::uint64_t bitmapDrawPixels = 0;
+    double bitmapDrawMs = 0;
     std::size_t cacheEntries = 0;
     std::size_t cacheBytes = 0;
     // One line of name=value pairs, for --stats.
@@ -122,8 +131,14 @@ public:
     std::vector<Leaf> frameLeaves() const;
 
     // Makes BitmapData::draw(obj, matrix) render obj's subtree (without obj's own placement) through
-    // the matrix into the image, source-over its pixels. Uses a renderer of its own.
+    // the matrix into the image, source-over its pixels. Uses a renderer of its own, which draws
+    // vector content and text as paths straight into the image, clipped to it: a draw through a new
+    // matrix each time (the zoom's steps) would otherwise rasterise whole symbols at every new
+    // scale, mostly outside the image, for one use. An opaque image is drawn in place, with no
+    // conversion of its pixels.
     static void installBitmapDrawHook();
+    // The statistics of that renderer since the start (its cache, what it rasterised).
+    static Stats bitmapDrawStats();
 
 private:
     struct Impl;

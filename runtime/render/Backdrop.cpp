@@ -1,0 +1,143 @@
+#include "runtime/render/Backdrop.h"
+
+#include <cairo.h>
+
+#include "runtime/render/Compositor.h"
+#include "runtime/render/FrameDiff.h"
+#include "runtime/render/Hash.h"
+
+namespace rt::render {
+namespace {
+
+constexpr int kMaxRects = 32;
+constexpr int kMaxIdleFrames = 120;  // frames drawn without it before its pixels are freed
+
+long long overlap(const std::vector<IBox>& rects, const IBox& b) {
+    long long total = 0;
+    for (const IBox& r : rects) total += r.intersect(b).area();
+    return total;
+}
+
+void addRects(cairo_t* cr, const std::vector<IBox>& rects) {
+    for (const IBox& r : rects) cairo_rectangle(cr, r.x0, r.y0, r.width(), r.height());
+}
+
+}  // namespace
+
+Backdrop::~Backdrop() { release(); }
+
+void Backdrop::release() {
+    if (surface_) cairo_surface_destroy(surface_);
+    if (valid_) cairo_region_destroy(valid_);
+    surface_ = nullptr;
+    valid_ = nullptr;
+    count_ = 0;
+    sig_ = 0;
+}
+
+void Backdrop::reset() {
+    count_ = 0;
+    sig_ = 0;
+    lastPrefix_ = 0;
+    if (valid_) {
+        cairo_region_destroy(valid_);
+        valid_ = cairo_region_create();
+    }
+}
+
+std::size_t Backdrop::bytes() const { return surface_ ? std::size_t(width_) * std::size_t(height_) * 4 : 0; }
+
+std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::vector<Entry>& prev,
+                            std::vector<Entry>& cur, const std::vector<IBox>& rects, std::uint32_t background,
+                            DrawListBuilder& builder, Stats& stats) {
+    // The unchanged bottom: entries equal to the last frame's, up to the first image that changed.
+    std::size_t k = unchangedPrefix(prev, cur);
+    for (std::size_t i = 0; i < k; ++i)
+        if (!cur[i].damage.empty()) k = i;
+    const bool stable = k == lastPrefix_;
+    lastPrefix_ = k;
+    long long dirty = 0, below = 0;
+    for (const IBox& r : rects) dirty += r.area();
+    for (std::size_t i = 0; i < k; ++i) below += overlap(rects, cur[i].bounds);
+    // Worth it when the unchanged entries lie more than once over the dirty pixels, and the
+    // bottom has stayed put since the last frame (a bottom that moves every frame would only be
+    // composited twice).
+    if (k == 0 || !stable || dirty == 0 || below < 2 * dirty) {
+        if (surface_ && ++idleFrames_ > kMaxIdleFrames) release();
+        return 0;
+    }
+    idleFrames_ = 0;
+    Hasher sig;
+    for (std::size_t i = 0; i < k; ++i) {
+        const Entry& e = cur[i];
+        sig.add(e.id).add(std::uint64_t(e.sub)).add(e.sig).add(e.bounds.x0).add(e.bounds.y0).add(e.bounds.x1).add(
+            e.bounds.y1);
+    }
+    if (!surface_ || width_ != w || height_ != h) {
+        release();
+        surface_ = newSurface(CAIRO_FORMAT_ARGB32, w, h);
+        if (!surface_) return 0;
+        valid_ = cairo_region_create();
+        width_ = w;
+        height_ = h;
+    }
+    if (count_ != k || sig_ != sig.value()) {
+        count_ = k;
+        sig_ = sig.value();
+        cairo_region_destroy(valid_);
+        valid_ = cairo_region_create();
+    }
+    // What of the dirty pixels the backdrop does not hold yet: the bottom entries composited there.
+    cairo_region_t* missing = cairo_region_create();
+    for (const IBox& r : rects) {
+        cairo_rectangle_int_t c{r.x0, r.y0, r.width(), r.height()};
+        cairo_region_union_rectangle(missing, &c);
+    }
+    cairo_region_subtract(missing, valid_);
+    if (!cairo_region_is_empty(missing)) {
+        // Rasters not made yet may be hidden under what lies above (a fade cover): the frame is
+        // composited as usual, which leaves them out, and the backdrop is made once they exist.
+        cairo_rectangle_int_t ext;
+        cairo_region_get_extents(missing, &ext);
+        const IBox extent{ext.x, ext.y, ext.x + ext.width, ext.y + ext.height};
+        for (std::size_t i = 0; i < k; ++i) {
+            const Entry& e = cur[i];
+            if (e.kind == EntryKind::Blit && !e.raster && !e.bounds.intersect(extent).empty()) {
+                cairo_region_destroy(missing);
+                lastPrefix_ = 0;  // and counts as a new bottom next frame
+                return 0;
+            }
+        }
+        std::vector<IBox> todo;
+        const int n = cairo_region_num_rectangles(missing);
+        if (n > kMaxRects) {
+            cairo_rectangle_int_t ext;
+            cairo_region_get_extents(missing, &ext);
+            todo.push_back({ext.x, ext.y, ext.x + ext.width, ext.y + ext.height});
+        } else {
+            for (int i = 0; i < n; ++i) {
+                cairo_rectangle_int_t c;
+                cairo_region_get_rectangle(missing, i, &c);
+                todo.push_back({c.x, c.y, c.x + c.width, c.y + c.height});
+            }
+        }
+        std::vector<Entry> bottom(cur.begin(), cur.begin() + std::ptrdiff_t(k));
+        composite(surface_, bottom, todo, background, builder, stats);
+        for (const IBox& r : todo) {
+            cairo_rectangle_int_t c{r.x0, r.y0, r.width(), r.height()};
+            cairo_region_union_rectangle(valid_, &c);
+        }
+    }
+    cairo_region_destroy(missing);
+    cairo_t* cr = cairo_create(target);
+    addRects(cr, rects);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, surface_, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    stats.pixelsComposited += std::uint64_t(dirty);
+    return k;
+}
+
+}  // namespace rt::render

@@ -1,0 +1,47 @@
+#pragma once
+// The composite of a frame's unchanged bottom entries, kept between frames: when a small part of
+// the screen changes every frame above layers that do not (a task panel's pulsing rings, a brush
+// stroke over the tooth and the mouth), those layers are composited once into the backdrop and
+// each frame's dirty pixels start as a copy of it; only the entries from the first changed one up
+// are composited on top. Internal to runtime/render.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "runtime/render/DrawList.h"
+
+typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_region cairo_region_t;
+
+namespace rt::render {
+
+class Backdrop {
+public:
+    Backdrop() = default;
+    ~Backdrop();
+    Backdrop(const Backdrop&) = delete;
+    Backdrop& operator=(const Backdrop&) = delete;
+
+    // For a frame that redraws rects of a target of w x h (cleared to background under the list):
+    // when worth it, fills rects of the target with the composite of cur's first k entries (the
+    // ones unchanged since prev, the same k as the frame before) and returns k, so that only
+    // cur[k..] is composited over them; 0 when the frame is composited as usual.
+    std::size_t apply(cairo_surface_t* target, int w, int h, const std::vector<Entry>& prev, std::vector<Entry>& cur,
+                      const std::vector<IBox>& rects, std::uint32_t background, DrawListBuilder& builder,
+                      Stats& stats);
+    // Forgets what it holds (the target was resized or recoloured).
+    void reset();
+    std::size_t bytes() const;
+
+private:
+    void release();
+    cairo_surface_t* surface_ = nullptr;
+    cairo_region_t* valid_ = nullptr;  // pixels holding the composite of the first count_ entries
+    int width_ = 0, height_ = 0;
+    std::size_t count_ = 0;
+    std::uint64_t sig_ = 0;
+    std::size_t lastPrefix_ = 0;
+    int idleFrames_ = 0;
+};
+
+}  // namespace rt::render

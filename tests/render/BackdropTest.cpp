@@ -1,0 +1,78 @@
+// Layers that stay put under something that changes every frame (a task panel's pulsing rings)
+// are composited once: later frames copy them from the renderer's backdrop and composite only
+// what lies above, with the same pixels as a frame drawn from scratch.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <memory>
+#include <vector>
+
+#include "runtime/display/Shape.h"
+#include "runtime/display/Stage.h"
+#include "runtime/render/Renderer.h"
+
+namespace {
+
+using namespace rt;
+using render::Renderer;
+
+std::vector<unsigned char> bytesOf(const Renderer& r) {
+    cairo_surface_t* s = r.surface();
+    cairo_surface_flush(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    return {d, d + std::size_t(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s)};
+}
+
+std::shared_ptr<Shape> disc(double x, double y, double r, std::uint32_t color, double alpha) {
+    auto s = std::make_shared<Shape>();
+    s->graphics().beginFill(color, alpha);
+    s->graphics().drawCircle(0, 0, r);
+    s->setX(x);
+    s->setY(y);
+    return s;
+}
+
+TEST(Backdrop, StillLayersUnderAPulseAreCompositedOnce) {
+    struct Case {
+        const char* name;
+        bool changeBelow;  // a still layer changes too, half way
+    };
+    for (const Case c : {Case{"pulse only", false}, Case{"a layer below changes", true}}) {
+        SCOPED_TRACE(c.name);
+        auto stage = std::make_shared<Stage>(400, 300);
+        std::vector<std::shared_ptr<Shape>> layers;
+        for (int i = 0; i < 7; ++i) {
+            layers.push_back(disc(200 + 3 * i, 150, 190 - 10 * i, 0x204060 + 0x1F1207 * i, 0.6));
+            stage->addChild(layers.back());
+        }
+        auto ring = disc(200, 150, 30, 0xFFD400, 0.8);
+        stage->addChild(ring);
+        auto top = disc(210, 160, 12, 0x3CC65A, 1);  // unchanged, above the ring
+        stage->addChild(top);
+        Renderer r(400, 300);
+        r.render(*stage);
+        std::uint64_t lastPixels = 0;
+        for (int f = 1; f <= 8; ++f) {
+            ring->setScaleX(1 + 0.05 * f);
+            ring->setScaleY(1 + 0.05 * f);
+            if (c.changeBelow && f == 5) layers[2]->setX(layers[2]->x() + 1);
+            r.resetStats();
+            r.render(*stage);
+            const render::Stats st = r.stats();
+            Renderer fresh(400, 300);
+            fresh.render(*stage);
+            ASSERT_TRUE(bytesOf(fresh) == bytesOf(r)) << "frame " << f;
+            lastPixels = st.pixelsComposited;
+            // Frame 2 builds the backdrop; after a change below, the next frames composite as usual
+            // until the bottom has stayed put for two frames, then build it again once.
+            if (f >= 3 && !(c.changeBelow && f >= 5 && f <= 7)) {
+                // The copy of the backdrop, the ring and the disc above it; not the seven below.
+                EXPECT_LE(st.pixelsComposited, 3 * st.dirtyPixels) << "frame " << f << ": " << st.toString();
+            }
+        }
+        EXPECT_GT(lastPixels, 0u);
+    }
+}
+
+}  // namespace

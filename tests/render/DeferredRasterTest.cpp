@@ -1,0 +1,85 @@
+// Content whose raster would be large and mostly off the target (the whole mouth at full scale,
+// of which the window shows a tooth) is drawn as paths in the frame that first shows it; the
+// raster is made between frames (prepare), or else a few frames later, and taking it into use
+// redraws nothing.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <memory>
+#include <vector>
+
+#include "runtime/display/Shape.h"
+#include "runtime/display/Stage.h"
+#include "runtime/render/Renderer.h"
+
+namespace {
+
+using namespace rt;
+using render::Renderer;
+
+std::shared_ptr<Shape> roundRect(double x, double y, double w, double h, std::uint32_t color) {
+    auto s = std::make_shared<Shape>();
+    s->graphics().lineStyle(6, 0x2B2B3A);
+    s->graphics().beginFill(color, 0.9);
+    s->graphics().drawRoundRect(0, 0, w, h, 80);
+    s->setX(x);
+    s->setY(y);
+    return s;
+}
+
+int worstChannel(const Renderer& a, const Renderer& b) {
+    cairo_surface_flush(a.surface());
+    cairo_surface_flush(b.surface());
+    const unsigned char* pa = cairo_image_surface_get_data(a.surface());
+    const unsigned char* pb = cairo_image_surface_get_data(b.surface());
+    const std::size_t n = std::size_t(cairo_image_surface_get_stride(a.surface())) * a.height();
+    int worst = 0;
+    for (std::size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(int(pa[i]) - int(pb[i])));
+    return worst;
+}
+
+TEST(DeferredRaster, ALargeMostlyHiddenRasterIsMadeBetweenFrames) {
+    for (bool idleTime : {true, false}) {
+        SCOPED_TRACE(idleTime ? "with idle time between frames" : "without");
+        auto stage = std::make_shared<Stage>(400, 300);
+        auto big = roundRect(-1500, -1100, 3000, 2000, 0xF7A1B5);  // 3000 x 2000, 400 x 300 of it shown
+        stage->addChild(big);
+        auto small = roundRect(20, 20, 40, 30, 0x3C8CE7);
+        stage->addChild(small);
+        Renderer r(400, 300);
+        r.resetStats();
+        r.render(*stage);
+        EXPECT_EQ(r.stats().rasterisations, 1u) << "only the small shape's raster";
+        Renderer reference(400, 300);  // drawn again from its rasters
+        reference.render(*stage);
+        reference.prepare(1000);
+        reference.invalidate();
+        reference.resetStats();
+        reference.render(*stage);
+        EXPECT_EQ(reference.stats().rasterisations, 0u);
+        EXPECT_LE(worstChannel(r, reference), 40) << "paths look as the raster does, edges aside";
+        if (idleTime) EXPECT_FALSE(r.prepare(1000)) << "everything left was made";
+        // Later frames that change something elsewhere blit the big one once it is made: at once
+        // with idle time, else after a few more frames of paths. Neither redraws it.
+        int madeAt = -1;
+        for (int f = 1; f <= 12 && madeAt < 0; ++f) {
+            small->setX(20 + f);
+            r.resetStats();
+            r.render(*stage);
+            if (r.stats().rasterisations > 0 || r.stats().cacheHits >= 2) madeAt = f;
+            double area = 0;
+            for (const Rect& d : r.dirtyRects()) area += d.width * d.height;
+            EXPECT_LT(area, 100 * 60) << "frame " << f << ": only around the small shape";
+        }
+        if (idleTime) EXPECT_EQ(madeAt, 1);
+        else EXPECT_TRUE(madeAt > 1 && madeAt <= 10) << madeAt;
+        small->setX(60);
+        r.resetStats();
+        r.render(*stage);
+        EXPECT_EQ(r.stats().rasterisations, 0u);
+        EXPECT_GE(r.stats().cacheHits, 2u);
+    }
+}
+
+}  // namespace
