@@ -8,12 +8,8 @@
 #include <string>
 
 #include "game/steps/BaseGameStep.h"
+#include "game/webgame/common/DragList.h"
 #include "game/webgame/utils/EventMap.h"
-#include "runtime/core/Timer.h"
-
-namespace rt {
-class Stage;
-}
 
 namespace game::steps {
 
@@ -29,34 +25,32 @@ public:
     static constexpr double LEFT_X = 495;
     static constexpr double RIGHT_X = -650;
 
-    double scrollSpeed4 = 0;
-    double scrollDeceleration4 = 10;
-    double maxSpeed4 = 100;
-    bool scrollMode4 = false;
-    double deltaX4 = 0;
-    double startScrollX4 = 0;
-    double leftX4 = LEFT_X;
-    double rightX4 = RIGHT_X;
+    // The patients' strip: dragged on x between RIGHT_X and LEFT_X, pushed by the arrows.
+    webgame::DragList& list() { return list_; }
 
 private:
-    void onPress(rt::Event& e);
-    void onMove(rt::Event& e);
-    void onRelease(rt::Event& e);
-    void onFrame();
-    void arrowPress(double speed);
+    void showArrows();
     void backPress();
-    void tapPatient(rt::Event& e);
-    double clampX(double x) const;
-    void dropPointerListeners();
+    void tapPatient(rt::DisplayObject* target);
 
     webgame::EventMap eventMap_;
-    std::shared_ptr<rt::Timer> timerToCheckTap4;
+    webgame::DragList list_{{.vertical = false, .lower = RIGHT_X, .upper = LEFT_X}};
     std::shared_ptr<rt::MovieClip> m_stepMC;
     std::shared_ptr<rt::DisplayObjectContainer> chars_;
     std::shared_ptr<rt::DisplayObject> left_, right_, back_;
-    rt::ListenerId pressId_ = 0, frameId_ = 0, leftId_ = 0, rightId_ = 0, backId_ = 0;
-    rt::ListenerId moveId_ = 0, upId_ = 0;
-    rt::Stage* upStage_ = nullptr;
+    rt::ListenerId frameId_ = 0, backId_ = 0;
+
+public:
+    // The gallery's state under the step's own names; the list (declared above, so made first)
+    // holds it.
+    static constexpr double leftX4 = LEFT_X, rightX4 = RIGHT_X;
+    double& scrollSpeed4 = list_.scrollSpeed;
+    double& scrollDeceleration4 = list_.scrollDeceleration;
+    double& maxSpeed4 = list_.maxSpeed;
+    bool& scrollMode4 = list_.scrollMode;
+    double& deltaX4 = list_.deltaX;
+    double& startScrollX4 = list_.startScrollX;
+    const rt::Timer& timerToCheckTap4() const { return list_.tapTimer(); }
 };
 
 }  // namespace game::steps

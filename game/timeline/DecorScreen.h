@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "game/steps/Hook.h"
 #include "game/timeline/DecorList.h"
 #include "game/timeline/NamedParts.h"
+#include "game/webgame/common/Hook.h"
 #include "runtime/display/MovieClip.h"
 
 namespace game::timeline {
@@ -66,7 +66,7 @@ private:
     NamedParts parts_;
     bool disposed_ = false;
     DecorList colours_, designs_;
-    steps::Hook tool1Press_, tool2Press_, moveHook_, upHook_, doneHook_, leaveHook_;
+    webgame::Hook tool1Press_, tool2Press_, moveHook_, upHook_, doneHook_, leaveHook_;
     std::weak_ptr<rt::DisplayObject> dummy_;
 };
 

@@ -49,7 +49,7 @@ protected:
         std::vector<double> xs;
         for (int i = 0; i < 60 && g.scrollSpeed != 0; ++i) {
             runFrames(1);
-            xs.push_back(g.x());
+            xs.push_back(g.position());
         }
         return xs;
     }
@@ -138,17 +138,17 @@ TEST_F(Decoration, TheTapRule) {
 
 TEST_F(Decoration, DragGlideClampsAndArrows) {
     auto& designs = step()->designs();
-    EXPECT_EQ(designs.x(), 948);
+    EXPECT_EQ(designs.position(), 948);
     // A move of 150 units: the glide goes 100 a frame while the speed falls by 20 (150, 130,
     // 110), then by the speed itself while it falls by 10.
     const double row = designRow();
     press(driver(), {1200, row});
     moveTo(driver(), {1050, row});
-    EXPECT_EQ(designs.x(), 798);
+    EXPECT_EQ(designs.position(), 798);
     EXPECT_EQ(designs.scrollSpeed, -150);
-    std::vector<double> xs{designs.x()};
+    std::vector<double> xs{designs.position()};
     release(driver(), {1050, row});
-    xs.push_back(designs.x());
+    xs.push_back(designs.position());
     for (double x : glide(designs)) xs.push_back(x);
     std::vector<double> steps;
     for (size_t i = 1; i < xs.size(); ++i) steps.push_back(xs[i] - xs[i - 1]);
@@ -160,11 +160,11 @@ TEST_F(Decoration, DragGlideClampsAndArrows) {
     press(driver(), {520, row});
     moveTo(driver(), {900, row});
     moveTo(driver(), {1255, row});
-    EXPECT_EQ(designs.x(), 948);
+    EXPECT_EQ(designs.position(), 948);
     EXPECT_TRUE(designs.scrollMode) << "the drag was followed";
     release(driver(), {1255, row});
     glide(designs);
-    EXPECT_EQ(designs.x(), 948);
+    EXPECT_EQ(designs.position(), 948);
 
     // The arrows: 266 units (designs) and 259 (colours) in seven frames, less at a bound.
     struct Arrow {
@@ -178,16 +178,16 @@ TEST_F(Decoration, DragGlideClampsAndArrows) {
     };
     for (const Arrow& a : arrows) {
         SCOPED_TRACE(std::string(a.path) + " from " + std::to_string(a.start));
-        EXPECT_EQ(a.gallery->x(), a.start);
+        EXPECT_EQ(a.gallery->position(), a.start);
         ASSERT_TRUE(driver().tap("main.#0." + std::string(a.path)));
         int moving = 0;
-        double last = a.gallery->x();
+        double last = a.gallery->position();
         for (int i = 0; i < 20; ++i) {
             runFrames(1);
-            if (a.gallery->x() != last) ++moving;
-            last = a.gallery->x();
+            if (a.gallery->position() != last) ++moving;
+            last = a.gallery->position();
         }
-        EXPECT_EQ(a.gallery->x(), a.start + a.travel);
+        EXPECT_EQ(a.gallery->position(), a.start + a.travel);
         if (a.travel != 0) {
             EXPECT_LE(moving, 7);
         }
@@ -197,7 +197,7 @@ TEST_F(Decoration, DragGlideClampsAndArrows) {
         ASSERT_TRUE(driver().tap("main.#0.stepMC.right_b"));
         runFrames(8);
     }
-    EXPECT_EQ(designs.x(), -116);
+    EXPECT_EQ(designs.position(), -116);
     EXPECT_TRUE(shown("stepMC.desings.p60"));
 }
 
@@ -331,7 +331,7 @@ TEST_F(Decoration, ADisposedStepsTimersAndHandlersReachNothing) {
     EXPECT_TRUE(old->disposed());
     runMs(400);
     EXPECT_FALSE(old->resetWired());
-    EXPECT_FALSE(old->colors().timerToCheckTap->running());
+    EXPECT_FALSE(old->colors().tapTimer().running());
     release(driver(), {600, 300});
     EXPECT_EQ(stepClass(), "EndStep");
 }

@@ -31,7 +31,7 @@ protected:
     // Runs frames until the gallery stops gliding; the x after every frame.
     std::vector<double> glide() {
         std::vector<double> xs;
-        for (int i = 0; i < 60 && gallery()->scrollSpeed4 != 0; ++i) {
+        for (int i = 0; i < 60 && gallery()->list().scrollSpeed != 0; ++i) {
             runFrames(1);
             xs.push_back(galleryX());
         }
@@ -58,7 +58,7 @@ TEST_F(Gallery, OneArrowPressCrossesTheWholeTravel) {
     const std::vector<double> expected = {395, 295, 195, 95, -5, -105, -205, -305, -395, -475, -545,
                                           -605, -650, -650, -650, -650, -650};
     EXPECT_EQ(xs, expected);
-    EXPECT_EQ(gallery()->scrollSpeed4, 0);
+    EXPECT_EQ(gallery()->list().scrollSpeed, 0);
     EXPECT_TRUE(shown("stepMC.left_mc"));
     EXPECT_FALSE(shown("stepMC.right_mc"));
 
@@ -84,7 +84,7 @@ TEST_F(Gallery, ADragFollowsThePointerAndGlidesOnFromItsLastMove) {
     glide();
     driver().dragFromTo({600, kRowY}, {900, kRowY}, 5);
     EXPECT_EQ(galleryX(), LevelSelect::LEFT_X);
-    EXPECT_EQ(gallery()->scrollSpeed4, 0);
+    EXPECT_EQ(gallery()->list().scrollSpeed, 0);
     runFrames(3);
     EXPECT_EQ(galleryX(), LevelSelect::LEFT_X);
 }
