@@ -12,6 +12,7 @@
 #include "runtime/core/Log.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/TextField.h"
+#include "support/Fixtures.h"
 
 using namespace rt;
 using rt::art::ArtError;
@@ -340,9 +341,8 @@ TEST(LibraryErrors, PlacementCyclesAcrossFilesAndDeepChains) {
 // Files of the art folder that are not what they are named: each is an error naming the file.
 TEST(LibraryErrors, ArtFolderEntriesThatAreNotCatalogues) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "dentist-art-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    const fs::path dir = testsupport::makeTempDir("dentist-art");
+    ASSERT_FALSE(dir.empty());
     auto write = [](const fs::path& p, const std::string& text) { std::ofstream(p) << text; };
     const struct {
         const char* what;
@@ -375,9 +375,8 @@ TEST(LibraryErrors, ArtFolderEntriesThatAreNotCatalogues) {
 // order, as if they were loaded one by one; a folder without faults gets every file's symbols.
 TEST(LibraryErrors, AFolderReportsItsFirstFaultInNameOrder) {
     namespace fs = std::filesystem;
-    std::string pattern = (fs::temp_directory_path() / "dentist-art-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    const fs::path dir = testsupport::makeTempDir("dentist-art");
+    ASSERT_FALSE(dir.empty());
     auto write = [&](const char* name, const std::string& text) { std::ofstream(dir / name) << text; };
     write("a.json", R"({"frameRate": 24, "symbols": {"A": {"size": [1, 1], "frames": 1, "items": [{"symbol": "D"}]}}})");
     write("b.json", R"({"symbols": {"A": {"size": [1, 1], "frames": 1}}})");

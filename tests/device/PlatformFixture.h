@@ -21,6 +21,7 @@
 #include "runtime/services/Services.h"
 #include "runtime/storage/SharedObject.h"
 #include "runtime/storage/Storage.h"
+#include "support/Fixtures.h"
 
 namespace rt::test {
 
@@ -31,9 +32,8 @@ protected:
     void SetUp() override {
         // The runtime names no app: the tests run it as this one.
         device::setAppInfo({"air.com.orvandi.toothclinic", "1.0.0", "Tooth Clinic", "1000000001", "dentist"});
-        std::string pattern = (fs::temp_directory_path() / "dentist-platform-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
+        base_ = testsupport::makeTempDir("dentist-platform");
+        ASSERT_FALSE(base_.empty());
         storage::setDataDir(base_ / "data");
         storage::resetForTests();
         start();

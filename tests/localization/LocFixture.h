@@ -21,6 +21,7 @@
 #include "runtime/display/TextField.h"
 #include "runtime/storage/SharedObject.h"
 #include "runtime/storage/Storage.h"
+#include "support/Fixtures.h"
 
 namespace loctest {
 
@@ -39,9 +40,8 @@ inline void writeFile(const fs::path& p, const std::string& content) {
 class LocTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "dentist-loc-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
+        base_ = testsupport::makeTempDir("dentist-loc");
+        ASSERT_FALSE(base_.empty());
         rt::storage::setDataDir(base_ / "data");
         rt::storage::resetForTests();
         rt::device::setLanguage("en-US");

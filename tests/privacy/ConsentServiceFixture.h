@@ -2,15 +2,14 @@
 // The whole game started headless against a consent service on loopback: the service's address is
 // set before the start and cleared after the test, and frames run with a short real pause so the
 // loopback answers come in.
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "game/privacy/ConsentReport.h"
 #include "shell/ShellFixture.h"
+#include "support/Fixtures.h"
 
 namespace privacytest {
 
@@ -33,12 +32,7 @@ protected:
         start();
     }
     bool waitFor(const std::function<bool()>& pred, int frames = 200) {
-        for (int i = 0; i < frames; ++i) {
-            if (pred()) return true;
-            runFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return pred();
+        return testsupport::waitFor(pred, [this] { runFrames(1); }, frames);
     }
 };
 

@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "game/privacy/CtrlEU.h"
 #include "game/privacy/ConsentReport.h"
@@ -24,6 +22,7 @@
 #include "runtime/storage/SharedObject.h"
 #include "runtime/storage/Storage.h"
 #include "shell/ShellFixture.h"
+#include "support/Fixtures.h"
 
 namespace privacytest {
 
@@ -33,9 +32,8 @@ using game::privacy::CtrlEU;
 class PrivacyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "dentist-privacy-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
+        base_ = testsupport::makeTempDir("dentist-privacy");
+        ASSERT_FALSE(base_.empty());
         rt::storage::setDataDir(base_ / "data");
         rt::storage::resetForTests();
         shelltest::loadArtOnce();
@@ -82,12 +80,7 @@ protected:
 
     // Runs frames until pred holds, sleeping a little between them so loopback answers arrive.
     bool waitFor(const std::function<bool()>& pred, int frames = 300) {
-        for (int i = 0; i < frames; ++i) {
-            if (pred()) return true;
-            driver_->runFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return pred();
+        return testsupport::waitFor(pred, [this] { driver_->runFrames(1); }, frames);
     }
 
     bool tap(const std::string& path) {

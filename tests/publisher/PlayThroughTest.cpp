@@ -2,14 +2,13 @@
 // true on a first start, false on the next), the leave dialog's banner with its games (one impression
 // a game, a tapped icon's click report) and its campaign request, an impression from the more-games
 // button, the facade's interstitial until its close button; and the default build, offline.
-#include <chrono>
-#include <thread>
 
 #include "game/privacy/AdvertConsent.h"
 #include "game/privacy/BootUp.h"
 #include "game/publisher/construct/Frame1.h"
 #include "publisher/PublisherFixture.h"
 #include "shell/ShellFixture.h"
+#include "support/Fixtures.h"
 
 namespace publishertest {
 namespace {
@@ -34,12 +33,7 @@ protected:
     }
     // Frames with a short real pause between them, so loopback answers come in.
     bool waitFor(const std::function<bool()>& pred, int frames = 300) {
-        for (int i = 0; i < frames; ++i) {
-            if (pred()) return true;
-            runFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return pred();
+        return testsupport::waitFor(pred, [this] { runFrames(1); }, frames);
     }
     // The driver's path of a shown object: "stage." and the names down to it.
     static std::string pathOf(const rt::DisplayObject& object) {

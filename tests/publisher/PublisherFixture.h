@@ -30,6 +30,7 @@
 #include "runtime/services/Services.h"
 #include "runtime/storage/SharedObject.h"
 #include "runtime/storage/Storage.h"
+#include "support/Fixtures.h"
 #include "support/PublisherService.h"
 
 namespace publishertest {
@@ -49,9 +50,8 @@ inline AdvertConsent::Rights allRights() { return {true, true, true, true}; }
 class PublisherTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "dentist-publisher-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
+        base_ = testsupport::makeTempDir("dentist-publisher");
+        ASSERT_FALSE(base_.empty());
         rt::storage::setDataDir(base_ / "data");
         rt::storage::resetForTests();
         rt::services::resetForTests();

@@ -6,9 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <chrono>
 #include <memory>
-#include <thread>
 #include <optional>
 #include <string>
 
@@ -27,6 +25,7 @@
 #include "runtime/storage/Folders.h"
 #include "runtime/storage/SharedObject.h"
 #include "runtime/storage/Storage.h"
+#include "support/Fixtures.h"
 
 namespace pubtest {
 
@@ -43,9 +42,8 @@ inline std::vector<std::uint8_t> picturePNG(int side, std::uint32_t argb, bool t
 class PublisherViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "dentist-pub-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
+        base_ = testsupport::makeTempDir("dentist-pub");
+        ASSERT_FALSE(base_.empty());
         rt::storage::setDataDir(base_ / "data");
         rt::storage::resetForTests();
         loadArtOnce();
@@ -79,12 +77,7 @@ protected:
     // Waits for a loopback answer: frames with a short real pause each, so that a busy machine's
     // slow answer still comes within the frames counted (the loopback server answers in real time).
     bool waitFor(const std::function<bool()>& pred, int maxFrames) {
-        for (int i = 0; i < maxFrames; ++i) {
-            if (pred()) return true;
-            runFrames(1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return pred();
+        return testsupport::waitFor(pred, [this] { runFrames(1); }, maxFrames, 5);
     }
     void pointer(rt::host::PointerInput::Kind kind, double x, double y) {
         host_->player().queuePointer({kind, x, y});

@@ -41,6 +41,7 @@
 #include "runtime/storage/SharedObject.h"
 #include "runtime/storage/Storage.h"
 #include "runtime/tween/Tween.h"
+#include "support/Fixtures.h"
 
 namespace shelltest {
 
@@ -85,9 +86,8 @@ inline game::AdUnitIds testAdUnits() {
 class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "dentist-shell-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
+        base_ = testsupport::makeTempDir("dentist-shell");
+        ASSERT_FALSE(base_.empty());
         rt::storage::setDataDir(base_ / "data");
         rt::storage::resetForTests();
         loadArtOnce();

@@ -14,6 +14,7 @@
 
 #include "runtime/core/Log.h"
 #include "runtime/storage/Storage.h"
+#include "support/Fixtures.h"
 
 namespace rt::storage::test {
 
@@ -34,9 +35,8 @@ inline std::string readRaw(const fs::path& p) {
 class StorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "dentist-storage-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        base_ = pattern;
+        base_ = testsupport::makeTempDir("dentist-storage");
+        ASSERT_FALSE(base_.empty());
         data_ = base_ / "data";
         outside_ = base_ / "outside";
         fs::create_directories(data_);

@@ -23,6 +23,7 @@
 #include "runtime/render/Renderer.h"
 #include "runtime/storage/Storage.h"
 #include "runtime/tween/Tween.h"
+#include "support/Fixtures.h"
 
 namespace webgame_test {
 
@@ -46,9 +47,8 @@ protected:
         loadFrameworkArt();
         host.player().stage().setFrameRate(rt::art::Library::instance().frameRate());
         ASSERT_EQ(rt::media::Audio::init(rt::media::Backend::Silent), rt::media::Backend::Silent);
-        std::string pattern = (fs::temp_directory_path() / "dentist-webgame-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dataDir = pattern;
+        dataDir = testsupport::makeTempDir("dentist-webgame");
+        ASSERT_FALSE(dataDir.empty());
         rt::storage::setDataDir(dataDir);
         rt::storage::resetForTests();
         rt::tween::Tween::killAll();
