@@ -219,6 +219,11 @@ void AdMobAsV3::onActivate() {
     dispatchEvent(rt::Event(ACTIVATE_ON));
 }
 
+void AdMobAsV3::reloadAfterRegain() {
+    loadInterstitialAd(false, 0, true);
+    rewardVideoLoadNewOne();
+}
+
 void AdMobAsV3::dropRequest() {
     adLog("switched off: the request is answered at the next activation");
     droppedRequest_ = true;

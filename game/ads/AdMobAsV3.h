@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "game/privacy/ServiceLinks.h"
 #include "runtime/core/EventDispatcher.h"
 #include "runtime/core/Scheduler.h"
 #include "runtime/core/Timer.h"
@@ -23,7 +24,7 @@
 
 namespace game::ads {
 
-class AdMobAsV3 : public rt::EventDispatcher {
+class AdMobAsV3 : public rt::EventDispatcher, public privacy::ReloadableAds {
 public:
     // --- Events, each named as its constant ---
     static constexpr const char* DESTROY_BANNER = "DESTROY_BANNER";
@@ -43,7 +44,7 @@ public:
     static constexpr const char* REWARDED_INT_OPENED = "REWARDED_INT_OPENED";
     static constexpr const char* REWARDED_INT_FAILED_LOAD = "REWARDED_INT_FAILED_LOAD";
     // Dispatched at the end of every activation notice, after a running wait has been cut.
-    static constexpr const char* ACTIVATE_ON = "ACTIVATE_ON";
+    static constexpr const char* ACTIVATE_ON = privacy::ReloadableAds::ACTIVATE_ON;
 
     static constexpr const char* OVERLAY_NAME = "loadingMessageAd";
     // The qualified name under which the no-connection dialog answers the optional-class test.
@@ -118,6 +119,12 @@ public:
     // The rating in effect after a request: the consent rating when one of "G", "PG", "T", "MA"
     // (any case), "G" for any other text, the previous one when the consent gives none.
     static std::string nextContentRating(const std::string& previous, const std::string& consentRating);
+
+    // --- What the network watcher reloads (ReloadableAds) ---
+    bool inBackground() const override { return deactivateMode; }
+    rt::EventDispatcher& activationNotices() override { return *this; }
+    // An interstitial preloaded, then a rewarded ad.
+    void reloadAfterRegain() override;
 
     // --- State, for the dialogs and tests ---
     bool bannerVisibility() const { return adIsVisible; }

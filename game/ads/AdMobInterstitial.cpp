@@ -7,7 +7,7 @@
 // goes; a safety timer started with the overlay's fade closes both again 2000 ms after its start.
 #include "game/ads/AdMobAsV3.h"
 #include "game/ads/AdMobShared.h"
-#include "game/shell/GameMain.h"
+#include "game/privacy/ServiceLinks.h"
 #include "runtime/art/Library.h"
 #include "runtime/core/Clock.h"
 #include "runtime/display/TextField.h"
@@ -177,7 +177,7 @@ void AdMobAsV3::overlayStep() {
         stopStep();
         if (interstitialShowTest()) {
             adLog("show interstitial now");
-            if (GameMain::instance) GameMain::instance->preloaderActive = 1;
+            if (auto* root = privacy::AppRoot::installed()) root->setBusyFlag(1);
             if (showInterstitialNow()) return;  // the overlay stays until the ad is dismissed
         }
         overlayRefused();

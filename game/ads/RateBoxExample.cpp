@@ -1,7 +1,7 @@
 #include "game/ads/RateBoxExample.h"
 
 #include "game/localization/LocalizationGAMETITLE.h"
-#include "game/shell/GameMain.h"
+#include "game/privacy/ServiceLinks.h"
 #include "runtime/core/Log.h"
 #include "runtime/device/NativeApplication.h"
 #include "runtime/services/RatingService.h"
@@ -184,12 +184,12 @@ void RateBoxExample::showRatingDialog() {
 // The busy flag is held from the request until the review completes, at most 10 s after the latest
 // request. A flag that another part holds already (truthy at the request) is left to that part.
 void RateBoxExample::holdBusyFlag() {
-    GameMain* root = GameMain::instance;
-    if (!holding_ && root && rt::truthy(root->preloaderActive)) {
+    privacy::AppRoot* root = privacy::AppRoot::installed();
+    if (!holding_ && root && rt::truthy(root->busyFlag())) {
         rateLog("busy flag held elsewhere; left as it is");
     } else if (root) {
         holding_ = true;
-        root->preloaderActive = 1;
+        root->setBusyFlag(1);
     }
     if (_myTimerRateUs) _myTimerRateUs->stop();
     _myTimerRateUs = std::make_shared<rt::Timer>(REVIEW_BUSY_MS, 1);
@@ -204,7 +204,7 @@ void RateBoxExample::releaseBusyFlag() {
     if (_myTimerRateUs) _myTimerRateUs->stop();
     if (!holding_) return;
     holding_ = false;
-    if (GameMain::instance) GameMain::instance->preloaderActive = 0;
+    if (auto* root = privacy::AppRoot::installed()) root->setBusyFlag(0);
 }
 
 void RateBoxExample::onRated() {

@@ -1,8 +1,8 @@
 #include "game/ads/RateUsBtn.h"
 
 #include "game/ads/AdMobAsV3.h"
+#include "game/ads/AppAds.h"
 #include "game/ads/RateBoxExample.h"
-#include "game/shell/GameMain.h"
 #include "runtime/core/Log.h"
 #include "runtime/display/InputEvents.h"
 
@@ -24,8 +24,8 @@ RateUsBtn::~RateUsBtn() {
 
 void RateUsBtn::firstOnStage() {
     placed_ = true;
-    GameMain* root = GameMain::instance;
-    auto rateBox = root ? root->rateBox : nullptr;
+    AppAds* app = AppAds::installed();
+    auto rateBox = app ? app->appRateBox() : nullptr;
     if (rateBox) {
         std::weak_ptr<RateUsBtn> weak = selfAs<RateUsBtn>();
         auto hide = [weak](rt::Event&) {
@@ -37,7 +37,8 @@ void RateUsBtn::firstOnStage() {
                       rateBox->addEventListener(RateBoxExample::REVIEW_LIMIT_REACHED, hide)};
     }
     setVisible(false);
-    const bool adsSupported = root && root->adMob && root->adMob->isSupported();
+    auto adMob = app ? app->appAdMob() : nullptr;
+    const bool adsSupported = adMob && adMob->isSupported();
     if (!adsSupported)
         setVisible(true);
     else
@@ -45,10 +46,11 @@ void RateUsBtn::firstOnStage() {
 }
 
 void RateUsBtn::displayRating() {
-    GameMain* root = GameMain::instance;
-    if (!root || !root->rateBox) return;
-    rt::log("[RateBox] ", std::string("did rate version ") + (root->rateBox->didRateCurrentVersion() ? "true" : "false"));
-    root->rateBox->showRatingDialog();
+    AppAds* app = AppAds::installed();
+    auto rateBox = app ? app->appRateBox() : nullptr;
+    if (!rateBox) return;
+    rt::log("[RateBox] ", std::string("did rate version ") + (rateBox->didRateCurrentVersion() ? "true" : "false"));
+    rateBox->showRatingDialog();
 }
 
 }  // namespace game::ads

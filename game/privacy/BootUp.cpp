@@ -9,9 +9,7 @@
 #include "game/privacy/PlatformPrivacy.h"
 #include "game/privacy/PrivacyPolicy.h"
 #include "game/privacy/Redact.h"
-#include "game/publisher/VobRelix.h"
-#include "game/publisher/utils/AppGroup.h"
-#include "game/shell/GameMain.h"
+#include "game/privacy/ServiceLinks.h"
 #include "runtime/art/Library.h"
 #include "runtime/core/Log.h"
 #include "runtime/device/ApplicationDefaults.h"
@@ -71,7 +69,10 @@ void BootUp::log_trace(const std::string& msg) { rt::log(kLog, msg); }
 void BootUp::initRoot() {
     removeEventListener(frameListener_);
     frameListener_ = 0;
-    publisher::AppGroup::init();
+    if (auto* publisher = PublisherLink::installed())
+        publisher->openAppGroup();
+    else
+        log_trace("no publisher client; the app group is not set up");
     auto& kit = PrivacyPolicy::INS();
     std::weak_ptr<BootUp> weak = selfAs<BootUp>();
     kit.severStringLoaded = [weak] {
@@ -95,8 +96,8 @@ void BootUp::initRoot() {
 }
 
 void BootUp::hndSeverStringLoaded() {
-    auto* root = dynamic_cast<GameMain*>(this->root());
-    if (auto bar = root ? root->bar_content() : nullptr) bar->setVisible(false);
+    auto* root = dynamic_cast<AppRoot*>(this->root());
+    if (auto bar = root ? root->loadingBar() : nullptr) bar->setVisible(false);
 }
 
 void BootUp::logTcfValues() const {
@@ -121,7 +122,7 @@ void BootUp::hndFormsClosed() {
     AdvertConsent::init();
     auto& kit = PrivacyPolicy::INS();
     if (kit.getGlobalValue("int_fundingchoice") == rt::Value(1)) {
-        if (auto* root = dynamic_cast<GameMain*>(this->root())) root->preloaderActive = 1;
+        if (auto* root = dynamic_cast<AppRoot*>(this->root())) root->setBusyFlag(1);
         if (rt::truthy(kit.getGlobalValue("int_skip_fundingchoice")))
             requestIDFA();
         else
@@ -173,16 +174,16 @@ void BootUp::startApp() {
         }
     }
 
-    auto* root = dynamic_cast<GameMain*>(this->root());
+    auto* root = dynamic_cast<AppRoot*>(this->root());
     if (root) {
-        if (auto bar = root->bar_content()) {
+        if (auto bar = root->loadingBar()) {
             bar->setVisible(true);
             bar->gotoAndStop(1);
-            if (root->LOC) {
+            if (root->hasTexts()) {
                 if (auto f = bar->child<rt::TextField>("loading"))
-                    root->locTx(*f, LocalizationGAMETITLE::IDS_TR_LOADING, 1, true, "caseUp");
+                    root->writeText(*f, LocalizationGAMETITLE::IDS_TR_LOADING, 1, true, "caseUp");
                 if (auto f = bar->child<rt::TextField>("wait"))
-                    root->locTx(*f, LocalizationGAMETITLE::IDS_TR_PLEASE_WAIT, 1);
+                    root->writeText(*f, LocalizationGAMETITLE::IDS_TR_PLEASE_WAIT, 1, true, "caseNo");
             }
         } else {
             log_trace("the root has no loading bar; skipped");
@@ -197,9 +198,12 @@ void BootUp::startApp() {
             if (v.is_null()) return std::nullopt;
             return rt::toString(v);
         };
-        publisher::VobRelix::scanInstalledGames(text("str_app_ids"), text("str_keys"));
+        if (auto* publisher = PublisherLink::installed())
+            publisher->scanInstalledGames(text("str_app_ids"), text("str_keys"));
+        else
+            log_trace("no publisher client; the installed games are not looked for");
     }
-    networkState = std::make_shared<NetworkInfoState>(root ? root->adMob : nullptr);
+    networkState = std::make_shared<NetworkInfoState>(root ? root->reloadableAds() : nullptr);
     rt::Event acquired(CONSENT_ACQUIRE);
     dispatchEvent(acquired);
     _isInit = true;

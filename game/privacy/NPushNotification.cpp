@@ -4,7 +4,7 @@
 #include "game/privacy/BootUp.h"
 #include "game/privacy/NetworkInfoState.h"
 #include "game/privacy/Redact.h"
-#include "game/shell/GameMain.h"
+#include "game/privacy/ServiceLinks.h"
 #include "runtime/core/Log.h"
 #include "runtime/device/OpenUrl.h"
 #include "runtime/services/PushNotifications.h"
@@ -34,7 +34,7 @@ struct NPushNotification::Client : std::enable_shared_from_this<Client> {
 
     void busy(int value) {
         if (auto r = root.lock())
-            if (auto* gm = dynamic_cast<GameMain*>(r.get())) gm->preloaderActive = value;
+            if (auto* app = dynamic_cast<AppRoot*>(r.get())) app->setBusyFlag(value);
     }
 
     void authorisationChanged() {

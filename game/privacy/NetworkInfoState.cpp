@@ -1,7 +1,5 @@
 #include "game/privacy/NetworkInfoState.h"
 
-#include "game/ads/AdMobAsV3.h"
-#include "game/publisher/VobRelix.h"
 #include "runtime/core/Log.h"
 #include "runtime/services/Reachability.h"
 
@@ -13,7 +11,7 @@ using rt::services::Reachability;
 
 void NetworkInfoState::log_trace(const std::string& msg) { rt::log("[NetworkInfoState] ", msg); }
 
-NetworkInfoState::NetworkInfoState(const std::shared_ptr<ads::AdMobAsV3>& admob) : admob_(admob) {
+NetworkInfoState::NetworkInfoState(const std::shared_ptr<ReloadableAds>& ads) : ads_(ads) {
     auto& net = Reachability::instance();
     if (net.isSupported())
         net.addEventListener(NetworkChangeEvent::NETWORK_CHANGE, rt::ListenerKey(owner_, "changed"),
@@ -22,7 +20,8 @@ NetworkInfoState::NetworkInfoState(const std::shared_ptr<ads::AdMobAsV3>& admob)
 
 NetworkInfoState::~NetworkInfoState() {
     Reachability::instance().removeEventListener(NetworkChangeEvent::NETWORK_CHANGE, rt::ListenerKey(owner_, "changed"));
-    if (auto ad = admob_.lock()) ad->removeEventListener(ads::AdMobAsV3::ACTIVATE_ON, rt::ListenerKey(owner_, "activated"));
+    if (auto ad = ads_.lock())
+        ad->activationNotices().removeEventListener(ReloadableAds::ACTIVATE_ON, rt::ListenerKey(owner_, "activated"));
 }
 
 bool NetworkInfoState::isConnected() const {
@@ -43,12 +42,13 @@ void NetworkInfoState::changed() {
     }
     if (now && !previousNetworkState_) {
         log_trace("connection is back on");
-        auto ad = admob_.lock();
-        if (ad && ad->deactivateMode) {
+        auto ad = ads_.lock();
+        if (ad && ad->inBackground()) {
             // Keyed: several regains in the background reload once at the next activation.
-            ad->addEventListener(ads::AdMobAsV3::ACTIVATE_ON, rt::ListenerKey(owner_, "activated"), [this](rt::Event&) {
+            const rt::ListenerKey key(owner_, "activated");
+            ad->activationNotices().addEventListener(ReloadableAds::ACTIVATE_ON, key, [this, key](rt::Event&) {
                 log_trace("reload admobActivateBackOn");
-                if (auto a = admob_.lock()) a->removeEventListener(ads::AdMobAsV3::ACTIVATE_ON, rt::ListenerKey(owner_, "activated"));
+                if (auto a = ads_.lock()) a->activationNotices().removeEventListener(ReloadableAds::ACTIVATE_ON, key);
                 reload();
             });
         } else {
@@ -61,13 +61,14 @@ void NetworkInfoState::changed() {
 
 void NetworkInfoState::reload() {
     ++reloads_;
-    if (auto ad = admob_.lock()) {
-        ad->loadInterstitialAd(false, 0, true);
-        ad->rewardVideoLoadNewOne();
-    } else {
+    if (auto ad = ads_.lock())
+        ad->reloadAfterRegain();
+    else
         log_trace("no ad wrapper; only the publisher client is asked again");
-    }
-    publisher::VobRelix::hndNewWork();
+    if (auto* publisher = PublisherLink::installed())
+        publisher->renewAfterRegain();
+    else
+        log_trace("no publisher client to ask again");
 }
 
 }  // namespace game::privacy

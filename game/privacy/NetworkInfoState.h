@@ -1,22 +1,19 @@
 #pragma once
 // Watches network reachability from the end of start-up on. The first change notice is only
 // recorded; a later notice that finds the network back after a loss reloads the ads (an interstitial
-// preloaded, a rewarded ad) and repeats the publisher client's authentication, in that order. While
-// the app is in the background the reload waits for the ad wrapper's next ACTIVATE_ON, once however
-// many regains came meanwhile.
+// preloaded, a rewarded ad) and repeats the publisher client's authentication (through the installed
+// PublisherLink), in that order. While the app is in the background the reload waits for the ads'
+// next ACTIVATE_ON, once however many regains came meanwhile.
 #include <memory>
 
+#include "game/privacy/ServiceLinks.h"
 #include "runtime/core/EventDispatcher.h"
-
-namespace game::ads {
-class AdMobAsV3;
-}
 
 namespace game::privacy {
 
 class NetworkInfoState {
 public:
-    explicit NetworkInfoState(const std::shared_ptr<ads::AdMobAsV3>& admob);
+    explicit NetworkInfoState(const std::shared_ptr<ReloadableAds>& ads);
     ~NetworkInfoState();
     NetworkInfoState(const NetworkInfoState&) = delete;
     NetworkInfoState& operator=(const NetworkInfoState&) = delete;
@@ -35,7 +32,7 @@ private:
     bool previousNetworkState_ = false;
     bool inited_ = false;
     int reloads_ = 0;
-    std::weak_ptr<ads::AdMobAsV3> admob_;
+    std::weak_ptr<ReloadableAds> ads_;
     rt::ListenerOwner owner_;
 };
 

@@ -1,17 +1,18 @@
 // The consent controller's answer to the consent form opened from the Consent button: new rights for
-// the installed-games registry and a summary of the consent in force.
+// the publisher's installed-games registry (through the installed PublisherLink) and a summary of
+// the consent in force.
 #include "game/privacy/AdvertConsent.h"
 #include "game/privacy/BootUp.h"
 #include "game/privacy/CtrlEU.h"
 #include "game/privacy/Redact.h"
-#include "game/publisher/VobRelix.h"
+#include "game/privacy/ServiceLinks.h"
 #include "runtime/core/Log.h"
 
 namespace game::privacy {
 
 void CtrlEU::reloadRights() {
-    auto& registry = publisher::VobRelix::storageInstalledGames;
-    if (registry) registry->loadStorageRights();
+    auto* publisher = PublisherLink::installed();
+    const std::optional<PublisherLink::Rights> registry = publisher ? publisher->reloadRights() : std::nullopt;
     auto consent = AdvertConsent::instance();
     if (!BootUp::hasInstance() || !consent) return;
     auto boot = BootUp::instance();
@@ -28,8 +29,8 @@ void CtrlEU::reloadRights() {
                       ", isIBA " + yes(boot->isIBA()) + ", os " + boot->os());
     BootUp::log_trace("advertising id " + redact(boot->advertiserId()) + ", tracking id " + redact(boot->trackingId()) +
                       ", measure " + yes(consent->measureAdPerformanceSupported()));
-    BootUp::log_trace("registry write " + (registry ? yes(registry->enabledWrite()) : "0") + ", read " +
-                      (registry ? yes(registry->enabledRead()) : "0"));
+    BootUp::log_trace("registry write " + (registry ? yes(registry->write) : "0") + ", read " +
+                      (registry ? yes(registry->read) : "0"));
     BootUp::log_trace("coppa " + yes(boot->isCoppa()) + ", coppa EU " + yes(boot->isCoppaEU()) + ", coppa world " +
                       yes(boot->isCoppaWR()) + "; child-directed tag " + yes(boot->isCoppa()) +
                       ", under-age tag " + yes(boot->isCoppaEU()) + ", non-personalised " + yes(boot->isCoppaWR()) +

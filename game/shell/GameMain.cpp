@@ -7,6 +7,7 @@
 #include "game/localization/LocalizationGAMETITLE.h"
 #include "game/localization/Symbol5_796.h"
 #include "game/privacy/BootUp.h"
+#include "game/publisher/ConsentLink.h"
 #include "game/publisher/VobRelix.h"
 #include "game/shell/LeaveUi.h"
 #include "game/steps/commands/SOData.h"
@@ -76,7 +77,12 @@ GameMain::GameMain() {
 }
 
 GameMain::~GameMain() {
-    if (instance == this) instance = nullptr;
+    if (instance == this) {
+        instance = nullptr;
+        privacy::PublisherLink::uninstall(&publisher::consentLink());
+    }
+    privacy::AppRoot::uninstall(this);
+    ads::AppAds::uninstall(this);
     if (progressListener_) removeEventListener(progressListener_);
     if (intervalWaitLoadGame) rt::clearInterval(intervalWaitLoadGame);
     auto& vob = publisher::VobRelix::DISPACHER();
@@ -97,6 +103,10 @@ void GameMain::startFuncclass() {
         });
     }
     instance = this;
+    // The services beneath reach the root and the publisher's client only through these.
+    privacy::AppRoot::install(this);
+    ads::AppAds::install(this);
+    privacy::PublisherLink::install(&publisher::consentLink());
 }
 
 void GameMain::stageSetUp() {
@@ -139,6 +149,8 @@ void GameMain::stageSetUp() {
                                           if (auto s = weak.lock()) s->setStartScript();
                                       }));
 }
+
+std::shared_ptr<privacy::ReloadableAds> GameMain::reloadableAds() const { return adMob; }
 
 std::shared_ptr<rt::MovieClip> GameMain::bar_content() const { return child<rt::MovieClip>("bar_content"); }
 

@@ -3,10 +3,14 @@
 // replaces. Frame 1 is the loading screen and the start-up, frame 2 ("startFrame") the home frame
 // with the step container "main", frames 11 to 14 the timeline game, frame 15 the tooth-task game.
 //
-// The root owns what every part of the game shares, and other code reaches it by member name
-// (GameMain::instance, or the display root cast to GameMain): the busy flag, the sound switch, the
-// ad wrapper, the rating prompt, the text catalogue, the leave and resume dialog. Its
-// implementation is split by job: GameMain.cpp (construction, frame scripts, start-up),
+// The root owns what every part of the game shares: the busy flag, the sound switch, the ad wrapper,
+// the rating prompt, the text catalogue, the leave and resume dialog. The games above it reach it by
+// member name (GameMain::instance, or the display root cast to GameMain); the services beneath it
+// only through the interfaces it implements and installs when it is made (privacy::AppRoot,
+// ads::AppAds), and the consent flow reaches the publisher's client through the link the root
+// installs beside them (privacy::PublisherLink).
+//
+// Its implementation is split by job: GameMain.cpp (construction, frame scripts, start-up),
 // GameMainLoading.cpp (loading screen), GameMainSequencer.cpp (step sequencer) and
 // GameMainRelays.cpp (sound switch, service relays, more-games action, way back from frame 15).
 // The timeline game's state and operations (frames 11 to 14) come from timeline::TimelineGame.
@@ -14,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "game/ads/AppAds.h"
+#include "game/privacy/ServiceLinks.h"
 #include "game/shell/AdUnitIds.h"
 #include "game/timeline/TimelineGame.h"
 #include "game/webgame/common/BusEvent.h"
@@ -39,7 +45,10 @@ namespace shell {
 class LeaveUi;
 }
 
-class GameMain : public rt::MovieClip, public timeline::TimelineGame {
+class GameMain : public rt::MovieClip,
+                 public timeline::TimelineGame,
+                 public privacy::AppRoot,
+                 public ads::AppAds {
 public:
     GameMain();
     ~GameMain() override;
@@ -135,6 +144,19 @@ public:
 
     // The busy reading of the flag: true and 1 are busy, anything else idle.
     static bool isBusy(const rt::Value& flag);
+
+    // --- what the services beneath see of the root (privacy::AppRoot, ads::AppAds) ---
+    const rt::Value& busyFlag() const override { return preloaderActive; }
+    void setBusyFlag(const rt::Value& value) override { preloaderActive = value; }
+    std::shared_ptr<rt::MovieClip> loadingBar() const override { return bar_content(); }
+    bool hasTexts() const override { return LOC != nullptr; }
+    void writeText(rt::TextField& field, const std::string& key, int maxLine, bool setY,
+                   const std::string& caseMode) override {
+        locTx(field, key, maxLine, setY, caseMode);
+    }
+    std::shared_ptr<privacy::ReloadableAds> reloadableAds() const override;
+    std::shared_ptr<ads::AdMobAsV3> appAdMob() const override { return adMob; }
+    std::shared_ptr<ads::RateBoxExample> appRateBox() const override { return rateBox; }
 
 private:
     void stageSetUp();

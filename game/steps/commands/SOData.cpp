@@ -49,10 +49,7 @@ bool SOData::goldChange(const rt::Value& change) {
     return goldChange(int(d));
 }
 
-int SOData::myGoldNum() {
-    // Gold is never below 0; a stored value that is (only a damaged store can hold one) reads as 0.
-    return std::max(0, getIntValue(SaveType::SCORE));
-}
+int SOData::myGoldNum() { return ShareObjectManager::getInstance().gold(); }
 
 std::string SOData::listOf(const std::string& key) {
     rt::Value v = ShareObjectManager::getInstance().getShareData(key);

@@ -1,5 +1,8 @@
 #include "game/webgame/common/ShareObjectManager.h"
 
+#include <algorithm>
+
+#include "game/webgame/type/SaveType.h"
 #include "runtime/core/Log.h"
 #include "runtime/storage/SharedObject.h"
 
@@ -35,6 +38,8 @@ rt::Value ShareObjectManager::getShareData(const std::string& key) const {
     rt::log(kLog, "getShareData " + key + " = " + v.dump());
     return v;
 }
+
+int ShareObjectManager::gold() const { return std::max(0, rt::toInt(getShareData(SaveType::SCORE))); }
 
 bool ShareObjectManager::deleteSharedData(const std::string& key) {
     auto so = rt::SharedObject::getLocal(GAME_NAME);

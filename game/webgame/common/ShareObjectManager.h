@@ -21,6 +21,9 @@ public:
     // The field's value, or null when the store has no such field.
     rt::Value getShareData(const std::string& key) const;
     bool hasShareData(const std::string& key) const { return !getShareData(key).is_null(); }
+    // The stored gold: the score field as a whole number, never below 0 (only a damaged store holds
+    // less); 0 when absent or not a number.
+    int gold() const;
     // Deletes the field (flushed, like every other write); false when there was none.
     bool deleteSharedData(const std::string& key);
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "game/steps/commands/SOData.h"
 #include "game/webgame/API.h"
 #include "game/webgame/common/BusEventListener.h"
 #include "game/webgame/common/GameType.h"
+#include "game/webgame/common/ShareObjectManager.h"
 #include "runtime/core/Event.h"
 #include "runtime/core/Log.h"
 
@@ -42,7 +42,7 @@ void GoldTxtMC::__freshGold() {
         rt::log("[GoldTxtMC] ", "no text field txtGold; gold not shown");
         return;
     }
-    field->setText(std::to_string(game::steps::SOData::myGoldNum()));
+    field->setText(std::to_string(ShareObjectManager::getInstance().gold()));
 }
 
 }  // namespace game::webgame
