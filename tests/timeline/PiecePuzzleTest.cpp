@@ -60,6 +60,32 @@ TEST_F(PiecePuzzleTest, APieceFitsOnlyItsOwnSlot) {
     EXPECT_EQ(slotFrame(10), 1);
 }
 
+// A piece dragged beyond each edge of the window stays on the stage while held, goes home when let
+// go out there, and the puzzle is then still solved to the end.
+TEST_F(PiecePuzzleTest, APieceDraggedBeyondEachEdgeStaysOnTheStage) {
+    toPuzzle();
+    auto p1 = piece(1);
+    const rt::Point home{p1->x(), p1->y()};
+    const rt::Point beyond[] = {{-400, 384}, {1900, 384}, {682, -400}, {682, 1300}};
+    for (const rt::Point& to : beyond) {
+        SCOPED_TRACE(std::to_string(to.x) + "," + std::to_string(to.y));
+        down(centre(kTray + std::string("1")));
+        moveTo(to);
+        // Taken by its middle, the piece's middle stays where the finger is held: at the edge.
+        const rt::Rect r = p1->getBounds(nullptr);
+        const rt::Point mid{r.x + r.width / 2, r.y + r.height / 2};
+        EXPECT_TRUE(mid.x >= -2 && mid.x <= 1367 && mid.y >= -2 && mid.y <= 770)
+            << "the piece left the stage: its middle is at " << mid.x << "," << mid.y;
+        up();
+        runFrames(16);
+        EXPECT_DOUBLE_EQ(p1->x(), home.x);
+        EXPECT_DOUBLE_EQ(p1->y(), home.y);
+    }
+    solvePuzzle();
+    EXPECT_EQ(frameOf("teeth_panel.panel.teeth"), 2) << "the puzzle is solved";
+    EXPECT_EQ(slotFrame(10), 2);
+}
+
 // After a drop, taken or not, no piece answers a press until the glide home has ended.
 TEST_F(PiecePuzzleTest, PiecesAreTakenAgainOnlyAfterTheGlide) {
     toPuzzle();
