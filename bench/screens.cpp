@@ -3,7 +3,9 @@
 // select, the patient gallery while dragged, the leave dialog's opening frame and its steady frames,
 // then the later games' busier screens: the step game's treatment and decoration, the timeline
 // game's tool screen and its last frame, a task game level, the tooth-task zoom into a tooth with
-// the tooth brushed and the zoom back, and the privacy screen scrolled. A
+// the tooth brushed and the zoom back, and the privacy screen scrolled. The busy screens are also
+// played through the game's own input: the treatment's first tools dragged over their targets, the
+// decoration's galleries dragged, the timeline game's first tools rubbed on the mouth. A
 // screen the run cannot get to prints a "not reached" line; the others still run.
 //
 // The cases are one play-through in order: each case first plays (untimed) whatever lies between
@@ -20,6 +22,11 @@
 // Then starts against a publisher service on loopback that answers a banner campaign of 18,000 games
 // or a more-games list of 500 icons of 2048 px, each beside the same start against the sample
 // answers: the child's peak resident memory, its growth and the longest frame.
+// A start with ads on (a child process): the frames from Play until the interstitial shows, the
+// ad wrapper's loading overlay over the stage, against their blit.
+// Last, the three games played in turn in a child process (the step game's treatment and
+// decoration, the timeline game's tools, the tooth-task game's first patient level by level): its
+// peak resident memory against 120 MB.
 // A summary at the end sets each goal beside its figure.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -46,9 +53,12 @@
 #include "game/privacy/BootUp.h"
 #include "game/privacy/ConsentReport.h"
 #include "game/privacy/PrivacyPolicy.h"
+#include "game/shell/AdUnitIds.h"
 #include "game/shell/GameMain.h"
+#include "game/steps/GameStep1.h"
 #include "game/taskgame/Game.h"
 #include "game/taskgame/Main.h"
+#include "game/taskgame/WinLoad.h"
 #include "game/taskgame/WinZbAllMovement.h"
 #include "game/taskgame/ZubBase.h"
 #include "game/publisher/BannerState.h"
@@ -115,6 +125,11 @@ public:
         return *s;
     }
 
+    // Off: no blit of the frame's leaves is timed beside it (a run measuring the game's memory).
+    bool measureBlit = true;
+    // Set before the first get(): the simulated ad network serves ads (off: it has none).
+    static inline bool adsOn = false;
+
     rt::host::Driver& driver() { return driver_; }
     rt::host::Player& player() { return host_.player(); }
     rt::render::Renderer& renderer() { return host_.renderer(); }
@@ -130,11 +145,12 @@ public:
         renderer().render(player().stage());
         const double render = msSince(t1);
         const auto st1 = renderer().stats();
-        const double blit = f ? blitBaseline() : 0;
+        const double blit = f && measureBlit ? blitBaseline() : 0;
         // The window host's idle time between frames: hidden content is rasterised ahead.
         auto t2 = Clock::now();
         renderer().prepare(kIdleBudgetMs);
         const double ahead = msSince(t2);
+        if (std::getenv("DENTIST_BENCH_MEMORY")) traceMemory(tick, render);
         if (!f) return;
         f->aheadMs += ahead;
         f->tickMs += tick;
@@ -160,11 +176,12 @@ public:
         if (std::getenv("DENTIST_BENCH_FRAMES"))
             std::fprintf(stderr,
                          "frame %d: tick %.2f ms (drawing into images %.2f ms), render %.2f ms, blit %.2f ms, %llu px, "
-                         "%llu dirty px, %llu rasters\n",
+                         "%llu dirty px, %llu rasters, %.1f MB of rasters held\n",
                          f->frames, tick, st1.bitmapDrawMs - st0.bitmapDrawMs, render, blit,
                          static_cast<unsigned long long>(st1.pixelsComposited - st0.pixelsComposited),
                          static_cast<unsigned long long>(st1.dirtyPixels - st0.dirtyPixels),
-                         static_cast<unsigned long long>(st1.rasterisations - st0.rasterisations));
+                         static_cast<unsigned long long>(st1.rasterisations - st0.rasterisations),
+                         st1.rasterBytes / 1048576.0);
         if (std::getenv("DENTIST_BENCH_LEAVES"))
             for (const auto& l : renderer().frameLeaves())
                 std::fprintf(stderr, "  leaf %dx%d at %.1f,%.1f scale %.3f alpha %.2f\n",
@@ -218,6 +235,9 @@ public:
     }
 
 private:
+    // Prints a line whenever the resident peak grew by a few MB, with what the frame did.
+    void traceMemory(double tick, double render);
+
     Session() : driver_(host_) {
         rt::setLogEnabled(false);
         dir_ = std::filesystem::temp_directory_path() / ("dentist-bench-screens-" + std::to_string(::getpid()));
@@ -229,6 +249,9 @@ private:
         game::registerClasses(lib);
         rt::DisplayObject::setInstanceFactory([&lib](const std::string& name) { return lib.create(name); });
         rt::render::Renderer::installBitmapDrawHook();
+        // DENTIST_BENCH_BUDGET_MB: another shared raster budget, to see what the budget costs.
+        if (const char* mb = std::getenv("DENTIST_BENCH_BUDGET_MB"))
+            rt::render::Renderer::setRasterBudget(std::size_t(std::strtoull(mb, nullptr, 10)) << 20);
         rt::media::Audio::init(rt::media::Backend::Silent);
         rt::device::DeviceOptions dev;
         dev.lang = "en";
@@ -237,7 +260,14 @@ private:
         p.setPointerFilter(rt::services::systemLayerTakesPointer);
         p.setKeyFilter(rt::services::systemLayerTakesKey);
         p.setExitHandler([] { rt::device::NativeApplication::instance().exit(); });
-        rt::services::SimAdNetwork::sim().setSupported(false);
+        rt::services::SimAdNetwork::sim().setSupported(adsOn);
+        if (adsOn) {
+            game::AdUnitIds ids;
+            ids.bannerAndroid = ids.bannerIos = "bench-banner";
+            ids.interstitialAndroid = ids.interstitialIos = "bench-interstitial";
+            ids.rewardedAndroid = ids.rewardedIos = "bench-rewarded";
+            game::GameMain::adUnitIds() = ids;
+        }
         // What a frame's work costs is measured: no frame waits for a transfer on the network.
         host_.setPaceWhileInFlight(false);
         p.stage().setFrameRate(lib.frameRate());
@@ -279,6 +309,22 @@ private:
     std::filesystem::path dir_;
     cairo_surface_t* scratch_ = nullptr;
 };
+
+double residentPeakMB();
+double residentNowMB();
+
+void Session::traceMemory(double tick, double render) {
+    static double shownPeak = 0;
+    static int frameNo = 0;
+    ++frameNo;
+    const double peak = residentPeakMB();
+    if (peak < shownPeak + 4) return;
+    shownPeak = peak;
+    const auto st = renderer().stats();
+    std::fprintf(stderr, "frame %d (%s): peak %.1f MB, now %.1f MB, rasters %.1f MB in %zu, tick %.1f ms, render %.1f ms\n",
+                 frameNo, stepClass().c_str(), peak, residentNowMB(), st.rasterBytes / 1048576.0, st.cacheEntries, tick,
+                 render);
+}
 
 // --- the play-through, one screen after another ---
 
@@ -358,6 +404,172 @@ const std::vector<Screen>& screens() {
          }},
     };
     return list;
+}
+
+// --- the busy screens played through the game's own input ---
+
+// The pointer pressed at p, moved along the points one frame each, let go at the last.
+void dragAlong(Session& s, rt::Point p, const std::vector<rt::Point>& path, Figures* f) {
+    s.player().queuePointer({PointerInput::Kind::Move, p.x, p.y});
+    s.player().queuePointer({PointerInput::Kind::Down, p.x, p.y});
+    s.frame(f);
+    for (const rt::Point& q : path) {
+        s.player().queuePointer({PointerInput::Kind::Move, q.x, q.y});
+        s.frame(f);
+    }
+    const rt::Point last = path.empty() ? p : path.back();
+    s.player().queuePointer({PointerInput::Kind::Up, last.x, last.y});
+    s.frame(f);
+}
+// Small moves rocking around a point: each a contact of the tool in hand.
+std::vector<rt::Point> rubAt(rt::Point p, int moves) {
+    std::vector<rt::Point> out;
+    for (int i = 0; i < moves; ++i) out.push_back({p.x + (i % 2 ? 2 : -2), p.y + (i % 3 == 0 ? 1 : -1)});
+    return out;
+}
+rt::Point centreOf(Session& s, const std::string& path) {
+    auto o = s.driver().find(path);
+    return o ? rt::host::Driver::centreOf(*o) : rt::Point{-1000, -1000};
+}
+
+// The treatment's first tools as a child uses them: the lamp on, then each of the first kinds'
+// tools taken from its button and rubbed over every target it has, the copy gliding home after.
+bool treatmentToolDrags(Session& s, Figures* f) {
+    auto root = s.root();
+    auto step = root ? std::dynamic_pointer_cast<game::steps::GameStep1>(root->m_gameStep) : nullptr;
+    if (!step) return false;
+    const std::string prefix = "main.#0.stepMC.";
+    auto lit = [&](int k) {
+        auto b = s.driver().find(prefix + "btn" + std::to_string(k));
+        return b && b->alpha() == 1 && b->visible() && step->num_var == k && !step->currentItem;
+    };
+    if (!s.framesUntil([&] { return lit(0); }, 120, f)) return false;
+    s.tap(prefix + "btn10", f);  // the lamp
+    auto move = [&](rt::Point p, PointerInput::Kind kind = PointerInput::Kind::Move) {
+        s.player().queuePointer({PointerInput::Kind::Move, p.x, p.y});
+        if (kind != PointerInput::Kind::Move) s.player().queuePointer({kind, p.x, p.y});
+        s.frame(f);
+    };
+    for (int k : {0, 1, 2}) {
+        if (!s.framesUntil([&] { return lit(k); }, 150, f)) return false;
+        // The tool taken from its button and rubbed on each target until the target is done.
+        auto& list = step->manager[std::size_t(k)];
+        const std::vector<std::shared_ptr<rt::MovieClip>> targets = list;
+        move(centreOf(s, prefix + "btn" + std::to_string(k)), PointerInput::Kind::Down);
+        rt::Point at{0, 0};
+        for (const auto& target : targets) {
+            at = rt::host::Driver::centreOf(*target);
+            for (int i = 0; i < 80 && std::find(list.begin(), list.end(), target) != list.end(); ++i)
+                move({at.x + (i % 2 ? 2 : -2), at.y + (i % 3 == 0 ? 1 : -1)});
+        }
+        move(at, PointerInput::Kind::Up);
+        s.framesUntil([&] { return step->itemArr.empty(); }, 60, f);
+    }
+    return true;
+}
+
+// The timeline game's first tools: tool 1 over every crumb, then tool 2 rubbed on the stains.
+bool timelineToolUse(Session& s, Figures* f) {
+    const std::string mouth = "animals_mc.ani_mouth.";
+    auto slotFrame = [&](int tool) {
+        auto c = std::dynamic_pointer_cast<rt::MovieClip>(s.driver().find("panel_mc.item" + std::to_string(tool) + "_mc"));
+        return c ? c->currentFrame() : -1;
+    };
+    if (!s.tappable("panel_mc.item1_mc")) return false;
+    std::vector<rt::Point> crumbs;
+    for (int i = 1; i <= 7; ++i) {
+        const auto rub = rubAt(centreOf(s, mouth + "b" + std::to_string(i) + ".hit"), 2);
+        crumbs.insert(crumbs.end(), rub.begin(), rub.end());
+    }
+    dragAlong(s, centreOf(s, "panel_mc.item1_mc"), crumbs, f);
+    if (!s.framesUntil([&] { return slotFrame(2) == 2; }, 150, f)) return false;
+    std::vector<rt::Point> stains;
+    for (int i = 1; i <= 5; ++i) {
+        const auto rub = rubAt(centreOf(s, mouth + "y" + std::to_string(i) + ".hit"), 22);
+        stains.insert(stains.end(), rub.begin(), rub.end());
+    }
+    dragAlong(s, centreOf(s, "panel_mc.item2_mc"), stains, f);
+    return s.framesUntil([&] { return slotFrame(3) == 2; }, 150, f);
+}
+
+// The decoration's two galleries dragged left and right along their rows by the pointer.
+bool decorationGalleryDrags(Session& s, Figures* f) {
+    for (const char* entry : {"main.#0.stepMC.desings.p1", "main.#0.stepMC.colors.c1"}) {
+        if (!s.driver().find(entry)) return false;
+        const double y = centreOf(s, entry).y;
+        std::vector<rt::Point> path;
+        double x = 700;
+        for (int i = 0; i < 40; ++i) {
+            x += i < 20 ? -15 : 15;
+            path.push_back({x, y});
+        }
+        dragAlong(s, {700, y}, path, f);
+        s.frames(30, f);  // the glide after the release
+    }
+    return true;
+}
+
+// One tooth of the task game's level: tapped, the zoom towards it, brushed as a child would (the
+// held pointer rubbed along each row of plaque), its end and the zoom back to the whole mouth.
+bool playBrushingTooth(Session& s, game::taskgame::Game& g, const std::shared_ptr<game::taskgame::ZubBase>& task,
+                       Figures* zoom, Figures* brushing) {
+    const std::string path = "taskGame.game.win.zbAll." + task->clip()->name();
+    if (!s.framesUntil([&] { return s.tappable(path); }, 120)) return false;
+    s.tap(path, zoom);
+    if (!s.framesUntil([&] { return g.winMove()->stepsLeft() == 0; }, 40, zoom)) return false;
+    // Each row of plaque marks, left to right, in 12 frames with the pointer held.
+    auto marks = task->clip()->child<rt::MovieClip>("msk");
+    if (!marks) return false;
+    std::map<long, std::pair<double, double>> rows;  // stage y -> left, right
+    for (int i = 0; i < marks->numChildren(); ++i) {
+        const rt::Rect b = marks->getChildAt(i)->getBounds(&s.player().stage());
+        const double cx = b.x + b.width / 2, cy = b.y + b.height / 2;
+        auto [it, fresh] = rows.try_emplace(std::lround(cy), cx, cx);
+        it->second.first = std::min(it->second.first, cx);
+        it->second.second = std::max(it->second.second, cx);
+    }
+    for (const auto& [y, span] : rows) {
+        std::vector<rt::Point> stroke;
+        for (int k = 1; k <= 12; ++k) stroke.push_back({span.first + (span.second - span.first) * k / 12, double(y)});
+        dragAlong(s, {span.first, double(y)}, stroke, brushing);
+    }
+    // The brushed layer fades, then the zoom back to the whole mouth.
+    if (!s.framesUntil([&] { return g.zbNow() != task; }, 30, brushing)) return false;
+    return s.framesUntil([&] { return g.winMove()->stepsLeft() == 0; }, 40, zoom);
+}
+
+// Through the level-complete window: continue, and at an ad moment the loading bar, then next.
+bool throughLevelWindow(Session& s, game::taskgame::Game& g) {
+    if (!s.framesUntil([&] { return s.tappable("taskGame.game.winLoad.bt1"); }, 90)) return false;
+    s.tap("taskGame.game.winLoad.bt1");
+    s.framesUntil([&] { return g.winLoad()->currentFrame() >= 61 || !g.winLoad()->visible(); }, 40);
+    if (g.winLoad()->visible() && g.winLoad()->currentFrame() < 89) {
+        if (!s.framesUntil([&] { return s.tappable("taskGame.game.winLoad.bt1"); }, 400)) return false;
+        s.tap("taskGame.game.winLoad.bt1");
+    }
+    return s.framesUntil([&] { return !g.winLoad()->visible(); }, 60);
+}
+
+// Taps the stones of the started tartar tooth, each in turn, until the tooth is done.
+bool chipTartar(Session& s, game::taskgame::Game& g, const std::shared_ptr<game::taskgame::ZubBase>& task) {
+    const std::string path = "taskGame.game.win.zbAll." + task->clip()->name();
+    if (!s.framesUntil([&] { return s.tappable(path); }, 120)) return false;
+    s.tap(path);
+    if (!s.framesUntil([&] { return g.winMove()->stepsLeft() == 0; }, 40)) return false;
+    auto stn = task->clip()->child<rt::MovieClip>("stn");
+    if (!stn) return false;
+    const int stones = stn->numChildren() / 2;  // the stones, then as many effects
+    for (int round = 0; round < 8 && g.zbNow() == task; ++round)
+        for (int i = 0; i < stones && g.zbNow() == task; ++i) {
+            const rt::Point at = rt::host::Driver::centreOf(*stn->getChildAt(i));
+            s.player().queuePointer({PointerInput::Kind::Move, at.x, at.y});
+            s.player().queuePointer({PointerInput::Kind::Down, at.x, at.y});
+            s.frame();
+            s.player().queuePointer({PointerInput::Kind::Up, at.x, at.y});
+            s.frame();
+        }
+    if (g.zbNow() == task) return false;
+    return s.framesUntil([&] { return g.winMove()->stepsLeft() == 0; }, 40);
 }
 
 int reached = -1;
@@ -529,6 +741,26 @@ void TimelineToolScreen(benchmark::State& state) { screenCase(state, "timelineTo
 void TimelineDoneScreen(benchmark::State& state) { screenCase(state, "timelineDone", "TimelineDoneScreen"); }
 void TaskGameLevel(benchmark::State& state) { screenCase(state, "taskLevel", "TaskGameLevel"); }
 
+// The busy screens played: each case's frames, tick and render timed together.
+template <typename Play>
+void playedCase(benchmark::State& state, const char* screen, const char* name, Play&& play) {
+    bool ok = true;
+    runCase(state, screen, name, [&](Session& s, Figures& f) {
+        ok = play(s, &f) && ok;
+        // DENTIST_BENCH_SNAPSHOTS: a picture of the screen after its play, to look at.
+        if (const char* dir = std::getenv("DENTIST_BENCH_SNAPSHOTS"))
+            s.driver().snapshot((std::filesystem::path(dir) / (std::string(name) + ".png")).string());
+    });
+    if (!ok) std::printf("%s: the play did not go as planned (its figures are of what was played)\n", name);
+}
+void TreatmentToolDrags(benchmark::State& state) {
+    playedCase(state, "treatment", "TreatmentToolDrags", treatmentToolDrags);
+}
+void DecorationGalleryDrags(benchmark::State& state) {
+    playedCase(state, "decoration", "DecorationGalleryDrags", decorationGalleryDrags);
+}
+void TimelineTools(benchmark::State& state) { playedCase(state, "timelineTools", "TimelineTools", timelineToolUse); }
+
 // The tooth-task zoom into the level's first tooth (a brushing one), the tooth brushed as a child
 // would (the held pointer rubbed along each row of plaque), then the zoom back to the whole mouth:
 // every frame timed, tick and render together. The zoom's frames and the brushing's are figures
@@ -547,40 +779,8 @@ void ToothZoomAndBrushing(benchmark::State& state) {
         return state.SkipWithError("the task game's level has no brushing tooth");
     Figures zoom, brushing, all;
     auto task = g->levels()[0].front();
-    const std::string path = "taskGame.game.win.zbAll." + task->clip()->name();
     bool ok = false;
-    for (auto _ : state) {
-        if (!s.framesUntil([&] { return s.tappable(path); }, 120)) break;
-        s.tap(path, &zoom);
-        if (!s.framesUntil([&] { return g->winMove()->stepsLeft() == 0; }, 40, &zoom)) break;
-        // Each row of plaque marks, left to right, in 12 frames with the pointer held.
-        auto marks = task->clip()->child<rt::MovieClip>("msk");
-        if (!marks) break;
-        std::map<long, std::pair<double, double>> rows;  // stage y -> left, right
-        for (int i = 0; i < marks->numChildren(); ++i) {
-            const rt::Rect b = marks->getChildAt(i)->getBounds(&s.player().stage());
-            const double cx = b.x + b.width / 2, cy = b.y + b.height / 2;
-            auto [it, fresh] = rows.try_emplace(std::lround(cy), cx, cx);
-            it->second.first = std::min(it->second.first, cx);
-            it->second.second = std::max(it->second.second, cx);
-        }
-        for (const auto& [y, span] : rows) {
-            s.player().queuePointer({PointerInput::Kind::Move, span.first, double(y)});
-            s.player().queuePointer({PointerInput::Kind::Down, span.first, double(y)});
-            s.frame(&brushing);
-            for (int k = 1; k <= 12; ++k) {
-                s.player().queuePointer(
-                    {PointerInput::Kind::Move, span.first + (span.second - span.first) * k / 12, double(y)});
-                s.frame(&brushing);
-            }
-            s.player().queuePointer({PointerInput::Kind::Up, span.second, double(y)});
-            s.frame(&brushing);
-        }
-        // The brushed layer fades, then the zoom back to the whole mouth.
-        if (!s.framesUntil([&] { return g->zbNow() != task; }, 30, &brushing)) break;
-        if (!s.framesUntil([&] { return g->winMove()->stepsLeft() == 0; }, 40, &zoom)) break;
-        ok = true;
-    }
+    for (auto _ : state) ok = playBrushingTooth(s, *g, task, &zoom, &brushing);
     if (!ok) return state.SkipWithError("the brushing tooth was not played to its end");
     for (const Figures* f : {&zoom, &brushing}) {
         all.frames += f->frames;
@@ -773,17 +973,20 @@ constexpr const char* kPublisherKey = "0123456789abcdef0123456789abcdef";
 constexpr const char* kMoreGamesButton = "moreGames.more_btn1";
 constexpr int kPublisherIdleFrames = 300;
 
-// The process's peak resident memory in MB (VmHWM).
-double residentPeakMB() {
+// A figure of the process's memory in MB from /proc/self/status.
+double statusMB(const char* format) {
     std::FILE* in = std::fopen("/proc/self/status", "r");
     if (!in) return 0;
     char line[256];
     double kb = 0;
     while (std::fgets(line, sizeof line, in))
-        if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+        if (std::sscanf(line, format, &kb) == 1) break;
     std::fclose(in);
     return kb / 1024;
 }
+// The process's peak resident memory in MB (VmHWM), and the present one.
+double residentPeakMB() { return statusMB("VmHWM: %lf kB"); }
+double residentNowMB() { return statusMB("VmRSS: %lf kB"); }
 
 // The child: the game started against the service at base, consent given as the privacy forms
 // would give it, played to the title and authenticated; then the scenario's screen ("banner": the
@@ -996,6 +1199,157 @@ void publisherCase(benchmark::State& state, const std::string& name, const std::
 void PublisherHostileCampaign(benchmark::State& state) { publisherCase(state, "PublisherHostileCampaign", "banner"); }
 void PublisherBigIcons(benchmark::State& state) { publisherCase(state, "PublisherBigIcons", "moreGames"); }
 
+// --- the three games played in turn, for the peak resident memory ---
+
+// The child: from the title the step game (the gallery, the treatment with its first tools, the
+// decoration with its galleries dragged), the timeline game (its first tools), then the tooth-task
+// game's first patient, each of its three levels played tooth by tooth (brushing, tartar, the
+// injection) with the level windows between, every frame rendered. Prints the peak resident
+// memory in MB, the frames played and how many of the plays went through (of 6).
+int threeGamesRun() {
+    Session& s = Session::get();
+    s.measureBlit = false;
+    int frames = 0, played = 0;
+    Figures all;
+    auto step = [&](bool ok) {
+        played += ok;
+        if (std::getenv("DENTIST_BENCH_MEMORY")) {
+            const auto st = s.renderer().stats();
+            const auto bd = rt::render::Renderer::bitmapDrawStats();
+            std::fprintf(stderr, "play %d %s: peak %.1f MB, now %.1f MB, rasters %.1f MB (window %.1f MB, drawing %.1f MB)\n",
+                         played, ok ? "ok" : "failed", residentPeakMB(), residentNowMB(), st.rasterBytes / 1048576.0,
+                         st.cacheBytes / 1048576.0, bd.cacheBytes / 1048576.0);
+        }
+    };
+    step(reach("treatment") && treatmentToolDrags(s, &all));
+    step(reach("decoration") && decorationGalleryDrags(s, &all));
+    step(reach("timelineTools") && timelineToolUse(s, &all));
+    if (reach("taskLevel")) {
+        auto main = game::taskgame::Main::INS.lock();
+        auto g = main ? main->game() : nullptr;
+        for (int kind = 0; g && kind < 3; ++kind) {
+            bool ok = true;
+            if (kind > 0) {
+                ok = s.tap("taskGame.game.gui.bt" + std::to_string(kind + 1), &all);
+                s.frames(45, &all);
+            }
+            for (int guard = 0; ok && guard < 6 && !g->levels()[std::size_t(kind)].empty(); ++guard) {
+                auto task = g->levels()[std::size_t(kind)].front();
+                if (kind == 0) ok = playBrushingTooth(s, *g, task, &all, &all);
+                else if (kind == 1) ok = chipTartar(s, *g, task);
+                else {
+                    // The wheel up, then the button held until the syringe is in.
+                    const std::string path = "taskGame.game.win.zbAll." + task->clip()->name();
+                    ok = s.framesUntil([&] { return s.tappable(path); }, 120) && s.tap(path) &&
+                         s.framesUntil([&] { return task->ready(); }, 80);
+                    if (!ok) break;
+                    s.driver().pinch(1.1);
+                    s.player().queuePointer({PointerInput::Kind::Move, 671, 350});
+                    s.player().queuePointer({PointerInput::Kind::Down, 671, 350});
+                    s.frames(40);
+                    s.player().queuePointer({PointerInput::Kind::Up, 671, 350});
+                    ok = s.framesUntil([&] { return g->zbNow() != task; }, 80) &&
+                         s.framesUntil([&] { return g->winMove()->stepsLeft() == 0; }, 40);
+                }
+            }
+            ok = ok && g->levels()[std::size_t(kind)].empty() && throughLevelWindow(s, *g);
+            step(ok);
+            if (!ok) break;
+        }
+    }
+    frames = all.frames;
+    std::printf("%.1f %d %d\n", residentPeakMB(), frames, played);
+    return 0;
+}
+
+struct ThreeGamesRun {
+    bool ok = false;
+    double peakMB = 0;
+    int frames = 0, played = 0;
+};
+ThreeGamesRun& threeGames() {
+    static ThreeGamesRun r;
+    return r;
+}
+
+void ThreeGamesMemory(benchmark::State& state) {
+    ThreeGamesRun& r = threeGames();
+    for (auto _ : state) {
+        std::string out;
+        const bool exited = runSelf({"--three-games"}, out);
+        std::istringstream in(out);
+        in >> r.peakMB >> r.frames >> r.played;
+        r.ok = exited && !in.fail();
+        if (!r.ok) std::fprintf(stderr, "three games: %s\n", out.c_str());
+        state.SetIterationTime(0.001);
+    }
+    if (!r.ok) return state.SkipWithError("the three games' run did not finish");
+    state.counters["peak_mb"] = r.peakMB;
+    state.counters["frames"] = r.frames;
+    state.counters["plays"] = r.played;
+}
+
+// --- the interstitial's loading overlay, ads on ---
+
+// The child: a start with the simulated ad network serving ads, played to the title; Play is
+// tapped and every frame is timed, with its blit, from the tap until the interstitial shows (the
+// wrapper's loading overlay over the stage) and 10 frames more. Prints the frames, the worst
+// frame's ratio to its blit, the whole run's ratio, the longest frame and whether the ad showed.
+int interstitialRun() {
+    Session::adsOn = true;
+    Session& s = Session::get();
+    if (!s.framesUntil([&] { return s.tappable("main.#0.stepMC.btnPlay"); }, 600)) {
+        std::printf("not reached\n");
+        return 1;
+    }
+    s.frames(30);
+    Figures f;
+    auto& ads = rt::services::SimAdNetwork::sim();
+    s.tap("main.#0.stepMC.btnPlay", &f);
+    const char* dir = std::getenv("DENTIST_BENCH_SNAPSHOTS");
+    int n = 0;
+    const bool shown = s.framesUntil(
+        [&] {
+            if (dir && ++n == 20) s.driver().snapshot((std::filesystem::path(dir) / "InterstitialLoading.png").string());
+            return ads.shownFormat().has_value();
+        },
+        200, &f);
+    s.frames(10, &f);
+    std::printf("%d %.3f %.3f %.3f %d\n", f.frames, f.maxRatio, f.ratio(), f.maxFrameMs, shown ? 1 : 0);
+    return 0;
+}
+
+struct InterstitialRun {
+    bool ok = false, shown = false;
+    int frames = 0;
+    double maxRatio = 0, ratio = 0, maxFrameMs = 0;
+};
+InterstitialRun& interstitial() {
+    static InterstitialRun r;
+    return r;
+}
+
+void InterstitialLoading(benchmark::State& state) {
+    InterstitialRun& r = interstitial();
+    for (auto _ : state) {
+        std::string out;
+        const bool exited = runSelf({"--interstitial"}, out);
+        std::istringstream in(out);
+        int shown = 0;
+        in >> r.frames >> r.maxRatio >> r.ratio >> r.maxFrameMs >> shown;
+        r.shown = shown != 0;
+        r.ok = exited && !in.fail();
+        if (!r.ok) std::fprintf(stderr, "interstitial start: %s\n", out.c_str());
+        state.SetIterationTime(r.maxFrameMs / 1000.0);
+    }
+    if (!r.ok) return state.SkipWithError("the start with ads on did not reach the title");
+    state.counters["frames"] = r.frames;
+    state.counters["worst_x_blit"] = r.maxRatio;
+    state.counters["x_blit"] = r.ratio;
+    state.counters["max_frame_ms"] = r.maxFrameMs;
+    state.counters["ad_shown"] = r.shown;
+}
+
 BENCHMARK(TitleIdle)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FadeToModeSelect)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ModeSelectIdle)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -1005,8 +1359,11 @@ BENCHMARK(LeaveDialogOpening)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 BENCHMARK(LeaveDialogSteady)->Iterations(90)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(LeaveDialogReopening)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TreatmentScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TreatmentToolDrags)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DecorationScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(DecorationGalleryDrags)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TimelineToolScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(TimelineTools)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TimelineDoneScreen)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(TaskGameLevel)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ToothZoomAndBrushing)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -1016,6 +1373,8 @@ BENCHMARK(PrivacyPage20MB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMil
 BENCHMARK(PrivacyPageWord400KB)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PublisherHostileCampaign)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(PublisherBigIcons)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ThreeGamesMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(InterstitialLoading)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Each goal beside its figure and the figure before this work.
 void summary() {
@@ -1043,9 +1402,12 @@ void summary() {
         std::printf("  %-44s %-26s %.2f ms\n", "    rasterised ahead between frames", "", f.aheadMs);
         line((std::string(fade) + ": whole fade").c_str(), "", fmt("%.2f x blit", f.ratio()), f.ratio() <= 1.5);
     }
-    if (auto it = r.find("GalleryDrag"); it != r.end())
+    if (auto it = r.find("GalleryDrag"); it != r.end()) {
         line("GalleryDrag: about a blit", "1.0-1.15 x blit", fmt("%.2f x blit", it->second.ratio()),
              it->second.ratio() <= 1.15);
+        line("GalleryDrag: every frame <= 1.5 x blit", "2.25 x (worst frame)",
+             fmt("%.2f x (worst frame)", it->second.maxRatio), it->second.maxRatio <= 1.5);
+    }
     if (auto it = r.find("LeaveDialogOpening"); it != r.end()) {
         line("LeaveDialogOpening: frame < 8 ms", "12-26 ms", fmt("%.2f ms", it->second.maxFrameMs),
              it->second.maxFrameMs < 8);
@@ -1056,15 +1418,42 @@ void summary() {
         const Figures& f = it->second;
         line("LeaveDialogReopening: frame < 8 ms", "", fmt("%.2f ms", f.maxFrameMs), f.maxFrameMs < 8);
     }
-    for (const char* screen : {"TreatmentScreen", "DecorationScreen", "TimelineToolScreen", "TimelineDoneScreen",
-                               "TaskGameLevel", "PrivacyScreen"}) {
-        auto it = r.find(screen);
+    // Every screen, idle or played, against a blit of what its frames changed.
+    const struct {
+        const char *name, *before;
+    } busy[] = {
+        {"TreatmentScreen", ""},
+        {"TreatmentToolDrags", "8 x (worst frame)"},
+        {"DecorationScreen", ""},
+        {"DecorationGalleryDrags", ""},
+        {"TimelineToolScreen", ""},
+        {"TimelineTools", "63 x (worst frame)"},
+        {"TimelineDoneScreen", ""},
+        {"TaskGameLevel", ""},
+        {"PrivacyScreen", ""},
+    };
+    for (const auto& screen : busy) {
+        auto it = r.find(screen.name);
         if (it == r.end()) continue;
         const Figures& f = it->second;
         const double n = std::max(1, f.frames);
-        std::printf("  %-44s %-26s %.2f ms a frame (worst %.2f ms), %.2f x blit, %.0f px\n",
-                    (std::string(screen) + " (no goal)").c_str(), "", (f.tickMs + f.renderMs) / n, f.maxFrameMs,
-                    f.ratio(), double(f.pixels) / n);
+        line((std::string(screen.name) + ": every frame <= 1.5 x blit").c_str(), screen.before,
+             fmt("%.2f x (worst frame)", f.maxRatio), f.maxRatio <= 1.5);
+        std::printf("  %-44s %-26s %.2f ms a frame (worst %.2f ms), %.2f x blit, %.0f px, worst frame %d of %d\n",
+                    "", "", (f.tickMs + f.renderMs) / n, f.maxFrameMs, f.ratio(), double(f.pixels) / n,
+                    f.maxRatioFrame, f.frames);
+    }
+    if (const InterstitialRun& a = interstitial(); a.ok) {
+        line("InterstitialLoading: every frame <= 1.5 x blit", "", fmt("%.2f x (worst frame)", a.maxRatio),
+             a.maxRatio <= 1.5);
+        std::printf("  %-44s %-26s %d frames from the tap, %.2f x blit, longest %.2f ms, %s\n", "", "", a.frames,
+                    a.ratio, a.maxFrameMs, a.shown ? "the ad showed" : "NO AD SHOWED");
+    }
+    if (const ThreeGamesRun& m = threeGames(); m.ok) {
+        line("Three games in turn: peak RSS < 120 MB", "150-157 MB (first task level)", fmt("%.1f MB", m.peakMB),
+             m.peakMB < 120);
+        std::printf("  %-44s %-26s %d frames, %d of 6 plays through; raster budget %.0f MB\n", "", "430 MB (long random run)",
+                    m.frames, m.played, double(rt::render::Renderer::rasterBudget()) / (1 << 20));
     }
     // The tooth-task zoom and brushing, played (the zoom in and back out, 30 steps each).
     if (auto z = zoomParts().find("zoom"), b = zoomParts().find("brushing"); z != zoomParts().end() && b != zoomParts().end()) {
@@ -1140,5 +1529,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--privacy-page-start")
         return privacyPageStart(argv[2], std::strtoull(argv[3], nullptr, 10));
     if (argc == 4 && std::string(argv[1]) == "--publisher-start") return publisherStart(argv[2], argv[3]);
+    if (argc == 2 && std::string(argv[1]) == "--three-games") return threeGamesRun();
+    if (argc == 2 && std::string(argv[1]) == "--interstitial") return interstitialRun();
     return bench::runWithSummary(argc, argv, summary);
 }

@@ -7,6 +7,7 @@
 
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/Graphics.h"
+#include "runtime/render/Surface.h"
 
 namespace rt::render {
 namespace {
@@ -157,11 +158,8 @@ Rgba transformColor(std::uint32_t rgb, double alpha, const ColorTransform* ct) {
 
 cairo_surface_t* premultipliedCopy(const BitmapData& bmp) {
     if (bmp.width() <= 0 || bmp.height() <= 0) return nullptr;
-    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bmp.width(), bmp.height());
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        return nullptr;
-    }
+    cairo_surface_t* s = newSurface(CAIRO_FORMAT_ARGB32, bmp.width(), bmp.height());
+    if (!s) return nullptr;
     writePixels(bmp, s);
     return s;
 }

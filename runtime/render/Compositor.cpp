@@ -110,6 +110,15 @@ void drawComposited(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps) {
 }  // namespace
 
 void drawEntry(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps) {
+    if (!e.clipped) return drawUnclipped(cr, e, bitmaps);
+    cairo_save(cr);
+    cairo_rectangle(cr, e.bounds.x0, e.bounds.y0, e.bounds.width(), e.bounds.height());
+    cairo_clip(cr);
+    drawUnclipped(cr, e, bitmaps);
+    cairo_restore(cr);
+}
+
+void drawUnclipped(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps) {
     switch (e.kind) {
         case EntryKind::Blit: {
             if (!e.raster && e.paths && e.graphics) {
@@ -118,7 +127,7 @@ void drawEntry(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps) {
                 direct.m = e.pending.toTarget;
                 direct.bake = e.pending.bake;
                 direct.ct = e.pending.ct;
-                return drawEntry(cr, direct, bitmaps);
+                return drawUnclipped(cr, direct, bitmaps);
             }
             if (!e.raster) return;
             cairo_pattern_t* p = e.raster->pattern();

@@ -16,8 +16,10 @@ typedef struct _cairo_surface cairo_surface_t;
 
 namespace rt::render {
 
-// Draws one entry (its raster made) onto cr with source-over.
+// Draws one entry (its raster made) onto cr with source-over; a clipped one only within its bounds.
 void drawEntry(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps);
+// The same, leaving out the clip of a clipped entry.
+void drawUnclipped(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps);
 
 // Clears rects to background (0xAARRGGBB) and composites what of list shows in them; counts into
 // stats. Marks the entries it skipped. With `onTop`, the target already holds the entries before

@@ -50,13 +50,8 @@ bool finite(const Matrix& m) {
 
 double clamp01(double v) { return v > 0 ? (v < 1 ? v : 1) : 0; }  // NaN gives 0
 
-cairo_surface_t* newSurface(int format, int w, int h) {
-    cairo_surface_t* s = cairo_image_surface_create(cairo_format_t(format), w, h);
-    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
-        cairo_surface_destroy(s);
-        return nullptr;
-    }
-    return s;
+long long maxRasterPixels() {
+    return std::min<long long>(kMaxRasterPixels, (long long)(RasterBudget::shared().limit() / 4 / 4));
 }
 
 std::uint64_t signatureAt(const Entry& e, int ox, int oy) {
@@ -327,7 +322,7 @@ bool DrawListBuilder::rasterBox(const Rect& lb, double sx, double sy, IBox& box)
     if (!(std::fabs(l) < kCoordLimit) || !(std::fabs(t) < kCoordLimit)) return false;
     const int ox = int(l) - kPad, oy = int(t) - kPad;
     const int w = int(r - l) + 2 * kPad, h = int(b - t) + 2 * kPad;
-    if ((long long)w * h > kMaxRasterPixels) return false;
+    if ((long long)w * h > maxRasterPixels()) return false;
     box = {ox, oy, ox + w, oy + h};
     return true;
 }

@@ -18,6 +18,7 @@
 #include "runtime/display/Geometry.h"
 #include "runtime/render/CairoDraw.h"
 #include "runtime/render/RasterCache.h"
+#include "runtime/render/Surface.h"
 #include "runtime/render/Renderer.h"
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -36,6 +37,11 @@ namespace rt::render {
 constexpr int kPad = 2;                                // transparent margin around rasters (antialiasing)
 constexpr long long kMaxRasterPixels = 4096LL * 4096;  // larger content is clipped to the target
 constexpr int kMaxRasterSide = 16384;
+// The pixels of the largest raster of content: kMaxRasterPixels, or a quarter of the shared raster
+// budget when that is less, so that a few large rasters (a mouth drawn at a close zoom, mostly off
+// the target) never hold the whole budget and are made and evicted again frame after frame; such
+// content is rasterised clipped to the target instead.
+long long maxRasterPixels();
 constexpr double kCoordLimit = 1 << 28;                // pixel coordinates are clamped to this
 
 // Half-open integer pixel box [x0, x1) x [y0, y1).
@@ -58,7 +64,6 @@ IBox outward(const Rect& r);
 Rect toRect(const IBox& b);
 bool finite(const Matrix& m);
 double clamp01(double v);
-cairo_surface_t* newSurface(int format, int w, int h);  // format: a cairo_format_t; nullptr on failure
 
 // A colour transform that only scales alpha is carried by the blit's alpha (folded into alpha;
 // false); any other is baked into the raster's pixels (true).
@@ -117,6 +122,8 @@ struct Entry {
     // A blit whose raster is left for between frames: until it is made, drawn as paths through
     // pending.toTarget (content -> target), with the blit's place and signature.
     bool paths = false;
+    // Drawn only within bounds (content under a rectangular mask, its bounds cut to the mask).
+    bool clipped = false;
 };
 
 // Signature of an entry placed relative to an origin (a group's top-left pixel).

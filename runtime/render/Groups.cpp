@@ -85,6 +85,23 @@ void DrawListBuilder::visitGroup(const DisplayObject& obj, const Matrix& m, doub
     }
     active_.pop_back();
     if (box.empty()) return;
+    // A mask that is one rectangle on whole pixels (a scrolling list's window) clips: the content's
+    // entries go into the list as they are, each kept to the rectangle, so a list that moves under
+    // it blits its rasters instead of drawing a new offscreen image every frame.
+    if (!filtered && maskList.size() == 1 && maskList.front().kind == EntryKind::SolidRect) {
+        const Rect& mr = maskList.front().rect;
+        const IBox clip = outward(mr);
+        if (clip.x0 == mr.x && clip.y0 == mr.y && clip.x1 == mr.right() && clip.y1 == mr.bottom()) {
+            const IBox keep = clip.intersect(ctx.cull);
+            for (Entry& e : content) {
+                e.bounds = e.bounds.intersect(keep);
+                if (e.bounds.empty()) continue;
+                e.clipped = true;
+                ctx.out->push_back(std::move(e));
+            }
+            return;
+        }
+    }
 
     Hasher sig;
     sig.add(filtered).add(mask != nullptr).add(box.width()).add(box.height());

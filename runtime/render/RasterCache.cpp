@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstddef>
 
 #include "runtime/render/Hash.h"
@@ -113,10 +114,63 @@ const RasterKey& RasterKey::seal() {
     return *this;
 }
 
+RasterBudget& RasterBudget::shared() {
+    static RasterBudget* budget = new RasterBudget();  // never destroyed: caches outlive statics
+    return *budget;
+}
+
+void RasterBudget::setLimit(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    limit_ = bytes;
+    enforce();
+}
+
+std::size_t RasterBudget::limit() const {
+    std::lock_guard lock(mutex_);
+    return limit_;
+}
+
+std::size_t RasterBudget::bytes() const {
+    std::lock_guard lock(mutex_);
+    return bytes_;
+}
+
+void RasterBudget::add(RasterCache* c) {
+    std::lock_guard lock(mutex_);
+    caches_.push_back(c);
+}
+
+void RasterBudget::remove(RasterCache* c) {
+    std::lock_guard lock(mutex_);
+    caches_.erase(std::remove(caches_.begin(), caches_.end(), c), caches_.end());
+}
+
+void RasterBudget::enforce() {
+    std::lock_guard lock(mutex_);
+    while (bytes_ > limit_) {
+        RasterCache* oldest = nullptr;
+        for (RasterCache* c : caches_)
+            if (!c->lru_.empty() && (!oldest || c->lru_.back().stamp < oldest->lru_.back().stamp)) oldest = c;
+        if (!oldest) break;
+        oldest->evict(std::prev(oldest->lru_.end()));
+    }
+}
+
+RasterCache::RasterCache() { shared_.add(this); }
+
+RasterCache::~RasterCache() {
+    clear();
+    shared_.remove(this);
+}
+
 RasterPtr RasterCache::find(const RasterKey& key, std::uint64_t frame) {
     auto it = map_.find(key);
     if (it == map_.end()) return nullptr;
     it->second->lastUsed = frame;
+    {
+        std::lock_guard lock(shared_.mutex_);
+        it->second->stamp = shared_.tick();
+    }
     lru_.splice(lru_.begin(), lru_, it->second);
     return it->second->raster;
 }
@@ -124,9 +178,12 @@ RasterPtr RasterCache::find(const RasterKey& key, std::uint64_t frame) {
 void RasterCache::put(const RasterKey& key, RasterPtr raster, std::uint64_t frame) {
     erase(key);
     if (!raster) return;
+    std::lock_guard lock(shared_.mutex_);
     bytes_ += raster->bytes();
-    lru_.push_front(Node{key, std::move(raster), frame});
+    shared_.bytes_ += raster->bytes();
+    lru_.push_front(Node{key, std::move(raster), frame, shared_.tick()});
     map_.emplace(key, lru_.begin());
+    shared_.enforce();  // within the frame too: a screen change makes many rasters at once
 }
 
 void RasterCache::erase(const RasterKey& key) {
@@ -135,7 +192,9 @@ void RasterCache::erase(const RasterKey& key) {
 }
 
 void RasterCache::evict(std::list<Node>::iterator it) {
+    std::lock_guard lock(shared_.mutex_);
     bytes_ -= it->raster->bytes();
+    shared_.bytes_ -= it->raster->bytes();
     map_.erase(it->key);
     lru_.erase(it);
 }
@@ -147,9 +206,12 @@ void RasterCache::trim(std::uint64_t frame) {
         if (bytes_ <= budget_ && !idle) break;
         evict(last);
     }
+    shared_.enforce();
 }
 
 void RasterCache::clear() {
+    std::lock_guard lock(shared_.mutex_);
+    shared_.bytes_ -= bytes_;
     map_.clear();
     lru_.clear();
     bytes_ = 0;

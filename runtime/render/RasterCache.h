@@ -7,11 +7,16 @@
 // one scale uses one raster. The cache is bounded by bytes (least recently used entries go first)
 // and by age (entries no frame has used for a while go), so it cannot grow without limit; the draw
 // list holds its rasters by shared_ptr, so evicting an entry never frees pixels still on screen.
+// Every cache of the process (the window's renderer, the one BitmapData::draw uses, any other)
+// also counts against one shared budget (RasterBudget): while their rasters together are over it,
+// the least recently used raster of all of them goes, whichever cache holds it.
 #include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "runtime/display/Geometry.h"
 #include "runtime/text/TextLayout.h"
@@ -100,16 +105,54 @@ struct RasterKeyHash {
     std::size_t operator()(const RasterKey& k) const { return std::size_t(k.hash); }
 };
 
+class RasterCache;
+
+// The byte budget all raster caches of the process share, and the bytes they hold together.
+// 40 MB holds what each screen shows: the three games played in turn make hardly more rasters
+// with it than with six times as much, and a headless process stays near 112 MB resident through
+// them (the goal is 120 MB; at 48 MB it was 116 MB).
+class RasterBudget {
+public:
+    static constexpr std::size_t kDefaultLimit = 40u << 20;
+    static RasterBudget& shared();
+
+    void setLimit(std::size_t bytes);
+    std::size_t limit() const;
+    std::size_t bytes() const;
+
+private:
+    friend class RasterCache;
+    void add(RasterCache* c);
+    void remove(RasterCache* c);
+    // Evicts least recently used rasters of all caches until the total is within the limit.
+    void enforce();
+    // Orders uses across caches (a stamp per look-up or insertion).
+    std::uint64_t tick() { return ++clock_; }
+
+    mutable std::recursive_mutex mutex_;
+    std::vector<RasterCache*> caches_;
+    std::size_t bytes_ = 0;
+    std::size_t limit_ = kDefaultLimit;
+    std::uint64_t clock_ = 0;
+};
+
 class RasterCache {
 public:
-    static constexpr std::size_t kDefaultBudget = 256u << 20;
+    // No cap of its own beyond the shared budget unless setBudget() gives one.
+    static constexpr std::size_t kDefaultBudget = ~std::size_t(0);
     // Frames an entry may stay unused before it is dropped (a looping animation keeps its frames).
     static constexpr std::uint64_t kMaxIdleFrames = 120;
+
+    RasterCache();
+    ~RasterCache();
+    RasterCache(const RasterCache&) = delete;
+    RasterCache& operator=(const RasterCache&) = delete;
 
     RasterPtr find(const RasterKey& key, std::uint64_t frame);
     void put(const RasterKey& key, RasterPtr raster, std::uint64_t frame);
     void erase(const RasterKey& key);
-    // Drops entries over the byte budget (least recently used first) and idle ones.
+    // Drops entries over the byte budget (least recently used first) and idle ones, then, while the
+    // shared budget is exceeded, the least recently used entries of every cache.
     void trim(std::uint64_t frame);
     void clear();
 
@@ -119,16 +162,19 @@ public:
     std::size_t size() const { return map_.size(); }
 
 private:
+    friend class RasterBudget;
     struct Node {
         RasterKey key;
         RasterPtr raster;
-        std::uint64_t lastUsed;
+        std::uint64_t lastUsed;  // this cache's frame
+        std::uint64_t stamp;     // the shared budget's order of use
     };
     void evict(std::list<Node>::iterator it);
     std::list<Node> lru_;  // most recently used first
     std::unordered_map<RasterKey, std::list<Node>::iterator, RasterKeyHash> map_;
     std::size_t bytes_ = 0;
     std::size_t budget_ = kDefaultBudget;
+    RasterBudget& shared_ = RasterBudget::shared();
 };
 
 }  // namespace rt::render

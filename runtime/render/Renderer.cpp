@@ -332,7 +332,8 @@ std::string Stats::toString() const {
            " bitmapDraws=" + std::to_string(bitmapDraws) + " bitmapDrawPixels=" + std::to_string(bitmapDrawPixels) +
            " bitmapDrawMs=" + std::to_string(bitmapDrawMs) +
            " cacheEntries=" + std::to_string(cacheEntries) +
-           " cacheBytes=" + std::to_string(cacheBytes);
+           " cacheBytes=" + std::to_string(cacheBytes) + " rasterBytes=" + std::to_string(rasterBytes) +
+           " rasterBudget=" + std::to_string(rasterBudget);
 }
 
 void Renderer::setBackground(std::uint32_t argb) {
@@ -347,6 +348,8 @@ void Renderer::setRasterCacheEnabled(bool on) {
 
 void Renderer::setCacheBudget(std::size_t bytes) { impl_->cache.setBudget(bytes); }
 void Renderer::clearCache() { impl_->cache.clear(); }
+void Renderer::setRasterBudget(std::size_t bytes) { RasterBudget::shared().setLimit(bytes); }
+std::size_t Renderer::rasterBudget() { return RasterBudget::shared().limit(); }
 
 Stats Renderer::stats() const {
     Stats s = impl_->stats;
@@ -357,6 +360,8 @@ Stats Renderer::stats() const {
     s.bitmapDrawMs = now.ms - before.ms;
     s.cacheEntries = impl_->cache.size();
     s.cacheBytes = impl_->cache.bytes();
+    s.rasterBudget = RasterBudget::shared().limit();
+    s.rasterBytes = RasterBudget::shared().bytes();
     return s;
 }
 
@@ -370,7 +375,7 @@ std::vector<Renderer::Leaf> Renderer::frameLeaves() const {
     auto own = [](cairo_surface_t* s) { return std::shared_ptr<cairo_surface_t>(s, cairo_surface_destroy); };
     for (const Entry& e : impl_->prev) {
         if (e.skipped) continue;
-        if (e.kind == EntryKind::Blit && !(e.paths && !e.raster)) {
+        if (e.kind == EntryKind::Blit && !(e.paths && !e.raster) && !e.clipped) {
             if (e.raster && e.raster->surface)
                 out.push_back({own(cairo_surface_reference(e.raster->surface)), e.m, e.alpha, e.nearest});
             continue;

@@ -14,7 +14,9 @@
 // dirtied only where it changed. Entries at the bottom of the list that stay put under something
 // that changes every frame are composited once into a backdrop (Backdrop.h) that the dirty pixels
 // are copied from. A large raster mostly off the target is drawn as paths in the frame that first
-// shows it and made between frames (prepare) instead. When nothing in the display changed since the last frame
+// shows it and made between frames (prepare) instead. Every renderer's raster cache counts against
+// one budget for the process (RasterBudget), the one BitmapData::draw uses included; content too
+// large for a quarter of it is rasterised clipped to the target. When nothing in the display changed since the last frame
 // (rt::displayRevision()), the list is not even built again. Compositing (Compositor.h) skips what an opaque entry covers and
 // copies opaque rasters without blending. dirtyRects() tells the window host which parts of the
 // surface changed.
@@ -23,7 +25,8 @@
 // (each object's clamped to 0..1) and colour transforms multiply down the tree and apply to each
 // leaf, and nothing is drawn at alpha 0; a sprite or clip draws its own graphics below its children.
 // An object with a mask is drawn only where the mask's content is (the mask object, placed by its
-// own position on the tree, is not drawn itself). An object with filters is drawn into an offscreen
+// own position on the tree, is not drawn itself); a mask that is one rectangle on whole pixels
+// clips the object's entries, any other is drawn offscreen with the content. An object with filters is drawn into an offscreen
 // image (grown by what the filters add), filtered, and composited with its alpha and colour
 // transform applied to the filtered result. Filter sizes are device pixels.
 //
@@ -67,6 +70,10 @@ struct Stats {
     double bitmapDrawMs = 0;
     std::size_t cacheEntries = 0;
     std::size_t cacheBytes = 0;
+    // The raster budget every cache of the process shares (this renderer's, BitmapData::draw's and
+    // any other's) and the bytes they hold together.
+    std::size_t rasterBudget = 0;
+    std::size_t rasterBytes = 0;
     // One line of name=value pairs, for --stats.
     std::string toString() const;
 };
@@ -113,8 +120,13 @@ public:
     // Off: vector content and text are drawn as paths every time they are composited (for
     // comparisons); images are still converted once.
     void setRasterCacheEnabled(bool on);
+    // A cap of this renderer's own cache (none by default beyond the shared budget).
     void setCacheBudget(std::size_t bytes);
     void clearCache();
+    // The raster budget all renderers' caches share (RasterBudget::kDefaultLimit by default);
+    // lowering it evicts at once.
+    static void setRasterBudget(std::size_t bytes);
+    static std::size_t rasterBudget();
 
     Stats stats() const;
     void resetStats();

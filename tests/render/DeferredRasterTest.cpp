@@ -43,7 +43,8 @@ TEST(DeferredRaster, ALargeMostlyHiddenRasterIsMadeBetweenFrames) {
     for (bool idleTime : {true, false}) {
         SCOPED_TRACE(idleTime ? "with idle time between frames" : "without");
         auto stage = std::make_shared<Stage>(400, 300);
-        auto big = roundRect(-1500, -1100, 3000, 2000, 0xF7A1B5);  // 3000 x 2000, 400 x 300 of it shown
+        // 1500 x 1000, 400 x 300 of it shown (within the largest raster the shared budget allows).
+        auto big = roundRect(-700, -500, 1500, 1000, 0xF7A1B5);
         stage->addChild(big);
         auto small = roundRect(20, 20, 40, 30, 0x3C8CE7);
         stage->addChild(small);
@@ -59,7 +60,9 @@ TEST(DeferredRaster, ALargeMostlyHiddenRasterIsMadeBetweenFrames) {
         reference.render(*stage);
         EXPECT_EQ(reference.stats().rasterisations, 0u);
         EXPECT_LE(worstChannel(r, reference), 40) << "paths look as the raster does, edges aside";
-        if (idleTime) EXPECT_FALSE(r.prepare(1000)) << "everything left was made";
+        if (idleTime) {
+            EXPECT_FALSE(r.prepare(1000)) << "everything left was made";
+        }
         // Later frames that change something elsewhere blit the big one once it is made: at once
         // with idle time, else after a few more frames of paths. Neither redraws it.
         int madeAt = -1;
