@@ -31,6 +31,12 @@ ZubBase::ZubBase(std::shared_ptr<rt::MovieClip> clip, std::shared_ptr<rt::MovieC
     if (_mcP && kind_ >= 0) tagsOf(*_mcP).mg = kind_;
 }
 
+ZubBase::ZubBase(std::shared_ptr<rt::MovieClip> clip, std::shared_ptr<rt::MovieClip> placeholder, Tool tool)
+    : ZubBase(std::move(clip), std::move(placeholder)) {
+    toolSpec_ = tool;
+    restTool(tool.name);
+}
+
 ZubBase::~ZubBase() {
     if (_mc && tapId_) _mc->removeEventListener(tapId_);
 }
@@ -68,7 +74,8 @@ void ZubBase::takeOff(const std::shared_ptr<rt::MovieClip>& clip) {
     if (clip && clip->parent()) clip->parent()->removeChild(clip.get());
 }
 
-void ZubBase::barStep() {
+void ZubBase::advance(double share) {
+    progress_ += share;
     if (auto bar = LevelProCtrl::INS.lock()) bar->proPlus();
 }
 
@@ -76,15 +83,53 @@ void ZubBase::sfx(int n, int coolDown) {
     if (SoundManager::INS) SoundManager::INS->sfx(n, coolDown);
 }
 
-void ZubBase::complete() {
-    auto self = shared_from_this();  // completion frees the task and drops the screen's hold on it
-    if (Game::INS) Game::INS->completeZub(self);
+void ZubBase::startGame() {
+    if (!_mc || phase_ != Phase::Waiting) return;
+    phase_ = toolSpec_ ? Phase::Approach : Phase::Live;
+    _mc->gotoAndStop(2);
+    if (toolSpec_) tool_ = moveToolOut(toolSpec_->name);
+    setUp();
+    if (tool_ && phase_ == Phase::Approach) {
+        tool_->gotoAndPlay(toolSpec_->approachFrom);
+        approachBegun();
+    }
+}
+
+void ZubBase::upd() {
+    if (phase_ == Phase::Waiting || phase_ == Phase::Done) return;
+    if (phase_ == Phase::Approach) {
+        if (!tool_) return completeOnce();  // nothing may stop the game: without its tool the task is done at once
+        if (tool_->currentFrame() < toolSpec_->readyFrame) return;
+        tool_->gotoAndStop(toolSpec_->readyFrame);
+        phase_ = Phase::Live;
+    }
+    if (phase_ == Phase::Live) return liveStep();
+    withdrawalStep();
+}
+
+void ZubBase::withdraw(int fromFrame) {
+    if (phase_ != Phase::Live) return;
+    phase_ = Phase::Withdrawal;
+    if (!tool_) return;
+    if (fromFrame > 0) tool_->gotoAndPlay(fromFrame);
+    else tool_->play();
+}
+
+void ZubBase::withdrawalStep() {
+    if (tool_) {
+        if (tool_->currentFrame() < tool_->totalFrames()) return;
+        tool_->stop();
+        takeOff(tool_);
+        if (_mc && toolSpec_ && toolSpec_->doneFrame > 0) _mc->gotoAndStop(toolSpec_->doneFrame);
+    }
+    completeOnce();
 }
 
 void ZubBase::completeOnce() {
-    if (completed_) return;
-    completed_ = true;
-    complete();
+    if (phase_ == Phase::Done) return;
+    phase_ = Phase::Done;
+    auto self = shared_from_this();  // completion frees the task and drops the screen's hold on it
+    if (Game::INS) Game::INS->completeZub(self);
 }
 
 rt::Point ZubBase::pointerInClip() const {
@@ -93,8 +138,15 @@ rt::Point ZubBase::pointerInClip() const {
     return _mc->globalToLocal({st->mouseX(), st->mouseY()});
 }
 
-int ZubBase::xCam() const { return clipX(); }
-int ZubBase::yCam() const { return clipY(); }
+int ZubBase::xCam() const {
+    if (!toolSpec_) return clipX();
+    return clipX() + (rotated() ? toolSpec_->cameraRotated.dx : toolSpec_->camera.dx);
+}
+
+int ZubBase::yCam() const {
+    if (!toolSpec_) return clipY();
+    return clipY() + (rotated() ? toolSpec_->cameraRotated.dy : toolSpec_->camera.dy);
+}
 
 void ZubBase::glow(bool on) {
     if (!_mc) return;
@@ -141,6 +193,9 @@ void ZubBase::onTap() {
 }
 
 void ZubBase::free() {
+    phase_ = Phase::Done;  // a freed task takes no more steps
+    takeOff(tool_);
+    tool_.reset();
     if (_mc) {
         if (tapId_) _mc->removeEventListener(tapId_);
         tapId_ = 0;

@@ -18,16 +18,13 @@ public:
     // Where the forceps go further on a rotated (upper) tooth.
     static constexpr double ROTATED_DX = -455, ROTATED_DY = 570;
 
+    // The forceps stop on the tooth when their approach ends: the pull and the way out are played by
+    // the tilt alone. The task clip keeps frame 2 when they are gone.
     ZubDer(std::shared_ptr<rt::MovieClip> clip, std::shared_ptr<rt::MovieClip> placeholder)
-        : ZubBase(std::move(clip), std::move(placeholder)) {
-        restTool("ukl");
-    }
+        : ZubBase(std::move(clip), std::move(placeholder),
+                  {"ukl", FRAME_APPROACH, FRAME_READY, 0, {0, 240}, {0, -370}}) {}
     ~ZubDer() override;
-    int xCam() const override { return clipX(); }
-    int yCam() const override { return rotated() ? clipY() - 370 : clipY() + 240; }
     double proStep() const override { return STEP; }
-    void startGame() override;
-    void upd() override;
     void free() override;
     // One step of the extraction.
     void proPlus();
@@ -36,24 +33,20 @@ public:
     static int shapeOf(const std::string& placeholderName);
 
     // --- state, for tests ---
-    bool started() const { return _canUpd; }
-    // Started and past the tool's approach (the appearance, for the gum spot).
-    bool ready() const { return _canUpd && !_preAnim; }
-    bool live() const { return _live; }
-    double progress() const { return _pro; }
     double acceptedTilt() const { return _accVol; }
     int shape() const { return shape_; }
-    const std::shared_ptr<rt::MovieClip>& forceps() const { return _clh; }
+    const std::shared_ptr<rt::MovieClip>& forceps() const { return tool(); }
 
 private:
+    void setUp() override;
+    void approachBegun() override { showShape(); }
+    void liveStep() override;
     bool offXM();
     void showShape();
     void stopShapeWatch();
 
-    bool _canUpd = false, _preAnim = true, _live = true;
-    double _pro = 0, _accVol = 0;
+    double _accVol = 0;
     int shape_ = 1;
-    std::shared_ptr<rt::MovieClip> _clh;
     rt::ListenerId shapeId_ = 0;
 };
 

@@ -16,10 +16,7 @@ void MarkMini::upd() {
     _par->delMsk(this);
 }
 
-void ZubLet::startGame() {
-    if (!_mc) return;
-    _canUpd = true;
-    _mc->gotoAndStop(2);
+void ZubLet::setUp() {
     if (auto marks = _mc->child<rt::MovieClip>("msk")) {
         for (int i = marks->numChildren() - 1; i >= 0; --i) {
             auto mark = std::dynamic_pointer_cast<rt::MovieClip>(marks->getChildAt(i));
@@ -48,29 +45,24 @@ void ZubLet::startGame() {
         _bmdBr->draw(*brush, &m);
     }
     // Nothing may stop the game: a task without marks is done at once.
-    if (marks_ == 0) _live = false;
+    if (marks_ == 0) withdraw();
 }
 
-void ZubLet::upd() {
-    if (!_canUpd || done_) return;
-    if (_live) {
-        if (!_press) return;
-        for (int i = int(_arrMsk.size()) - 1; i >= 0; --i) {
-            if (i >= int(_arrMsk.size())) continue;
-            auto watcher = _arrMsk[std::size_t(i)];  // kept alive while it removes itself
-            watcher->upd();
-        }
-        stamp();
-        sfx(4, 10);
-        return;
+void ZubLet::liveStep() {
+    if (!held()) return;
+    for (int i = int(_arrMsk.size()) - 1; i >= 0; --i) {
+        if (i >= int(_arrMsk.size())) continue;
+        auto watcher = _arrMsk[std::size_t(i)];  // kept alive while it removes itself
+        watcher->upd();
     }
+    stamp();
+    sfx(4, 10);
+}
+
+void ZubLet::withdrawalStep() {
     auto lay = _mc ? _mc->child<rt::MovieClip>("lay") : nullptr;
     if (lay) lay->setAlpha(lay->alpha() - 0.1);
-    if (!lay || lay->alpha() <= 0) {
-        done_ = true;
-        _canUpd = false;
-        complete();
-    }
+    if (!lay || lay->alpha() <= 0) completeOnce();
 }
 
 void ZubLet::stamp() {
@@ -91,9 +83,8 @@ void ZubLet::delMsk(MarkMini* watcher) {
 }
 
 void ZubLet::proPlus() {
-    _pro += _proMySt;
-    barStep();
-    if (++touched_ >= marks_) _live = false;
+    advance(_proMySt);
+    if (++touched_ >= marks_) withdraw();
 }
 
 void ZubLet::free() {

@@ -36,10 +36,7 @@ public:
     ZubLet(std::shared_ptr<rt::MovieClip> clip, std::shared_ptr<rt::MovieClip> placeholder)
         : ZubBase(std::move(clip), std::move(placeholder)) {}
     double proStep() const override { return 100.0 / 38; }
-    void startGame() override;
-    void mDown() override { _press = true; }
-    void mUp() override { _press = false; }
-    void upd() override;
+    void mDown() override { hold(); }
     void free() override;
 
     // One mark touched: the watcher goes (searched from the end) and the progress steps.
@@ -47,22 +44,18 @@ public:
     void proPlus();
 
     // --- state, for tests ---
-    bool started() const { return _canUpd; }
-    bool live() const { return _live; }
-    bool pressed() const { return _press; }
     int marksLeft() const { return int(_arrMsk.size()); }
     int marksAtStart() const { return marks_; }
-    double progress() const { return _pro; }
     const std::shared_ptr<rt::BitmapData>& brushed() const { return _bmd; }
 
 private:
+    void setUp() override;
+    void liveStep() override;
+    // The fade of `lay`; the task completes when it is gone.
+    void withdrawalStep() override;
     void stamp();
 
-    bool _canUpd = false;
-    bool _live = true;
-    bool _press = false;
-    bool done_ = false;
-    double _pro = 0, _proMySt = 0;
+    double _proMySt = 0;
     int marks_ = 0, touched_ = 0;
     std::vector<std::shared_ptr<MarkMini>> _arrMsk;
     std::shared_ptr<rt::BitmapData> _bmd;

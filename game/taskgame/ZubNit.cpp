@@ -8,13 +8,10 @@
 
 namespace game::taskgame {
 
-void ZubNit::startGame() {
-    if (!_mc || _canUpd) return;
-    _canUpd = true;
-    _mc->gotoAndStop(2);
-    _nitCt = moveToolOut("nit");
-    if (!_nitCt) return;
-    _nit = _nitCt->child<rt::MovieClip>("nit");
+void ZubNit::setUp() {
+    auto ct = tool();
+    if (!ct) return;
+    _nit = ct->child<rt::MovieClip>("nit");
     grz_ = _nit ? _nit->child<rt::MovieClip>("grz") : nullptr;
     if (_nit) _nit->gotoAndStop(1);
     if (grz_) {
@@ -27,18 +24,17 @@ void ZubNit::startGame() {
     }
     if (_mc->y() > LOWER_Y) {
         mirrored_ = true;
-        _nitCt->setScaleX(-1);
-        _nitCt->setRotation(180);
-        _nitCt->setX(_nitCt->x() + 10);
-        _nitCt->setY(_nitCt->y() - 300);
+        ct->setScaleX(-1);
+        ct->setRotation(180);
+        ct->setX(ct->x() + 10);
+        ct->setY(ct->y() - 300);
         if (grz_) grz_->setScaleY(-1);
     }
-    _nitCt->gotoAndPlay(1);
 }
 
 void ZubNit::mDown() {
-    if (_drag || !_live) return;
-    _drag = true;
+    if (held() || phase() > Phase::Live) return;
+    hold();
     _xs = pointerInClip().x;
 }
 
@@ -48,27 +44,8 @@ int ZubNit::offXM() const {
     return dx > MIN_MOVE || dx < -MIN_MOVE ? int(std::trunc(dx)) : 0;
 }
 
-void ZubNit::upd() {
-    if (!_canUpd || completed()) return;
-    if (!_nitCt) return finish();  // nothing may stop the game: without floss the gap is done at once
-    if (_preAnim) {
-        if (_nitCt->currentFrame() < FRAME_READY) return;
-        _preAnim = false;
-        _nitCt->gotoAndStop(FRAME_READY);
-    }
-    if (_live) {
-        if (_drag && _pro < 100) saw();
-        return;
-    }
-    if (_nitCt->currentFrame() >= _nitCt->totalFrames()) {
-        _nitCt->stop();
-        takeOff(_nitCt);
-        _nitCt.reset();
-        _nit.reset();
-        grz_.reset();
-        _mc->gotoAndStop(3);
-        finish();
-    }
+void ZubNit::liveStep() {
+    if (held() && progress() < 100) saw();
 }
 
 void ZubNit::saw() {
@@ -90,22 +67,13 @@ void ZubNit::saw() {
 
 void ZubNit::proPlus() {
     ++steps_;
-    _pro += STEP;
-    if (_nitCt) _nitCt->gotoAndStop(FRAME_FIRST_STEP + int(_pro));
-    barStep();
-    if (_pro < 100) return;
-    if (_nitCt) _nitCt->play();
-    _live = false;
-}
-
-void ZubNit::finish() {
-    _canUpd = false;
-    completeOnce();
+    advance(STEP);
+    if (tool()) tool()->gotoAndStop(FRAME_FIRST_STEP + int(progress()));
+    if (progress() < 100) return;
+    withdraw();
 }
 
 void ZubNit::free() {
-    takeOff(_nitCt);
-    _nitCt.reset();
     _nit.reset();
     grz_.reset();
     ZubBase::free();

@@ -19,42 +19,31 @@ public:
     static constexpr double STEP = 0.7, LOWER_Y = 1300;
 
     ZubNit(std::shared_ptr<rt::MovieClip> clip, std::shared_ptr<rt::MovieClip> placeholder)
-        : ZubBase(std::move(clip), std::move(placeholder)) {
-        restTool("nit");
-    }
-    int xCam() const override { return clipX() - 150; }
-    int yCam() const override { return clipY() + 100; }
+        : ZubBase(std::move(clip), std::move(placeholder), {"nit", 1, FRAME_READY, 3, {-150, 100}, {-150, 100}}) {}
     double proStep() const override { return STEP; }
-    void startGame() override;
+    // A press is taken before the start too.
     void mDown() override;
-    void mUp() override { _drag = false; }
-    void upd() override;
     void free() override;
     // One step of the floss.
     void proPlus();
 
     // --- state, for tests ---
-    bool started() const { return _canUpd; }
-    // Started and past the tool's approach (the appearance, for the gum spot).
-    bool ready() const { return _canUpd && !_preAnim; }
-    bool live() const { return _live; }
-    bool held() const { return _drag; }
     bool mirrored() const { return mirrored_; }
     int position() const { return _nitSPro; }
-    double progress() const { return _pro; }
     int steps() const { return steps_; }
-    const std::shared_ptr<rt::MovieClip>& container() const { return _nitCt; }
+    const std::shared_ptr<rt::MovieClip>& container() const { return tool(); }
     const std::shared_ptr<rt::MovieClip>& floss() const { return _nit; }
 
 private:
+    void setUp() override;
+    void liveStep() override;
     int offXM() const;
     void saw();
-    void finish();
 
-    bool _canUpd = false, _preAnim = true, _live = true, _drag = false, mirrored_ = false;
-    double _xs = 0, _pro = 0;
+    bool mirrored_ = false;
+    double _xs = 0;
     int _nitSPro = 0, steps_ = 0;
-    std::shared_ptr<rt::MovieClip> _nitCt, _nit, grz_;
+    std::shared_ptr<rt::MovieClip> _nit, grz_;
 };
 
 }  // namespace game::taskgame

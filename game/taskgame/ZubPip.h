@@ -15,40 +15,30 @@ public:
     static constexpr int FRAME_APPEAR = 2, FRAME_EMPTY = 15, FRAME_FULL = 24, FRAME_BURST_END = 30, FRAME_CLOSE = 31;
 
     ZubPip(std::shared_ptr<rt::MovieClip> clip, std::shared_ptr<rt::MovieClip> placeholder)
-        : ZubBase(std::move(clip), std::move(placeholder)), _proMySt(100.0 / BURSTS) {
-        restTool("pip");
-    }
-    int xCam() const override { return rotated() ? clipX() - 230 : clipX() + 280; }
-    int yCam() const override { return rotated() ? clipY() - 50 : clipY() - 200; }
+        : ZubBase(std::move(clip), std::move(placeholder),
+                  {"pip", FRAME_APPEAR, FRAME_EMPTY, 3, {280, -200}, {-230, -50}}),
+          _proMySt(100.0 / BURSTS) {}
     double proStep() const override { return 100.0 / BURSTS; }
-    void startGame() override;
     void mDown() override;
-    void mUp() override { _drag = false; }
-    void upd() override;
     void free() override;
 
     // --- state, for tests ---
-    bool started() const { return _canUpd; }
-    // Started and past the tool's approach (the appearance, for the gum spot).
-    bool ready() const { return _canUpd && !_preAnim; }
-    bool live() const { return _live; }
-    bool armed() const { return _drag; }
     bool bursting() const { return _airPhase; }
     int fill() const { return _pipFrm; }
     int bursts() const { return bursts_; }
-    double progress() const { return _pro; }
-    const std::shared_ptr<rt::MovieClip>& pip() const { return _pip; }
+    const std::shared_ptr<rt::MovieClip>& pip() const { return tool(); }
 
 private:
-    // The squeeze test: armed and the last zoom gesture closed the fingers.
+    void setUp() override;
+    void liveStep() override;
+    // The squeeze test: a finger held and the last zoom gesture closed the fingers.
     bool updM() const;
     void burst();
-    void finish();
 
-    bool _canUpd = false, _preAnim = false, _live = true, _drag = false, _airPhase = false;
+    bool _airPhase = false;
     int _pipFrm = 0, bursts_ = 0;
-    double _pro = 0, _proMySt;
-    std::shared_ptr<rt::MovieClip> _pip, _prsh;
+    double _proMySt;
+    std::shared_ptr<rt::MovieClip> _prsh;
 };
 
 }  // namespace game::taskgame

@@ -21,10 +21,7 @@ ZubStone::ZubStone(std::shared_ptr<rt::MovieClip> clip, std::shared_ptr<rt::Movi
             if (auto stone = std::dynamic_pointer_cast<rt::MovieClip>(stn->getChildAt(i))) stone->gotoAndStop(1);
 }
 
-void ZubStone::startGame() {
-    if (!_mc) return;
-    _canUpd = true;
-    _mc->gotoAndStop(2);
+void ZubStone::setUp() {
     auto stn = _mc->child<rt::MovieClip>("stn");
     if (stn) {
         for (int i = stn->numChildren() - 1; i >= 0; --i) {
@@ -54,18 +51,17 @@ void ZubStone::startGame() {
 }
 
 void ZubStone::mDown() {
-    if (!_canUpd) return;
+    if (!live()) return;
     auto self = shared_from_this();  // the last hit completes and frees the task mid-walk
-    for (int i = int(_arrStn.size()) - 1; i >= 0 && _canUpd; --i) {
+    for (int i = int(_arrStn.size()) - 1; i >= 0 && live(); --i) {
         auto stone = _arrStn[std::size_t(i)];
         stone->mDown();
     }
 }
 
 void ZubStone::proPlus(int num) {
-    if (!_canUpd) return;
+    if (!live()) return;
     sfx(5, 3);
-    _pro += _proMySt;
     if (num >= 0 && num < int(_arrFx.size())) {
         auto& fx = _arrFx[std::size_t(num)];
         if (fx->currentFrame() == FX_REST) {
@@ -73,20 +69,17 @@ void ZubStone::proPlus(int num) {
             if (rt::random() < 0.5) fx->setScaleX(-fx->scaleX());
         }
     }
-    barStep();
+    advance(_proMySt);
     if (++hits_ >= HITS_A_STONE * stones_) finish();
 }
 
 void ZubStone::finish() {
-    if (done_) return;
-    done_ = true;
-    _canUpd = false;
     for (auto& fx : _arrFx)
         if (auto* parent = fx->parent()) parent->removeChild(fx.get());
     _arrFx.clear();
     _arrStn.clear();
     if (_mc) _mc->gotoAndStop(3);
-    complete();
+    completeOnce();
 }
 
 void ZubStone::free() {

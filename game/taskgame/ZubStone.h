@@ -36,7 +36,6 @@ public:
 
     ZubStone(std::shared_ptr<rt::MovieClip> clip, std::shared_ptr<rt::MovieClip> placeholder);
     double proStep() const override { return 1.666; }
-    void startGame() override;
     void mDown() override;
     void free() override;
 
@@ -44,18 +43,16 @@ public:
     void proPlus(int num);
 
     // --- state, for tests ---
-    bool started() const { return _canUpd; }
     int hits() const { return hits_; }
     int stones() const { return stones_; }
-    double progress() const { return _pro; }
     const std::vector<std::shared_ptr<rt::MovieClip>>& effects() const { return _arrFx; }
 
 private:
+    void setUp() override;
+    // The last hit: the effects go, the task clip shows frame 3, and the task completes at once.
     void finish();
 
-    bool _canUpd = false;
-    bool done_ = false;
-    double _pro = 0, _proMySt = 0;
+    double _proMySt = 0;
     int stones_ = 0, hits_ = 0;
     std::vector<std::shared_ptr<Stone>> _arrStn;
     std::vector<std::shared_ptr<rt::MovieClip>> _arrFx;

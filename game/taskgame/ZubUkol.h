@@ -16,35 +16,19 @@ public:
     static constexpr double ROTATED_DX = 380, ROTATED_DY = 450;
 
     ZubUkol(std::shared_ptr<rt::MovieClip> clip, std::shared_ptr<rt::MovieClip> placeholder)
-        : ZubBase(std::move(clip), std::move(placeholder)) {
-        restTool("ukl");
-    }
-    int xCam() const override { return rotated() ? clipX() - 230 : clipX() + 230; }
-    int yCam() const override { return rotated() ? clipY() - 50 : clipY() + 100; }
+        : ZubBase(std::move(clip), std::move(placeholder), {"ukl", 1, FRAME_READY, 3, {230, 100}, {-230, -50}}) {}
     double proStep() const override { return STEP; }
-    void startGame() override;
     void mDown() override;
-    void mUp() override { _drag = false; }
-    void upd() override;
-    void free() override;
     // One step of the injection.
     void proPlus();
 
     // --- state, for tests ---
-    bool started() const { return _canUpd; }
-    // Started and past the tool's approach (the appearance, for the gum spot).
-    bool ready() const { return _canUpd && !_preAnim; }
-    bool live() const { return _live; }
-    bool held() const { return _drag; }
-    double progress() const { return _pro; }
-    const std::shared_ptr<rt::MovieClip>& syringe() const { return _ukl; }
+    const std::shared_ptr<rt::MovieClip>& syringe() const { return tool(); }
 
 private:
+    void setUp() override;
+    void liveStep() override;
     bool offXM() const;
-
-    bool _canUpd = false, _preAnim = true, _live = true, _drag = false;
-    double _pro = 0;
-    std::shared_ptr<rt::MovieClip> _ukl;
 };
 
 }  // namespace game::taskgame

@@ -104,7 +104,7 @@ TEST_F(TaskGameTest, ABrushedToothIsPlayedWithRealDragsAndSoundsEveryTenFrames) 
     player().queuePointer({rt::host::PointerInput::Kind::Move, at.x, at.y});
     player().queuePointer({rt::host::PointerInput::Kind::Down, at.x, at.y});
     runFrames(1);
-    EXPECT_TRUE(brushing->pressed());
+    EXPECT_TRUE(brushing->held());
     ASSERT_TRUE(runUntil([&] { return brushing->started(); }, 5));
     runFrames(1);
     EXPECT_LT(brushing->marksLeft(), 38) << "the held finger rubbed in the first frame";
@@ -116,7 +116,7 @@ TEST_F(TaskGameTest, ABrushedToothIsPlayedWithRealDragsAndSoundsEveryTenFrames) 
     EXPECT_EQ(plays("Sfx_brush") - before, 2);
     player().queuePointer({rt::host::PointerInput::Kind::Up, at.x, at.y});
     runFrames(1);
-    EXPECT_FALSE(brushing->pressed());
+    EXPECT_FALSE(brushing->held());
 
     const double barBefore = g->levelPro()->levelPro();
     brushTooth(*task);

@@ -14,7 +14,7 @@ TEST_F(TaskGameTest, GumSpotBurstsSixTimesUnderAHeldPinch) {
     auto task = std::make_shared<ZubPip>(clip, nullptr);
     g->zy = 1 / 1.1;
     task->mDown();
-    EXPECT_FALSE(task->armed()) << "a press before the start is ignored";
+    EXPECT_FALSE(task->held()) << "a press before the start is ignored";
     task->startGame();
     auto pip = task->pip();
     ASSERT_TRUE(pip);
@@ -49,7 +49,7 @@ TEST_F(TaskGameTest, GumSpotBurstsSixTimesUnderAHeldPinch) {
         while (!task->bursting() && squeezes < 20) frameFor(*task), ++squeezes;
         EXPECT_EQ(squeezes, 12) << "twelve squeezing frames fill it";
         EXPECT_EQ(task->bursts(), burst);
-        EXPECT_FALSE(task->armed()) << "the finger must be lifted and pressed again";
+        EXPECT_FALSE(task->held()) << "the finger must be lifted and pressed again";
         EXPECT_EQ(task->fill(), 0);
         task->mDown();  // a press during the burst is taken for the next one only after it
         while (task->bursting()) frameFor(*task);

@@ -60,12 +60,12 @@ TEST_F(TaskGameTest, TheLeaveDialogLetsGoOfAHeldBrushingPress) {
         player().queuePointer({rt::host::PointerInput::Kind::Move, VIEW.x, VIEW.y});
         player().queuePointer({rt::host::PointerInput::Kind::Down, VIEW.x, VIEW.y});
         runFrames(2);
-        ASSERT_TRUE(brushing.pressed());
+        ASSERT_TRUE(brushing.held());
 
         driver().key(key);
         runFrames(2);
         ASSERT_TRUE(driver().isShown("stage.leaveui.leave_ui"));
-        EXPECT_FALSE(brushing.pressed()) << "let go as the dialog opens";
+        EXPECT_FALSE(brushing.held()) << "let go as the dialog opens";
         const int left = brushing.marksLeft();
         // The release lands on the dialog, then "no".
         const rt::Point dialog = rt::host::Driver::centreOf(*driver().find("stage.leaveui.leave_ui"));
@@ -82,7 +82,7 @@ TEST_F(TaskGameTest, TheLeaveDialogLetsGoOfAHeldBrushingPress) {
             player().queuePointer({rt::host::PointerInput::Kind::Move, at.x, at.y});
             runFrames(1);
         }
-        EXPECT_FALSE(brushing.pressed());
+        EXPECT_FALSE(brushing.held());
         EXPECT_EQ(brushing.marksLeft(), left) << "the brush rubbed on with no button held";
         runFrames(10);
     }
