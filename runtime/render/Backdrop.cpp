@@ -108,19 +108,7 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
                 return 0;
             }
         }
-        std::vector<IBox> todo;
-        const int n = cairo_region_num_rectangles(missing);
-        if (n > kMaxRects) {
-            cairo_rectangle_int_t ext;
-            cairo_region_get_extents(missing, &ext);
-            todo.push_back({ext.x, ext.y, ext.x + ext.width, ext.y + ext.height});
-        } else {
-            for (int i = 0; i < n; ++i) {
-                cairo_rectangle_int_t c;
-                cairo_region_get_rectangle(missing, i, &c);
-                todo.push_back({c.x, c.y, c.x + c.width, c.y + c.height});
-            }
-        }
+        const std::vector<IBox> todo = regionBoxes(missing, kMaxRects);
         std::vector<Entry> bottom(cur.begin(), cur.begin() + std::ptrdiff_t(k));
         composite(surface_, bottom, todo, background, builder, stats);
         for (const IBox& r : todo) {

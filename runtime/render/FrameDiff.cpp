@@ -79,4 +79,21 @@ void diffFrames(const std::vector<Entry>& old, const std::vector<Entry>& now, ca
         if (!keepOld[j - head]) add(old[j].bounds);
 }
 
+std::vector<IBox> regionBoxes(const cairo_region_t* region, int maxBoxes) {
+    std::vector<IBox> boxes;
+    const int n = cairo_region_num_rectangles(region);
+    if (n > maxBoxes) {
+        cairo_rectangle_int_t e;
+        cairo_region_get_extents(region, &e);
+        boxes.push_back({e.x, e.y, e.x + e.width, e.y + e.height});
+        return boxes;
+    }
+    for (int i = 0; i < n; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(region, i, &r);
+        boxes.push_back({r.x, r.y, r.x + r.width, r.y + r.height});
+    }
+    return boxes;
+}
+
 }  // namespace rt::render

@@ -16,6 +16,10 @@ namespace rt::render {
 // Adds the pixels that differ between old and now to region.
 void diffFrames(const std::vector<Entry>& old, const std::vector<Entry>& now, cairo_region_t* region);
 
+// The region's rectangles as pixel boxes, or their one bounding box when there are more than
+// maxBoxes (past that, drawing each costs more than the pixels it saves).
+std::vector<IBox> regionBoxes(const cairo_region_t* region, int maxBoxes);
+
 // How many entries at the start of both lists are unchanged.
 std::size_t unchangedPrefix(const std::vector<Entry>& old, const std::vector<Entry>& now);
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/render/FrameDiff.h"
+
 namespace rt::render {
 namespace {
 
@@ -70,18 +72,8 @@ const std::vector<Rect>& Layer::update(const std::vector<LayerPart>& parts, doub
         cairo_region_intersect_rectangle(region, &all);
     }
     parts_ = parts;
-    const int n = cairo_region_num_rectangles(region);
-    if (n > kMaxRects) {
-        cairo_rectangle_int_t e;
-        cairo_region_get_extents(region, &e);
-        changed_.push_back({double(e.x), double(e.y), double(e.width), double(e.height)});
-    } else {
-        for (int i = 0; i < n; ++i) {
-            cairo_rectangle_int_t r;
-            cairo_region_get_rectangle(region, i, &r);
-            changed_.push_back({double(r.x), double(r.y), double(r.width), double(r.height)});
-        }
-    }
+    for (const IBox& b : regionBoxes(region, kMaxRects))
+        changed_.push_back({double(b.x0), double(b.y0), double(b.width()), double(b.height())});
     cairo_region_destroy(region);
     if (changed_.empty()) return changed_;
     cairo_t* cr = cairo_create(surface_);

@@ -102,19 +102,7 @@ struct Renderer::Impl {
             cairo_region_intersect_rectangle(region, &all);
         }
         forced.clear();
-        std::vector<IBox> rects;
-        const int n = cairo_region_num_rectangles(region);
-        if (n > kMaxDirtyRects) {
-            cairo_rectangle_int_t ext;
-            cairo_region_get_extents(region, &ext);
-            rects.push_back({ext.x, ext.y, ext.x + ext.width, ext.y + ext.height});
-        } else {
-            for (int i = 0; i < n; ++i) {
-                cairo_rectangle_int_t r;
-                cairo_region_get_rectangle(region, i, &r);
-                rects.push_back({r.x, r.y, r.x + r.width, r.y + r.height});
-            }
-        }
+        std::vector<IBox> rects = regionBoxes(region, kMaxDirtyRects);
         cairo_region_destroy(region);
         return rects;
     }

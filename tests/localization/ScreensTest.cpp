@@ -77,7 +77,9 @@ protected:
             ++seen;
             EXPECT_FALSE(holdsLatinLetters(tf->text())) << where << " shows \"" << tf->text() << "\"";
         }
-        if (showsTexts) EXPECT_GT(seen, 0) << "the screen shows texts";
+        if (showsTexts) {
+            EXPECT_GT(seen, 0) << "the screen shows texts";
+        }
     }
     // The whole stage at half size, as a player sees it.
     ::testing::AssertionResult screenMatches(const std::string& name) {

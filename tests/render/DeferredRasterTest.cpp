@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/WorstChannel.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Stage.h"
 #include "runtime/render/Renderer.h"
@@ -28,16 +29,7 @@ std::shared_ptr<Shape> roundRect(double x, double y, double w, double h, std::ui
     return s;
 }
 
-int worstChannel(const Renderer& a, const Renderer& b) {
-    cairo_surface_flush(a.surface());
-    cairo_surface_flush(b.surface());
-    const unsigned char* pa = cairo_image_surface_get_data(a.surface());
-    const unsigned char* pb = cairo_image_surface_get_data(b.surface());
-    const std::size_t n = std::size_t(cairo_image_surface_get_stride(a.surface())) * a.height();
-    int worst = 0;
-    for (std::size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(int(pa[i]) - int(pb[i])));
-    return worst;
-}
+using rendertest::worstChannel;
 
 TEST(DeferredRaster, ALargeMostlyHiddenRasterIsMadeBetweenFrames) {
     for (bool idleTime : {true, false}) {

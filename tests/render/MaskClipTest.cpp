@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "render/WorstChannel.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
@@ -27,16 +28,7 @@ std::shared_ptr<Shape> box(double x, double y, double w, double h, std::uint32_t
     return s;
 }
 
-int worstChannel(const Renderer& a, const Renderer& b) {
-    cairo_surface_flush(a.surface());
-    cairo_surface_flush(b.surface());
-    const unsigned char* pa = cairo_image_surface_get_data(a.surface());
-    const unsigned char* pb = cairo_image_surface_get_data(b.surface());
-    const std::size_t n = std::size_t(cairo_image_surface_get_stride(a.surface())) * a.height();
-    int worst = 0;
-    for (std::size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(int(pa[i]) - int(pb[i])));
-    return worst;
-}
+using rendertest::worstChannel;
 
 // A strip of tiles, some translucent and round, under a window mask, on a 400 x 300 stage.
 struct ListScene {

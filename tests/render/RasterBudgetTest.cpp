@@ -123,7 +123,9 @@ TEST_F(RasterBudget, ContentTooLargeForTheBudgetIsRasterisedClippedToTheTarget) 
         const auto stats = r.stats();
         EXPECT_LE(stats.cacheBytes, std::size_t(256) << 10) << "frame " << frame;
         // Not made and evicted again frame after frame: the clipped raster stays.
-        if (frame >= 6) EXPECT_EQ(stats.rasterisations, 0u) << "frame " << frame;
+        if (frame >= 6) {
+            EXPECT_EQ(stats.rasterisations, 0u) << "frame " << frame;
+        }
     }
     EXPECT_EQ(pixelAt(r, 60, 60), 0xFFFF0000u);
     EXPECT_EQ(pixelAt(r, 1, 1), 0xFFFFFFFFu) << "outside the disc";
