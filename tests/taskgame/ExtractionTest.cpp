@@ -106,15 +106,10 @@ TEST_F(TaskGameTest, QuickArrowKeyTapsPullTheTooth) {
     using Lean = rt::device::Accelerometer::Lean;
     openChar_ = 1;  // the newest open patient's plan always has an extraction
     enterTaskGame();
-    choosePatient(1);
+    ZubDer* found = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openExtraction(found));
+    auto& extraction = *found;
     auto g = game();
-    ASSERT_FALSE(g->levels()[3].empty());
-    ASSERT_TRUE(driver().tap("taskGame.game.gui.bt4"));
-    auto task = g->levels()[3].front();
-    ASSERT_TRUE(runUntil([&] { return driver().tappable(taskPath(*task)); }, 60));
-    ASSERT_TRUE(driver().tap(taskPath(*task)));
-    auto& extraction = dynamic_cast<ZubDer&>(*task);
-    ASSERT_TRUE(runUntil([&] { return extraction.ready(); }, 60));
     runFrames(3);
     ASSERT_EQ(extraction.progress(), 0);
     const double barBefore = g->levelPro()->levelPro();
@@ -140,7 +135,7 @@ TEST_F(TaskGameTest, QuickArrowKeyTapsPullTheTooth) {
         runFrames(3);
     }
     EXPECT_EQ(taps, 25) << "fifty steps from twenty-five taps";
-    EXPECT_TRUE(runUntil([&] { return g->zbNow() != task; }, 80)) << "the tooth came out";
+    EXPECT_TRUE(runUntil([&] { return g->zbNow().get() != &extraction; }, 80)) << "the tooth came out";
 }
 
 }  // namespace

@@ -96,15 +96,10 @@ TEST_F(TaskGameTest, WithoutAnAccelerometerAHeldFingersSwingPullsTheTooth) {
     openChar_ = 1;  // the newest open patient's plan always has an extraction
     enterTaskGame();
     ASSERT_FALSE(rt::device::Accelerometer::isSupported());
-    choosePatient(1);
+    ZubDer* found = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openExtraction(found));
+    auto& extraction = *found;
     auto g = game();
-    ASSERT_FALSE(g->levels()[3].empty());
-    ASSERT_TRUE(driver().tap("taskGame.game.gui.bt4"));
-    auto task = g->levels()[3].front();
-    ASSERT_TRUE(runUntil([&] { return driver().tappable(taskPath(*task)); }, 60));
-    ASSERT_TRUE(driver().tap(taskPath(*task)));
-    auto& extraction = dynamic_cast<ZubDer&>(*task);
-    ASSERT_TRUE(runUntil([&] { return extraction.ready(); }, 60));
     // Tilt steps reach nothing on this device.
     ASSERT_TRUE(driver().runScript(rt::Value::parse(R"([{"tilt": [0.5, 0]}, {"wait": 3}, {"tilt": [-0.5, 0]}, {"wait": 3}])")));
     EXPECT_EQ(extraction.progress(), 0);
@@ -131,7 +126,7 @@ TEST_F(TaskGameTest, WithoutAnAccelerometerAHeldFingersSwingPullsTheTooth) {
         driver().dragFromTo({VIEW.x - dir * 100, VIEW.y}, {VIEW.x + dir * 100, VIEW.y}, 8);
     }
     EXPECT_EQ(extraction.progress(), 100);
-    EXPECT_TRUE(runUntil([&] { return g->zbNow() != task; }, 80)) << "the tooth came out";
+    EXPECT_TRUE(runUntil([&] { return g->zbNow().get() != &extraction; }, 80)) << "the tooth came out";
 }
 
 }  // namespace

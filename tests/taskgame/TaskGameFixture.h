@@ -128,6 +128,22 @@ protected:
             ASSERT_TRUE(runUntil([&] { return g->winMove()->stepsLeft() == 0; }, 40));
         }
     }
+    // After enterTaskGame with openChar_ 1: patient 1 (whose plan always has an extraction), its
+    // extraction level opened and the tooth tapped; `out` is the task once its forceps are on.
+    void openExtraction(game::taskgame::ZubDer*& out) {
+        out = nullptr;
+        choosePatient(1);
+        auto g = game();
+        ASSERT_FALSE(g->levels()[3].empty());
+        ASSERT_TRUE(driver().tap("taskGame.game.gui.bt4"));
+        auto task = g->levels()[3].front();
+        ASSERT_TRUE(runUntil([&] { return driver().tappable(taskPath(*task)); }, 60));
+        ASSERT_TRUE(driver().tap(taskPath(*task)));
+        auto* extraction = dynamic_cast<game::taskgame::ZubDer*>(task.get());
+        ASSERT_TRUE(extraction);
+        ASSERT_TRUE(runUntil([&] { return extraction->ready(); }, 60));
+        out = extraction;
+    }
     // The first patient (every kind below 3 is always planned), its level of the kind opened and
     // the level's first tooth tapped: the zoom towards it runs.
     void selectFirstTask(int kind, std::shared_ptr<game::taskgame::ZubBase>& task) {
