@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "render/FrameBytes.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Stage.h"
 #include "runtime/render/Renderer.h"
@@ -17,12 +18,7 @@ namespace {
 using namespace rt;
 using render::Renderer;
 
-std::vector<unsigned char> bytesOf(const Renderer& r) {
-    cairo_surface_t* s = r.surface();
-    cairo_surface_flush(s);
-    const unsigned char* d = cairo_image_surface_get_data(s);
-    return {d, d + std::size_t(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s)};
-}
+using rendertest::bytesOf;
 
 std::shared_ptr<Shape> disc(double x, double y, double r, std::uint32_t color, double alpha) {
     auto s = std::make_shared<Shape>();

@@ -12,6 +12,7 @@
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/Filters.h"
+#include "render/FrameBytes.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
@@ -22,12 +23,7 @@ namespace {
 using namespace rt;
 using render::Renderer;
 
-std::vector<unsigned char> bytesOf(const Renderer& r) {
-    cairo_surface_t* s = r.surface();
-    cairo_surface_flush(s);
-    const unsigned char* d = cairo_image_surface_get_data(s);
-    return {d, d + std::size_t(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s)};
-}
+using rendertest::bytesOf;
 
 // The bounding box of the last frame's dirty rectangles.
 Rect dirtyBox(const Renderer& r) {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "render/WorstChannel.h"
+#include "render/FrameBytes.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Stage.h"
 #include "runtime/render/Renderer.h"

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "render/WorstChannel.h"
+#include "render/FrameBytes.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"

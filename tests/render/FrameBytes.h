@@ -1,15 +1,25 @@
 #pragma once
-// The largest difference of any channel byte between two renderers' frames of the same size.
+// Comparing renderers' frames in tests: their bytes, and the largest difference of any channel.
 #include <cairo.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdlib>
+#include <vector>
 
 #include "runtime/render/Renderer.h"
 
 namespace rendertest {
 
+// The frame's bytes, row padding included.
+inline std::vector<unsigned char> bytesOf(const rt::render::Renderer& r) {
+    cairo_surface_t* s = r.surface();
+    cairo_surface_flush(s);
+    const unsigned char* d = cairo_image_surface_get_data(s);
+    return {d, d + std::size_t(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s)};
+}
+
+// The largest difference of any channel byte between two frames of the same size.
 inline int worstChannel(const rt::render::Renderer& a, const rt::render::Renderer& b) {
     cairo_surface_flush(a.surface());
     cairo_surface_flush(b.surface());
