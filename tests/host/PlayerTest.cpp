@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/HostShapes.h"
 #include "runtime/art/Library.h"
 #include "runtime/core/Log.h"
 #include "runtime/core/Scheduler.h"
@@ -23,13 +24,8 @@ using namespace rt::host;
 namespace {
 
 std::shared_ptr<Sprite> button(const std::string& name, double x, double y, double w = 100, double h = 60) {
-    auto s = std::make_shared<Sprite>();
+    auto s = hosttest::box(x, y, w, h);
     s->setName(name);
-    s->graphics().beginFill(0x3cc65a);
-    s->graphics().drawRect(0, 0, w, h);
-    s->graphics().endFill();
-    s->setX(x);
-    s->setY(y);
     return s;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/HostShapes.h"
 #include "runtime/display/InputEvents.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/host/HeadlessHost.h"
@@ -22,15 +23,7 @@ using namespace rt::host;
 
 namespace {
 
-std::shared_ptr<Sprite> box(double x, double y, double w, double h) {
-    auto s = std::make_shared<Sprite>();
-    s->graphics().beginFill(0x3cc65a);
-    s->graphics().drawRect(0, 0, w, h);
-    s->graphics().endFill();
-    s->setX(x);
-    s->setY(y);
-    return s;
-}
+using hosttest::box;
 
 // "down 0,384": one short text per mouse event the stage heard.
 struct Heard {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "render/FrameBytes.h"
+#include "render/RenderTestKit.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
@@ -20,14 +20,7 @@ namespace {
 using namespace rt;
 using render::Renderer;
 
-std::shared_ptr<Shape> box(double x, double y, double w, double h, std::uint32_t color, double alpha = 1) {
-    auto s = std::make_shared<Shape>();
-    s->graphics().beginFill(color, alpha);
-    s->graphics().drawRect(x, y, w, h);
-    s->graphics().endFill();
-    return s;
-}
-
+using rendertest::rect;
 using rendertest::worstChannel;
 
 // A strip of tiles, some translucent and round, under a window mask, on a 400 x 300 stage.
@@ -37,17 +30,17 @@ struct ListScene {
     std::shared_ptr<Shape> window;
     explicit ListScene(double windowX) {
         for (int i = 0; i < 12; ++i) {
-            list->addChild(box(i * 70, 0, 60, 150, 0x2050A0u + 0x0B1307u * std::uint32_t(i), i % 3 ? 1 : 0.6));
+            list->addChild(rect(i * 70, 0, 60, 150, 0x2050A0u + 0x0B1307u * std::uint32_t(i), i % 3 ? 1 : 0.6));
             auto dot = std::make_shared<Shape>();
             dot->graphics().beginFill(0xF0C020);
             dot->graphics().drawCircle(i * 70 + 30, 75, 22);
             list->addChild(dot);
         }
         list->setY(60);
-        window = box(0, 0, 300, 180, 0x000000);
+        window = rect(0, 0, 300, 180, 0x000000);
         window->setX(windowX);
         window->setY(40);
-        stage->addChild(box(0, 0, 400, 300, 0xE0E0E0));
+        stage->addChild(rect(0, 0, 400, 300, 0xE0E0E0));
         stage->addChild(window);
         stage->addChild(list);
         list->setMask(window);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "render/RenderTestKit.h"
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/Filters.h"
@@ -53,20 +54,9 @@ std::uint32_t pixelAt(const Renderer& r, int x, int y) {
     return ::testing::AssertionSuccess();
 }
 
-std::vector<unsigned char> bytesOf(const Renderer& r) {
-    cairo_surface_t* s = r.surface();
-    cairo_surface_flush(s);
-    const unsigned char* d = cairo_image_surface_get_data(s);
-    return {d, d + std::size_t(cairo_image_surface_get_stride(s)) * cairo_image_surface_get_height(s)};
-}
+using rendertest::bytesOf;
 
-std::shared_ptr<Shape> rect(double x, double y, double w, double h, std::uint32_t color, double alpha = 1) {
-    auto s = std::make_shared<Shape>();
-    s->graphics().beginFill(color, alpha);
-    s->graphics().drawRect(x, y, w, h);
-    s->graphics().endFill();
-    return s;
-}
+using rendertest::rect;
 
 // A 100 x 80 stage drawn 1:1 (or scaled) on white.
 struct Scene {

@@ -1,15 +1,28 @@
 #pragma once
-// Comparing renderers' frames in tests: their bytes, and the largest difference of any channel.
+// What the render tests share: a filled rectangle, a frame's bytes, and the largest difference of
+// any channel between two frames.
 #include <cairo.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
+#include "runtime/display/Shape.h"
 #include "runtime/render/Renderer.h"
 
 namespace rendertest {
+
+// A shape holding one filled rectangle, drawn at (x, y) in its own coordinates.
+inline std::shared_ptr<rt::Shape> rect(double x, double y, double w, double h, std::uint32_t color, double alpha = 1) {
+    auto s = std::make_shared<rt::Shape>();
+    s->graphics().beginFill(color, alpha);
+    s->graphics().drawRect(x, y, w, h);
+    s->graphics().endFill();
+    return s;
+}
 
 // The frame's bytes, row padding included.
 inline std::vector<unsigned char> bytesOf(const rt::render::Renderer& r) {
