@@ -194,12 +194,13 @@ int main(int argc, char** argv) {
     if (opt.quiet) rt::setLogEnabled(false);
     if (!opt.dataDir.empty()) rt::storage::setDataDir(opt.dataDir);
     rt::seedGlobalRandom(opt.seed);
-    rt::text::prepareFonts();  // the fonts are read while the art loads
 
     auto& lib = rt::art::Library::instance();
-    // In a window the art is parsed on another thread while the window opens (each is about a
-    // third of the start); headless there is nothing to overlap it with.
+    // In a window the fonts are read and the art is parsed on another thread while the window
+    // opens (each side takes some 30 ms, about half of the start); headless there is nothing to
+    // overlap them with.
     auto art = std::async(opt.headless ? std::launch::deferred : std::launch::async, [&lib, &opt] {
+        rt::text::prepareFonts();
         try {
             lib.loadDirectory(artFolder(opt));
             lib.requireSymbols(game::requiredSymbols());

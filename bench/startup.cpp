@@ -7,7 +7,8 @@
 //                              driver), read from the monotonic time the window reports with
 //                              --stats.
 //   StartToFirstPresentXvfb    the same on a real X server (Xvfb, SDL's x11 video driver), when
-//                              Xvfb is installed; skipped otherwise.
+//                              Xvfb is installed; skipped otherwise. Both window rows also give
+//                              the run's peak resident memory (peak_rss_mb).
 //   IdleTitleWindow            CPU share of a window showing the title after its intro: two runs
 //                              that differ only by 150 idle frames; their CPU and wall-clock
 //                              differences give the idle cost alone.
@@ -43,6 +44,7 @@ struct Run {
     double startMs = 0;  // monotonic, just before the spawn
     double wallMs = 0;   // spawn to exit
     double cpuMs = 0;    // the child's user + system time
+    double peakRssMb = 0;  // the child's peak resident memory
     std::string err;     // what it wrote to stderr
 };
 
@@ -91,6 +93,7 @@ Run runGame(const std::vector<std::string>& args, const std::vector<std::string>
     run.wallMs = monotonicMs() - run.startMs;
     run.cpuMs = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000.0 +
                 (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000.0;
+    run.peakRssMb = double(use.ru_maxrss) / 1024;  // kilobytes on Linux
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
@@ -158,7 +161,7 @@ void StartToFirstTickHeadless(benchmark::State& state) { headless(state, false, 
 // iterations, stored under `key`.
 void firstPresent(benchmark::State& state, const std::vector<std::string>& env, const char* key) {
     const std::string data = freshDataDir();
-    std::vector<double> ms;
+    std::vector<double> ms, rss;
     for (auto _ : state) {
         const Run r = runGame({"--frames", "1", "--data-dir", data, "--stats"}, env);
         const auto at = r.err.find("firstPresentMonotonicMs=");
@@ -166,10 +169,12 @@ void firstPresent(benchmark::State& state, const std::vector<std::string>& env, 
         const double first = std::atof(r.err.c_str() + at + 24);
         if (first <= 0) return state.SkipWithError("the window never presented");
         ms.push_back(first - r.startMs);
+        rss.push_back(r.peakRssMb);
         state.SetIterationTime((first - r.startMs) / 1000);
     }
     figures()[key] = median(ms);
     state.counters["median_ms"] = figures()[key];
+    state.counters["peak_rss_mb"] = median(rss);
     std::filesystem::remove_all(data);
 }
 

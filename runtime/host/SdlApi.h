@@ -12,9 +12,9 @@ namespace rt::sdl {
 #define RT_SDL_FUNCTIONS(X)                                                                               \
     X(SDL_GetError) X(SDL_SetHint) X(SDL_InitSubSystem) X(SDL_QuitSubSystem) X(SDL_WasInit) X(SDL_Delay) \
     X(SDL_PollEvent) X(SDL_PushEvent) X(SDL_CreateWindow) X(SDL_DestroyWindow) X(SDL_GetWindowSize)      \
-    X(SDL_CreateRenderer) X(SDL_DestroyRenderer) X(SDL_GetRendererOutputSize) X(SDL_CreateTexture)       \
-    X(SDL_DestroyTexture) X(SDL_UpdateTexture) X(SDL_SetTextureBlendMode) X(SDL_RenderClear)             \
-    X(SDL_RenderCopy) X(SDL_RenderPresent)
+    X(SDL_SetWindowSize) X(SDL_GetCurrentVideoDriver) X(SDL_GetWindowSurface) X(SDL_UpdateWindowSurface)  \
+    X(SDL_UpdateWindowSurfaceRects) X(SDL_LockSurface) X(SDL_UnlockSurface) X(SDL_ConvertPixels)           \
+    X(SDL_CreateRGBSurfaceWithFormat) X(SDL_FreeSurface)
 #define RT_MIXER_FUNCTIONS(X)                                                                                 \
     X(Mix_OpenAudioDevice) X(Mix_QuerySpec) X(Mix_CloseAudio) X(Mix_AllocateChannels) X(Mix_ChannelFinished) \
     X(Mix_QuickLoad_RAW) X(Mix_FreeChunk) X(Mix_PlayChannel) X(Mix_HaltChannel) X(Mix_Volume) X(Mix_SetPanning)

@@ -9,8 +9,8 @@
 #include "runtime/core/Log.h"
 #include "runtime/device/AppInfo.h"
 #include "runtime/display/InputEvents.h"
-#include "runtime/render/CairoDraw.h"
 #include "runtime/render/Renderer.h"
+#include "runtime/host/FrameComposer.h"
 #include "runtime/host/SdlApi.h"
 
 namespace rt::host {
@@ -20,9 +20,7 @@ WindowHost::WindowHost(Options opt) : opt_(std::move(opt)), player_(std::make_un
 WindowHost::~WindowHost() {
     player_.reset();
     renderer_.reset();
-    if (texture_) sdl_->SDL_DestroyTexture(static_cast<SDL_Texture*>(texture_));
-    if (overlayTexture_) sdl_->SDL_DestroyTexture(static_cast<SDL_Texture*>(overlayTexture_));
-    if (sdlRenderer_) sdl_->SDL_DestroyRenderer(static_cast<SDL_Renderer*>(sdlRenderer_));
+    composer_.reset();
     if (window_) sdl_->SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
     if (window_) sdl_->SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
@@ -39,6 +37,11 @@ bool WindowHost::open() {
     }
     sdl_->SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     sdl_->SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // On X11 the window's pixels are SDL's own framebuffer in shared memory, not a texture of a GL
+    // renderer SDL would otherwise make for them (a software GL context: slow to start, large).
+    // Drivers without a framebuffer of their own (Wayland, KMS) keep SDL's choice.
+    if (const char* driver = sdl_->SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+        sdl_->SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     const std::string title = opt_.title.empty() ? device::appInfo().name : opt_.title;
     SDL_Window* w = sdl_->SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, opt_.width,
                                      opt_.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -47,13 +50,12 @@ bool WindowHost::open() {
         return false;
     }
     window_ = w;
-    SDL_Renderer* r = sdl_->SDL_CreateRenderer(w, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!r) r = sdl_->SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-    if (!r) {
-        log("[Window] ", std::string("cannot create a renderer: ") + sdl_->SDL_GetError());
+    // Made now, while the art may still be loading, rather than in the first frame.
+    if (!sdl_->SDL_GetWindowSurface(w)) {
+        log("[Window] ", std::string("cannot get the window's pixels: ") + sdl_->SDL_GetError());
         return false;
     }
-    sdlRenderer_ = r;
+    composer_ = std::make_unique<FrameComposer>(*sdl_);
     renderer_ = std::make_unique<render::Renderer>();
     return true;
 }
@@ -84,6 +86,7 @@ void WindowHost::handleEvents(bool& quit) {
                     e.window.event == SDL_WINDOWEVENT_RESIZED || e.window.event == SDL_WINDOWEVENT_RESTORED ||
                     e.window.event == SDL_WINDOWEVENT_SHOWN)
                     needPresent_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) surfaceLost_ = true;
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) {
                     if (onFocus) onFocus(false);
                 } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
@@ -120,60 +123,21 @@ bool clampRect(const Rect& r, int w, int h, SDL_Rect& out) {
 
 }  // namespace
 
-void WindowHost::upload(void* texture, cairo_surface_t* surf, const std::vector<Rect>& rects, bool straightAlpha) {
-    SDL_Texture* tex = static_cast<SDL_Texture*>(texture);
-    cairo_surface_flush(surf);
-    unsigned char* data = cairo_image_surface_get_data(surf);
-    const int stride = cairo_image_surface_get_stride(surf);
-    for (const Rect& d : rects) {
-        SDL_Rect rc;
-        if (!clampRect(d, texW_, texH_, rc)) continue;
-        pixelsUploaded_ += std::uint64_t(rc.w) * std::uint64_t(rc.h);
-        if (!straightAlpha) {
-            sdl_->SDL_UpdateTexture(tex, &rc, data + rc.y * stride + rc.x * 4, stride);
-            continue;
-        }
-        // SDL blends straight alpha; Cairo keeps premultiplied pixels.
-        straight_.resize(std::size_t(rc.w) * std::size_t(rc.h));
-        for (int y = 0; y < rc.h; ++y) {
-            const auto* src = reinterpret_cast<const std::uint32_t*>(data + (rc.y + y) * stride) + rc.x;
-            std::uint32_t* dst = straight_.data() + std::size_t(y) * rc.w;
-            for (int x = 0; x < rc.w; ++x) dst[x] = src[x] ? render::unpremultiply(src[x]) : 0;
-        }
-        sdl_->SDL_UpdateTexture(tex, &rc, straight_.data(), rc.w * 4);
-    }
-}
-
 void WindowHost::present() {
-    SDL_Renderer* r = static_cast<SDL_Renderer*>(sdlRenderer_);
-    int ow = 1, oh = 1;
-    sdl_->SDL_GetRendererOutputSize(r, &ow, &oh);
+    SDL_Window* w = static_cast<SDL_Window*>(window_);
+    SDL_Surface* target = sdl_->SDL_GetWindowSurface(w);  // made anew after a resize
+    if (!target) {
+        if (!surfaceFailed_) log("[Window] ", std::string("cannot get the window's pixels: ") + sdl_->SDL_GetError());
+        surfaceFailed_ = true;
+        return;
+    }
+    surfaceFailed_ = false;
+    const int ow = target->w, oh = target->h;
     Stage& stage = player_->stage();
     renderer_->resize(ow, oh);
     renderer_->render(stage);
-    bool changed = needPresent_;
-    if (!texture_ || texW_ != ow || texH_ != oh) {
-        for (void** t : {&texture_, &overlayTexture_})
-            if (*t) sdl_->SDL_DestroyTexture(static_cast<SDL_Texture*>(*t));
-        texture_ = sdl_->SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ow, oh);
-        overlayTexture_ = sdl_->SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, ow, oh);
-        if (!texture_ || !overlayTexture_) {
-            log("[Window] ", std::string("cannot create the frame's textures: ") + sdl_->SDL_GetError());
-            return;
-        }
-        sdl_->SDL_SetTextureBlendMode(static_cast<SDL_Texture*>(texture_), SDL_BLENDMODE_NONE);
-        sdl_->SDL_SetTextureBlendMode(static_cast<SDL_Texture*>(overlayTexture_), SDL_BLENDMODE_BLEND);
-        texW_ = ow;
-        texH_ = oh;
-        upload(texture_, renderer_->surface(), {Rect{0, 0, double(ow), double(oh)}}, false);
-        overlay_.invalidate();
-        changed = true;
-    } else if (!renderer_->dirtyRects().empty()) {
-        upload(texture_, renderer_->surface(), renderer_->dirtyRects(), false);
-        changed = true;
-    }
 
-    // The system layer: only its changed parts are drawn and uploaded.
+    // The system layer: only its changed parts are drawn.
     const double sw = std::max(1, stage.stageWidth()), sh = std::max(1, stage.stageHeight());
     std::vector<render::LayerPart> parts;
     if (overlayParts) parts = overlayParts();
@@ -182,15 +146,33 @@ void WindowHost::present() {
     const std::vector<Rect>& layerChanged = overlay_.update(parts, ow / sw, oh / sh, [this](cairo_t* cr) {
         if (drawOverlay) drawOverlay(cr);
     });
-    if (!layerChanged.empty()) {
-        upload(overlayTexture_, overlay_.surface(), layerChanged, true);
-        changed = true;
+
+    // New pixels (the first frame, a resize) are composed in full; otherwise only what the stage
+    // or the layer changed.
+    const bool fresh = surfaceLost_ || target != composed_ || ow != composedW_ || oh != composedH_;
+    std::vector<SDL_Rect> rects;
+    SDL_Rect rc;
+    if (fresh) {
+        rects.push_back({0, 0, ow, oh});
+    } else {
+        for (const Rect& d : renderer_->dirtyRects())
+            if (clampRect(d, ow, oh, rc)) rects.push_back(rc);
+        for (const Rect& d : layerChanged)
+            if (clampRect(d, ow, oh, rc)) rects.push_back(rc);
     }
-    if (!changed) return;
-    sdl_->SDL_RenderClear(r);
-    sdl_->SDL_RenderCopy(r, static_cast<SDL_Texture*>(texture_), nullptr, nullptr);
-    if (!overlay_.empty()) sdl_->SDL_RenderCopy(r, static_cast<SDL_Texture*>(overlayTexture_), nullptr, nullptr);
-    sdl_->SDL_RenderPresent(r);
+    if (rects.empty() && !needPresent_) return;
+    if (!composer_->compose(target, renderer_->surface(), overlay_.empty() ? nullptr : overlay_.surface(), rects)) return;
+    for (const SDL_Rect& r : rects) pixelsUploaded_ += std::uint64_t(r.w) * std::uint64_t(r.h);
+    composed_ = target;
+    composedW_ = ow;
+    composedH_ = oh;
+    surfaceLost_ = false;
+    const int shown = fresh || needPresent_ ? sdl_->SDL_UpdateWindowSurface(w)
+                                            : sdl_->SDL_UpdateWindowSurfaceRects(w, rects.data(), int(rects.size()));
+    if (shown != 0) {
+        log("[Window] ", std::string("cannot show the frame: ") + sdl_->SDL_GetError());
+        return;
+    }
     needPresent_ = false;
     ++presents_;
     if (firstPresentMs_ < 0) firstPresentMs_ = monotonicMs();

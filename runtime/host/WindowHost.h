@@ -6,11 +6,15 @@
 // drag pans, two fingers give zoom and pan; Escape is the back key, F1 the menu key, F3 search;
 // losing focus or minimising the window is the app's deactivation. Other desktop keys are not phone
 // keys and are not passed on, except those a platform layer asks for (arrow keys tilt the device).
-// Drawing: the stage is rendered into an image and uploaded to a texture only where it changed;
-// the system layer above it (simulated ads, consent form, rating sheet) is a cached layer of its own
-// in a second texture, redrawn and uploaded only where its parts changed, so it never makes the
-// stage draw again. A frame in which neither changed presents nothing; the window is presented
-// again on expose and resize.
+// Drawing: the stage is rendered into an image; the system layer above it (simulated ads, consent
+// form, rating sheet) is a cached layer of its own, redrawn only where its parts changed, so it
+// never makes the stage draw again. Where either changed, the two are composed into the window's
+// own pixels (SDL's window surface, FrameComposer) and only those rectangles are sent to the
+// display. No GPU context is made on X11: the window's pixels reach the server through shared
+// memory, which starts in about a millisecond where a software GL context takes some 50 ms (and
+// its compiler some 50 MB), and costs no more per frame than uploading and drawing a texture. A
+// frame in which nothing changed presents nothing; the window is presented again on expose, and
+// composed again in full when its size (and so its pixels) changed.
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,8 +25,6 @@
 #include "runtime/host/Player.h"
 #include "runtime/render/Layer.h"
 
-typedef struct _cairo_surface cairo_surface_t;
-
 namespace rt::sdl {
 struct Video;
 }
@@ -32,6 +34,8 @@ class Renderer;
 }
 
 namespace rt::host {
+
+class FrameComposer;
 
 class WindowHost {
 public:
@@ -54,10 +58,12 @@ public:
     // One frame at once (no pacing): events, tick, and a present if anything changed.
     void runFrame();
 
-    // Counters: frames presented, and pixels uploaded to the stage and system-layer textures.
+    // Counters: frames presented, and pixels composed into the window's pixels.
     std::uint64_t presents() const { return presents_; }
     std::uint64_t pixelsUploaded() const { return pixelsUploaded_; }
     render::Renderer& renderer() { return *renderer_; }
+    // The SDL_Window (null before open()).
+    void* sdlWindow() const { return window_; }
 
     // Hooks for the platform layer: focus changes and desktop keys it wants (e.g. arrows).
     std::function<void(bool active)> onFocus;
@@ -73,9 +79,6 @@ private:
     // Mouse, touch and focus events as the phone's pointer and gestures (DesktopInput).
     void queueInput(const union SDL_Event& e);
     void present();
-    // Uploads pixel rectangles of a premultiplied surface to a texture (unpremultiplied for a
-    // blended one).
-    void upload(void* texture, cairo_surface_t* surface, const std::vector<Rect>& rects, bool straightAlpha);
 
     Options opt_;
     const sdl::Video* sdl_ = nullptr;  // set by a successful open(); nothing of SDL is used before
@@ -83,13 +86,13 @@ private:
     std::unique_ptr<Player> player_;
     std::unique_ptr<render::Renderer> renderer_;
     void* window_ = nullptr;
-    void* sdlRenderer_ = nullptr;
-    void* texture_ = nullptr;         // the stage
-    void* overlayTexture_ = nullptr;  // the system layer
-    int texW_ = 0, texH_ = 0;
+    std::unique_ptr<FrameComposer> composer_;
+    const void* composed_ = nullptr;   // the window surface last composed into, and its size
+    int composedW_ = 0, composedH_ = 0;
     render::Layer overlay_;
-    std::vector<std::uint32_t> straight_;  // unpremultiplied rows for the overlay texture
     bool needPresent_ = true;          // exposed or resized
+    bool surfaceLost_ = false;         // resized: SDL makes the window's pixels anew
+    bool surfaceFailed_ = false;       // logged once
     bool quit_ = false;
     std::uint64_t presents_ = 0, pixelsUploaded_ = 0, frames_ = 0;
     double firstPresentMs_ = -1;       // monotonic clock (CLOCK_MONOTONIC), for start-up figures
