@@ -118,7 +118,9 @@ protected:
         ASSERT_TRUE(pick(5));
         for (int k = 1; k <= 6; ++k) {
             moveTo(centre("teeth_deep.deep_mc.ins" + std::to_string(k)));
-            runFrames(5);
+            runFrames(2);
+            if (k == 1) look("tool5-working.png");
+            runFrames(3);
         }
         up();
         ASSERT_TRUE(waitSlot(6, 2)) << "slot 6 never woke";
