@@ -13,6 +13,11 @@ namespace {
 
 constexpr const char* kLog = "[VOBRELIX] ";
 
+// Icons are decoded off the frame and handed back at the size a row keeps them at; a larger
+// one is refused from its header.
+constexpr rt::net::PictureShape kIconShape{MoreGamesApp::MAX_ICON_SIDE, MoreGamesAppView::KEPT_ICON_SIDE,
+                                           MoreGamesAppView::KEPT_ICON_SIDE};
+
 int digitAt(const std::string& s, std::size_t i) {
     if (i >= s.size() || !std::isdigit(static_cast<unsigned char>(s[i]))) return 0;
     return s[i] - '0';
@@ -121,19 +126,21 @@ void MoreGamesApp::loadIconFromDisk(const GameInfoPtr& info) {
     info->icon_loaded = true;
     std::weak_ptr<int> alive = life_;
     auto id = rt::net::PictureLoader::instance().decode(
-        std::move(*bytes), [this, alive, info](std::shared_ptr<rt::BitmapData> bmp, const std::string& error) {
+        std::move(*bytes),
+        [this, alive, info](std::shared_ptr<rt::BitmapData> bmp, const std::string& error) {
             if (alive.expired()) return;
             _iconLoaderLoadingNowDic.erase(info.get());
-            if (bmp && bmp->width() <= MAX_ICON_SIDE && bmp->height() <= MAX_ICON_SIDE) {
-                info->icon_bmp = rt::net::fitPicture(bmp, MoreGamesAppView::KEPT_ICON_SIDE, MoreGamesAppView::KEPT_ICON_SIDE);
+            if (bmp) {
+                info->icon_bmp = std::move(bmp);
                 redrawView();
                 return;
             }
-            rt::log(kLog, "more games cache: icon of " + info->key() + " unreadable (" +
-                              (error.empty() ? "too large" : rt::quoteOutside(error)) + "); downloading it again");
+            rt::log(kLog, "more games cache: icon of " + info->key() + " unreadable (" + rt::quoteOutside(error) +
+                              "); downloading it again");
             info->icon_loaded = false;
             toIconLoaderNeedArr(info);
-        });
+        },
+        kIconShape);
     _iconLoaderLoadingNowDic[info.get()] = id;
 }
 
@@ -183,20 +190,18 @@ void MoreGamesApp::startDownload(const GameInfoPtr& info) {
         return;
     }
     std::weak_ptr<int> alive = life_;
-    auto id = loader.loadFromUrl(info->icon_url, [this, alive, info](std::shared_ptr<rt::BitmapData> bmp,
-                                                                     const std::string& error) {
-        if (alive.expired()) return;
-        _iconLoaderLoadingNowDic.erase(info.get());
-        if (!bmp) {
-            rt::log(kLog, "more games: icon of " + info->key() + " failed: " + rt::quoteOutside(error));
-            return;
-        }
-        if (bmp->width() > MAX_ICON_SIDE || bmp->height() > MAX_ICON_SIDE) {
-            rt::log(kLog, "more games: icon of " + info->key() + " is too large; refused");
-            return;
-        }
-        iconLoadedFromServer(info, std::move(bmp));
-    });
+    auto id = loader.loadFromUrl(
+        info->icon_url,
+        [this, alive, info](std::shared_ptr<rt::BitmapData> bmp, const std::string& error) {
+            if (alive.expired()) return;
+            _iconLoaderLoadingNowDic.erase(info.get());
+            if (!bmp) {
+                rt::log(kLog, "more games: icon of " + info->key() + " failed: " + rt::quoteOutside(error));
+                return;
+            }
+            iconLoadedFromServer(info, std::move(bmp));
+        },
+        {}, kIconShape);
     _iconLoaderLoadingNowDic[info.get()] = id;
 }
 
@@ -205,8 +210,8 @@ void MoreGamesApp::iconLoadedFromServer(const GameInfoPtr& info, std::shared_ptr
     if (info->icon_loaded) return;
     info->icon_loaded = true;
     writeInfo(*info);
-    // Kept, and cached, at the size a row shows it (twice that for sharp screens), not as sent.
-    picture = rt::net::fitPicture(picture, MoreGamesAppView::KEPT_ICON_SIDE, MoreGamesAppView::KEPT_ICON_SIDE);
+    // Kept, and cached, at the size a row shows it (twice that for sharp screens), not as sent:
+    // the loader has made it so.
     info->icon_bmp = picture;
     redrawView();
     if (!storageAllowed()) return;

@@ -1,6 +1,7 @@
 #pragma once
 // The more-games list: starts from the disk cache of earlier runs, merges every list the publisher's
-// service sends, downloads missing or newer icons through a frame-driven retry queue, keeps list,
+// service sends, downloads missing or newer icons through a frame-driven retry queue (each decoded,
+// and scaled to the size a row keeps it at, off the frame by the picture loader), keeps list,
 // entries and icons on disk (only with the storage right) and owns the list view. A list holds at
 // most MAX_ENTRIES entries (the rest are dropped with one log line); a merge takes time linear in
 // the sizes of the lists, every look-up going by the entry's key.
@@ -23,7 +24,7 @@ namespace game::publisher {
 class MoreGamesApp {
 public:
     static constexpr int ICON_LOADER_DELAY = 30;
-    // Icons larger than this a side are refused: an icon row shows 108 x 108.
+    // Icons larger than this a side are refused from their header: an icon row shows 108 x 108.
     static constexpr int MAX_ICON_SIDE = 2048;
     // Entries taken from one service list or from the cache, and shown at most.
     static constexpr std::size_t MAX_ENTRIES = 500;

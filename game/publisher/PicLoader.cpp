@@ -126,6 +126,7 @@ void PicLoader::tryLoadFromDisk(const std::string& address) {
     }
     std::weak_ptr<int> alive = life_;
     auto id = std::make_shared<rt::net::PictureLoader::Id>(0);
+    // A cached picture was kept at its shown size already: it is decoded off the frame as it is.
     *id = rt::net::PictureLoader::instance().decode(
         std::move(*bytes), [this, alive, address, id](std::shared_ptr<rt::BitmapData> bmd, const std::string& error) {
             if (alive.expired()) return;
@@ -139,7 +140,8 @@ void PicLoader::tryLoadFromDisk(const std::string& address) {
             }
             memory_[address] = atShownSize(address, std::move(bmd));
             dispatchLoadEvent(address);
-        });
+        },
+        rt::net::PictureShape{MAX_SIDE});
     diskReads_.push_back(*id);
 }
 
@@ -173,18 +175,45 @@ void PicLoader::ef() {
         if (e.loader) continue;
         std::weak_ptr<int> alive = life_;
         const std::string address = e.address;
-        e.loader = loader.loadFromUrl(address, [this, alive, address](std::shared_ptr<rt::BitmapData> bmd,
-                                                                      const std::string& error) {
-            if (alive.expired()) return;
-            for (auto& q : queue_)
-                if (q.address == address) q.loader = 0;
-            if (!acceptable(bmd)) {
-                rt::log(kLog, "interstitial: a picture download failed (" + (error.empty() ? "too large" : rt::quoteOutside(error)) + ")");
-                return;
-            }
-            picLoadedFromServer(address, std::move(bmd));
-        });
+        e.loader = loader.loadFromUrl(
+            address,
+            [this, alive, address](std::shared_ptr<rt::BitmapData> bmd, const std::string& error) {
+                if (alive.expired()) return;
+                for (auto& q : queue_)
+                    if (q.address == address) q.loader = 0;
+                if (!acceptable(bmd)) {
+                    rt::log(kLog, "interstitial: a picture download failed (" +
+                                      (error.empty() ? "too large" : rt::quoteOutside(error)) + ")");
+                    return;
+                }
+                picLoadedFromServer(address, std::move(bmd));
+            },
+            {}, shownShape(address));
     }
+}
+
+// The shape a download is decoded in, off the frame: refused over MAX_SIDE, and scaled down to
+// cover twice the largest size the bitmaps waiting now show it at (as atShownSize keeps it); as
+// sent when one of them shows it at its own size, or none waits.
+rt::net::PictureShape PicLoader::shownShape(const std::string& address) const {
+    rt::net::PictureShape shape{MAX_SIDE};
+    auto it = waiting_.find(address);
+    if (it == waiting_.end()) return shape;
+    int w = 0, h = 0;
+    for (const auto& weak : it->second) {
+        auto bitmap = weak.lock();
+        if (!bitmap) continue;
+        auto s = sizes_.find(bitmap.get());
+        if (s == sizes_.end() || s->second.width < 0 || s->second.height < 0) return shape;
+        w = std::max(w, 2 * s->second.width);
+        h = std::max(h, 2 * s->second.height);
+    }
+    if (w > 0 && h > 0) {
+        shape.fitWidth = w;
+        shape.fitHeight = h;
+        shape.cover = true;
+    }
+    return shape;
 }
 
 // Twice the largest size a waiting bitmap shows the picture at, in both directions at one scale; the

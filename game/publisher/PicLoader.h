@@ -2,6 +2,7 @@
 // The publisher interstitial's pictures by name or address: five built-in pictures drawn from the
 // art, pictures already in memory, a disk cache of earlier runs (only with the storage right), and
 // downloads through a queue that a per-frame handler drives with growing waits and five tries.
+// Pictures are decoded, and scaled to the size they are kept at, off the frame.
 // A caller hands over a bitmap and the size it should take; the bitmap shows the picture at once
 // when it can, otherwise when the picture arrives. An arriving picture is kept (in memory and on
 // disk) at no more than twice the largest size its bitmaps show it at, for sharp screens.
@@ -75,6 +76,7 @@ private:
     void picLoadedFromServer(const std::string& address, std::shared_ptr<rt::BitmapData> picture);
     void saveBmd(const std::string& address, const rt::BitmapData& picture);
     void keepWithinBudget(const std::string& written);
+    rt::net::PictureShape shownShape(const std::string& address) const;
     std::shared_ptr<rt::BitmapData> atShownSize(const std::string& address, std::shared_ptr<rt::BitmapData> picture) const;
     void dispatchLoadEvent(const std::string& address);
     static bool acceptable(const std::shared_ptr<rt::BitmapData>& picture);

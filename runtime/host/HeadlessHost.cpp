@@ -5,11 +5,14 @@
 
 #include "runtime/core/Log.h"
 #include "runtime/net/Http.h"
+#include "runtime/net/Picture.h"
 #include "runtime/render/Renderer.h"
 
 namespace rt::host {
 
-HeadlessHost::HeadlessHost() : player_(std::make_unique<Player>(clock_)) {}
+// A picture queued in one frame is called back on the next, however long its decode takes on this
+// machine, so that a headless run repeats itself frame for frame.
+HeadlessHost::HeadlessHost() : player_(std::make_unique<Player>(clock_)) { net::PictureLoader::instance().setSettled(true); }
 
 HeadlessHost::~HeadlessHost() {
     // The stage goes before the renderer and the clock.

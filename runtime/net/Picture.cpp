@@ -10,6 +10,7 @@
 
 #include "runtime/core/Guard.h"
 #include "runtime/core/Log.h"
+#include "runtime/net/PictureWorker.h"
 #include "runtime/render/CairoDraw.h"
 
 #include <cairo.h>
@@ -32,9 +33,10 @@ void setError(std::string* error, std::string text) {
     if (error) *error = std::move(text);
 }
 
-// Whether a picture of this size may be decoded or encoded.
-bool withinLimits(long w, long h) {
-    return w > 0 && h > 0 && w <= kMaxPictureSide && h <= kMaxPictureSide && std::int64_t(w) * h <= kMaxPicturePixels;
+// Whether a picture of this size may be decoded (with the caller's side limit) or encoded.
+bool withinLimits(long w, long h, int maxSide = kMaxPictureSide) {
+    const long side = std::min(maxSide, kMaxPictureSide);
+    return w > 0 && h > 0 && w <= side && h <= side && std::int64_t(w) * h <= kMaxPicturePixels;
 }
 
 std::string tooLarge(long w, long h) {
@@ -82,35 +84,44 @@ std::shared_ptr<BitmapData> newImage(int w, int h, bool alpha, std::string* erro
     return image;
 }
 
+// Decoded 8-bit rows of RGB (comp 3) or RGBA (comp 4): the file's size, and the size the rows
+// have (smaller for a JPEG decoded at a reduced scale).
+struct Rows {
+    long fileW = 0, fileH = 0;
+    int w = 0, h = 0;
+    int comp = 3;
+    std::vector<unsigned char> data;
+};
+
 // --- PNG through libpng's simplified interface (its errors come back as a message, not a jump) ---
 
-std::shared_ptr<BitmapData> decodePng(const std::uint8_t* data, std::size_t size, std::string* error) {
+bool decodePng(const std::uint8_t* data, std::size_t size, int maxSide, Rows& out, std::string* error) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&png, data, size)) {
         setError(error, std::string("corrupt PNG (") + png.message + ")");
-        return nullptr;
+        return false;
     }
     struct Free {
         png_image& png;
         ~Free() { png_image_free(&png); }
     } free{png};
-    if (!withinLimits(long(png.width), long(png.height))) {
+    if (!withinLimits(long(png.width), long(png.height), maxSide)) {
         setError(error, tooLarge(long(png.width), long(png.height)));
-        return nullptr;
+        return false;
     }
     // A file with an alpha channel (or a transparent colour) gives a transparent image.
     const bool alpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     png.format = alpha ? PNG_FORMAT_RGBA : PNG_FORMAT_RGB;
-    const int comp = alpha ? 4 : 3;
-    std::vector<unsigned char> rows(std::size_t(png.width) * png.height * std::size_t(comp));
-    if (!png_image_finish_read(&png, nullptr, rows.data(), 0, nullptr)) {
+    out.comp = alpha ? 4 : 3;
+    out.fileW = out.w = int(png.width);
+    out.fileH = out.h = int(png.height);
+    out.data.resize(std::size_t(png.width) * png.height * std::size_t(out.comp));
+    if (!png_image_finish_read(&png, nullptr, out.data.data(), 0, nullptr)) {
         setError(error, std::string("could not decode the PNG (") + png.message + ")");
-        return nullptr;
+        return false;
     }
-    auto image = newImage(int(png.width), int(png.height), alpha, error);
-    if (image) fromChannels(*image, rows.data(), comp);
-    return image;
+    return true;
 }
 
 // --- JPEG through libjpeg-turbo, whose errors jump back here ---
@@ -142,31 +153,49 @@ void jpegProgress(j_common_ptr info) {
     }
 }
 
+// The eighths (1, 2, 4 or 8) the decoder scales a w x h JPEG by so that it still covers the size
+// it is made to fit (the fast reduced inverse DCTs); 8 when no fit is asked for.
+unsigned jpegEighths(long w, long h, const PictureShape& shape) {
+    if (shape.fitWidth <= 0 || shape.fitHeight <= 0) return 8;
+    const double fw = double(shape.fitWidth) / double(w), fh = double(shape.fitHeight) / double(h);
+    const double f = shape.cover ? std::max(fw, fh) : std::min(fw, fh);
+    for (unsigned m : {1u, 2u, 4u})
+        if (double(m) / 8.0 >= f) return m;
+    return 8;
+}
+
 // Only plain data lives across the jumps below (no C++ objects are made between setjmp and a
 // jump), so a jump out of the library skips no destructor.
-bool decodeJpegInto(const std::uint8_t* data, std::size_t size, jpeg_decompress_struct& info, JpegErrors& errors,
-                    jpeg_progress_mgr& progress, std::vector<unsigned char>& rows, long& w, long& h) {
+bool decodeJpegInto(const std::uint8_t* data, std::size_t size, const PictureShape& shape, jpeg_decompress_struct& info,
+                    JpegErrors& errors, jpeg_progress_mgr& progress, Rows& out) {
     if (setjmp(errors.jump)) return false;
     jpeg_create_decompress(&info);
     info.progress = &progress;  // after the create, which clears everything but the error handler
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    w = long(info.image_width);
-    h = long(info.image_height);
-    if (!withinLimits(w, h)) return false;
+    out.fileW = long(info.image_width);
+    out.fileH = long(info.image_height);
+    if (!withinLimits(out.fileW, out.fileH, shape.maxSide)) return false;
     info.out_color_space = JCS_RGB;
+    info.scale_num = jpegEighths(out.fileW, out.fileH, shape);
+    info.scale_denom = 8;
     jpeg_start_decompress(&info);
-    if (info.output_components != 3 || long(info.output_width) != w || long(info.output_height) != h) return false;
-    rows.resize(std::size_t(w) * std::size_t(h) * 3);
+    if (info.output_components != 3 || info.output_width == 0 || info.output_height == 0 ||
+        long(info.output_width) > out.fileW || long(info.output_height) > out.fileH)
+        return false;
+    out.w = int(info.output_width);
+    out.h = int(info.output_height);
+    out.comp = 3;
+    out.data.resize(std::size_t(out.w) * std::size_t(out.h) * 3);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = rows.data() + std::size_t(info.output_scanline) * std::size_t(w) * 3;
+        JSAMPROW row = out.data.data() + std::size_t(info.output_scanline) * std::size_t(out.w) * 3;
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
     return true;
 }
 
-std::shared_ptr<BitmapData> decodeJpeg(const std::uint8_t* data, std::size_t size, std::string* error) {
+bool decodeJpeg(const std::uint8_t* data, std::size_t size, const PictureShape& shape, Rows& out, std::string* error) {
     jpeg_decompress_struct info{};
     JpegErrors errors;
     info.err = jpeg_std_error(&errors.mgr);
@@ -174,19 +203,133 @@ std::shared_ptr<BitmapData> decodeJpeg(const std::uint8_t* data, std::size_t siz
     errors.mgr.emit_message = jpegMessage;
     jpeg_progress_mgr progress{};
     progress.progress_monitor = jpegProgress;
-    std::vector<unsigned char> rows;
-    long w = 0, h = 0;
-    const bool ok = decodeJpegInto(data, size, info, errors, progress, rows, w, h);
+    const bool ok = decodeJpegInto(data, size, shape, info, errors, progress, out);
     jpeg_destroy_decompress(&info);
     if (!ok) {
         if (errors.message[0])
             setError(error, std::string("corrupt JPEG (") + errors.message + ")");
         else
-            setError(error, tooLarge(w, h));
+            setError(error, tooLarge(out.fileW, out.fileH));
+    }
+    return ok;
+}
+
+// --- scaling down ---
+
+// The size a w x h picture is made to fit maxWidth x maxHeight at, keeping its proportions; its
+// own size when it fits already or a limit is not positive.
+std::pair<int, int> fittedSize(int w, int h, int maxWidth, int maxHeight) {
+    if (maxWidth <= 0 || maxHeight <= 0 || (w <= maxWidth && h <= maxHeight)) return {w, h};
+    const double f = std::min(double(maxWidth) / w, double(maxHeight) / h);
+    return {std::clamp(int(std::lround(w * f)), 1, maxWidth), std::clamp(int(std::lround(h * f)), 1, maxHeight)};
+}
+
+std::uint32_t premultiplied(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+    if (a == 255) return 0xFF000000u | (r << 16) | (g << 8) | b;
+    auto m = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+    return (a << 24) | (m(r) << 16) | (m(g) << 8) | m(b);
+}
+
+// A premultiplied surface of the rows; null when its memory could not be had.
+cairo_surface_t* surfaceOf(const Rows& rows) {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, rows.w, rows.h);
+    if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
         return nullptr;
     }
-    auto image = newImage(int(w), int(h), false, error);
-    if (image) fromChannels(*image, rows.data(), 3);
+    cairo_surface_flush(s);
+    unsigned char* base = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    const unsigned char* p = rows.data.data();
+    for (int y = 0; y < rows.h; ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(base + std::ptrdiff_t(y) * stride);
+        for (int x = 0; x < rows.w; ++x, p += rows.comp)
+            out[x] = premultiplied(rows.comp == 4 ? p[3] : 0xFFu, p[0], p[1], p[2]);
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+// The premultiplied source (w x h) scaled smoothly to nw x nh (Cairo's filtered scaling, edges
+// padded so they do not fade), as a new image; null when memory could not be had.
+std::shared_ptr<BitmapData> scaledImage(cairo_surface_t* source, int w, int h, int nw, int nh, bool transparent) {
+    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, nw, nh);
+    struct Free {
+        cairo_surface_t* s;
+        ~Free() { cairo_surface_destroy(s); }
+    } release{target};
+    if (cairo_surface_status(target) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_t* cr = cairo_create(target);
+    cairo_scale(cr, double(nw) / w, double(nh) / h);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_t* pattern = cairo_get_source(cr);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+
+    auto scaled = std::make_shared<BitmapData>(nw, nh, transparent, 0xFF000000u);
+    if (scaled->pixels().size() != std::size_t(nw) * std::size_t(nh)) return nullptr;
+    render::readPixels(target, *scaled);
+    if (!transparent)
+        for (std::uint32_t& p : scaled->pixels()) p |= 0xFF000000u;
+    scaled->touch();
+    return scaled;
+}
+
+// The size a w x h picture is scaled down to so that it just covers coverWidth x coverHeight,
+// keeping its proportions; its own size when it is no larger or a limit is not positive.
+std::pair<int, int> coveringSize(int w, int h, int coverWidth, int coverHeight) {
+    if (coverWidth <= 0 || coverHeight <= 0) return {w, h};
+    const double f = std::max(double(coverWidth) / w, double(coverHeight) / h);
+    if (f >= 1) return {w, h};
+    return {std::clamp(int(std::ceil(w * f)), 1, w), std::clamp(int(std::ceil(h * f)), 1, h)};
+}
+
+// Why bytes cannot be a picture of the shape, from their first bytes alone (no signature, or a PNG
+// header over the limits), as decodePicture would say it; empty when only decoding can tell.
+std::string refusalAtSight(const Bytes& bytes, const PictureShape& shape) {
+    if (bytes.empty()) return "no picture data";
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return "picture data too large";
+    const std::uint8_t* d = bytes.data();
+    if (bytes.size() >= 8 && png_sig_cmp(d, 0, 8) == 0) {
+        // The first chunk is the header: its length, "IHDR", the width and the height.
+        if (bytes.size() < 24 || std::memcmp(d + 12, "IHDR", 4) != 0) return {};
+        auto be32 = [d](int at) {
+            return (std::uint32_t(d[at]) << 24) | (std::uint32_t(d[at + 1]) << 16) | (std::uint32_t(d[at + 2]) << 8) |
+                   std::uint32_t(d[at + 3]);
+        };
+        const std::uint32_t w = be32(16), h = be32(20);
+        if (w > 0x7FFFFFFFu || h > 0x7FFFFFFFu) return {};  // libpng refuses these as corrupt
+        if (!withinLimits(long(w), long(h), shape.maxSide)) return tooLarge(long(w), long(h));
+        return {};
+    }
+    if (bytes.size() >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF) return {};
+    return "not a PNG or JPEG picture";
+}
+
+// The decoded rows as an image of the shape's size (of the file's size).
+std::shared_ptr<BitmapData> shapedImage(Rows& rows, const PictureShape& shape, std::string* error) {
+    const int w = int(rows.fileW), h = int(rows.fileH);
+    const auto [nw, nh] = shape.cover ? coveringSize(w, h, shape.fitWidth, shape.fitHeight)
+                                      : fittedSize(w, h, shape.fitWidth, shape.fitHeight);
+    const bool alpha = rows.comp == 4;
+    if (nw == rows.w && nh == rows.h) {
+        auto image = newImage(rows.w, rows.h, alpha, error);
+        if (image) fromChannels(*image, rows.data.data(), rows.comp);
+        return image;
+    }
+    cairo_surface_t* source = surfaceOf(rows);
+    rows.data = {};
+    if (!source) {
+        setError(error, "could not allocate the picture");
+        return nullptr;
+    }
+    auto image = scaledImage(source, rows.w, rows.h, nw, nh, alpha);
+    cairo_surface_destroy(source);
+    if (!image) setError(error, "could not scale the picture");
     return image;
 }
 
@@ -213,6 +356,11 @@ bool encodeJpegInto(const std::vector<unsigned char>& rows, int w, int h, int qu
 }  // namespace
 
 std::shared_ptr<BitmapData> decodePicture(const std::uint8_t* data, std::size_t size, std::string* error) {
+    return decodePicture(data, size, PictureShape{}, error);
+}
+
+std::shared_ptr<BitmapData> decodePicture(const std::uint8_t* data, std::size_t size, const PictureShape& shape,
+                                          std::string* error) {
     if (!data || size == 0) {
         setError(error, "no picture data");
         return nullptr;
@@ -221,10 +369,16 @@ std::shared_ptr<BitmapData> decodePicture(const std::uint8_t* data, std::size_t 
         setError(error, "picture data too large");
         return nullptr;
     }
-    if (size >= 8 && png_sig_cmp(data, 0, 8) == 0) return decodePng(data, size, error);
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return decodeJpeg(data, size, error);
-    setError(error, "not a PNG or JPEG picture");
-    return nullptr;
+    Rows rows;
+    if (size >= 8 && png_sig_cmp(data, 0, 8) == 0) {
+        if (!decodePng(data, size, shape.maxSide, rows, error)) return nullptr;
+    } else if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+        if (!decodeJpeg(data, size, shape, rows, error)) return nullptr;
+    } else {
+        setError(error, "not a PNG or JPEG picture");
+        return nullptr;
+    }
+    return shapedImage(rows, shape, error);
 }
 
 Bytes encodePNG(const BitmapData& image) {
@@ -270,45 +424,17 @@ Bytes encodeJPEG(const BitmapData& image, int quality) {
 }
 
 std::shared_ptr<BitmapData> fitPicture(const std::shared_ptr<BitmapData>& picture, int maxWidth, int maxHeight) {
-    if (!picture || maxWidth <= 0 || maxHeight <= 0) return picture;
+    if (!picture) return picture;
     const int w = picture->width(), h = picture->height();
-    if (w <= maxWidth && h <= maxHeight) return picture;
-    if (!encodable(*picture)) return picture;
-    const double f = std::min(double(maxWidth) / w, double(maxHeight) / h);
-    const int nw = std::clamp(int(std::lround(w * f)), 1, maxWidth);
-    const int nh = std::clamp(int(std::lround(h * f)), 1, maxHeight);
-
+    const auto [nw, nh] = fittedSize(w, h, maxWidth, maxHeight);
+    if ((nw == w && nh == h) || !encodable(*picture)) return picture;
     cairo_surface_t* source = render::premultipliedCopy(*picture);
-    cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, nw, nh);
-    struct Free {
-        cairo_surface_t* a;
-        cairo_surface_t* b;
-        ~Free() {
-            if (a) cairo_surface_destroy(a);
-            cairo_surface_destroy(b);
-        }
-    } release{source, target};
-    if (!source || cairo_surface_status(target) != CAIRO_STATUS_SUCCESS) {
+    auto scaled = source ? scaledImage(source, w, h, nw, nh, picture->transparent()) : nullptr;
+    if (source) cairo_surface_destroy(source);
+    if (!scaled) {
         log(kLog, "could not scale a picture (" + std::to_string(w) + " x " + std::to_string(h) + ")");
         return picture;
     }
-    cairo_t* cr = cairo_create(target);
-    cairo_scale(cr, double(nw) / w, double(nh) / h);
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_pattern_t* pattern = cairo_get_source(cr);
-    cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    cairo_surface_flush(target);
-
-    auto scaled = std::make_shared<BitmapData>(nw, nh, picture->transparent(), 0xFF000000u);
-    if (scaled->pixels().size() != std::size_t(nw) * std::size_t(nh)) return picture;
-    render::readPixels(target, *scaled);
-    if (!scaled->transparent())
-        for (std::uint32_t& p : scaled->pixels()) p |= 0xFF000000u;
-    scaled->touch();
     return scaled;
 }
 
@@ -317,17 +443,50 @@ PictureLoader& PictureLoader::instance() {
     return loader;
 }
 
-PictureLoader::PictureLoader(Http& http) : http_(http) {}
+PictureLoader::PictureLoader(Http& http) : http_(http), worker_(std::make_unique<PictureWorker>()) {}
 
-PictureLoader::~PictureLoader() { cancelAll(); }
+PictureLoader::~PictureLoader() {
+    cancelAll();
+    // The worker finishes the picture under way and stops.
+    worker_.reset();
+}
 
-PictureLoader::Id PictureLoader::decode(Bytes bytes, Callback onDone) {
+void PictureLoader::enqueue(Id id, Bytes bytes, PictureShape shape, std::string error, Callback callback) {
+    Job job;
+    job.id = id;
+    job.seq = nextSeq_++;
+    job.bytes = std::move(bytes);
+    job.shape = shape;
+    job.callback = std::move(callback);
+    job.error = std::move(error);
+    // Bytes that show at once that they are no picture (or one too large) are refused here, without
+    // the worker, and called back on the next poll.
+    if (job.error.empty()) job.error = refusalAtSight(job.bytes, job.shape);
+    if (!job.error.empty()) {
+        job.state = State::Done;
+        job.bytes = {};
+    } else if (waitingBytes_ > 0 && job.bytes.size() > kMaxWaitingBytes - std::min(waitingBytes_, kMaxWaitingBytes)) {
+        // Many large pictures at once (a hostile list): this one is refused rather than kept.
+        job.state = State::Done;
+        job.error = "too many pictures waiting to be decoded (" + std::to_string(waitingBytes_ + job.bytes.size()) +
+                    " bytes)";
+        job.bytes = {};
+    } else {
+        job.size = job.bytes.size();
+        waitingBytes_ += job.size;
+    }
+    queue_.push_back(std::move(job));
+}
+
+PictureLoader::Id PictureLoader::decode(Bytes bytes, Callback onDone, PictureShape shape) {
     const Id id = nextId_++;
-    queue_.push_back(Job{id, nextSeq_++, std::move(bytes), {}, std::move(onDone)});
+    enqueue(id, std::move(bytes), shape, {}, std::move(onDone));
+    feedWorker();
     return id;
 }
 
-PictureLoader::Id PictureLoader::loadFromUrl(const std::string& url, Callback onDone, Options options) {
+PictureLoader::Id PictureLoader::loadFromUrl(const std::string& url, Callback onDone, Options options,
+                                             PictureShape shape) {
     const Id id = nextId_++;
     // Http never calls back from inside get(), so the download is recorded before its answer.
     const RequestId request = http_.get(
@@ -335,16 +494,18 @@ PictureLoader::Id PictureLoader::loadFromUrl(const std::string& url, Callback on
         [this, id](const Response& response) {
             auto it = downloads_.find(id);
             if (it == downloads_.end()) return;
-            Job job{id, nextSeq_++, {}, {}, std::move(it->second.callback)};
+            Download download = std::move(it->second);
             downloads_.erase(it);
             if (response.ok())
-                job.bytes.assign(response.body.begin(), response.body.end());
+                enqueue(id, Bytes(response.body.begin(), response.body.end()), download.shape, {},
+                        std::move(download.callback));
             else
-                job.error = response.error;
-            queue_.push_back(std::move(job));
+                enqueue(id, {}, download.shape, response.error.empty() ? "could not load the picture" : response.error,
+                        std::move(download.callback));
+            feedWorker();
         },
         options);
-    downloads_[id] = Download{request, std::move(onDone)};
+    downloads_[id] = Download{request, std::move(onDone), shape};
     return id;
 }
 
@@ -359,6 +520,10 @@ bool PictureLoader::cancel(Id id) {
     if (it == queue_.end()) return false;
     Job dropped = std::move(*it);
     queue_.erase(it);
+    if (dropped.state == State::Decoding && worker_->withdraw(id)) atWorker_.erase(id);
+    // A picture under way stays on the worker (and in atWorker_) until it is done; its result is
+    // then dropped.
+    if (dropped.state != State::Done) waitingBytes_ -= dropped.size;
     return true;
 }
 
@@ -368,10 +533,39 @@ void PictureLoader::cancelAll() {
     downloads_.clear();
     auto queue = std::move(queue_);
     queue_.clear();
+    for (const Job& job : queue)
+        if (job.state == State::Decoding && worker_ && worker_->withdraw(job.id)) atWorker_.erase(job.id);
+    waitingBytes_ = 0;
     for (auto& [id, download] : downloads) http_.cancel(download.request);
 }
 
 std::size_t PictureLoader::pending() const { return downloads_.size() + queue_.size(); }
+
+// Takes the worker's finished pictures into their jobs; a cancelled job's picture is dropped.
+void PictureLoader::collect() {
+    for (auto& result : worker_->take()) {
+        atWorker_.erase(result.id);
+        auto it = std::find_if(queue_.begin(), queue_.end(), [&](const Job& j) { return j.id == result.id; });
+        if (it == queue_.end() || it->state != State::Decoding) continue;
+        it->state = State::Done;
+        waitingBytes_ -= it->size;
+        it->size = 0;
+        it->bitmap = std::move(result.bitmap);
+        it->error = std::move(result.error);
+    }
+}
+
+// Hands the worker the waiting jobs in queue order, as many as it has slots for.
+void PictureLoader::feedWorker() {
+    for (Job& job : queue_) {
+        if (atWorker_.size() >= kWorkerSlots) return;
+        if (job.state != State::Waiting) continue;
+        job.state = State::Decoding;
+        atWorker_.insert(job.id);
+        worker_->submit(PictureWorker::Task{job.id, std::move(job.bytes), job.shape});
+        job.bytes = {};
+    }
+}
 
 void PictureLoader::poll() {
     if (polling_) return;
@@ -381,22 +575,33 @@ void PictureLoader::poll() {
         ~Reset() { flag = false; }
     } reset{polling_};
 
+    collect();
+    feedWorker();
     // Only the work queued before this poll; the queue is in sequence order.
     const std::uint64_t limit = nextSeq_;
-    while (!queue_.empty() && queue_.front().seq < limit) {
+    if (settled_) {
+        auto unfinished = [&] {
+            return std::any_of(queue_.begin(), queue_.end(),
+                               [&](const Job& j) { return j.seq < limit && j.state != State::Done; });
+        };
+        while (unfinished()) {
+            worker_->waitIdle();
+            collect();
+            feedWorker();
+        }
+    }
+    while (!queue_.empty() && queue_.front().seq < limit && queue_.front().state == State::Done) {
         Job job = std::move(queue_.front());
         queue_.pop_front();
-        std::shared_ptr<BitmapData> bitmap;
-        std::string error = job.error;
-        if (error.empty()) bitmap = decodePicture(job.bytes.data(), job.bytes.size(), &error);
-        if (!bitmap) {
-            if (error.empty()) error = "could not decode the picture";
+        if (!job.bitmap) {
+            if (job.error.empty()) job.error = "could not decode the picture";
             // The download's error or the codec's message: both may quote what came from outside.
-            log(kLog, quoteOutside(error));
+            log(kLog, quoteOutside(job.error));
         }
-        job.bytes = {};
-        if (job.callback) guarded("[Picture] ", "a picture callback", [&] { job.callback(std::move(bitmap), error); });
+        if (job.callback)
+            guarded("[Picture] ", "a picture callback", [&] { job.callback(std::move(job.bitmap), job.error); });
     }
+    feedWorker();
 }
 
 }  // namespace rt::net

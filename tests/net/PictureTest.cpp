@@ -138,13 +138,18 @@ Bytes progressiveJpeg(int scans) {
     return out;
 }
 
-Result decodeOnLoader(const Bytes& bytes) {
+// Polls until every callback came.
+bool settle(PictureLoader& loader) {
+    return nettest::pollUntil([&] { loader.poll(); }, [&] { return loader.pending() == 0; });
+}
+
+Result decodeOnLoader(const Bytes& bytes, rt::net::PictureShape shape = {}) {
     PictureLoader loader;
     Result r;
-    loader.decode(bytes, record(r));
+    loader.decode(bytes, record(r), shape);
     EXPECT_EQ(r.calls, 0) << "decoding finishes on a later poll";
     EXPECT_EQ(loader.pending(), 1u);
-    loader.poll();
+    EXPECT_TRUE(settle(loader));
     EXPECT_EQ(r.calls, 1);
     EXPECT_EQ(loader.pending(), 0u);
     return r;
@@ -361,12 +366,16 @@ TEST(Picture, CancelledLoadsNeverCallBack) {
     EXPECT_EQ(cancelledByCallback.calls, 0);
     EXPECT_TRUE(last.bitmap) << last.error;
 
-    // Work queued from a callback waits for the next poll.
+    // Work queued from a callback waits for a later poll.
     Result chained;
-    loader.decode(png, [&](std::shared_ptr<BitmapData>, const std::string&) { loader.decode(png, record(chained)); });
-    loader.poll();
-    EXPECT_EQ(chained.calls, 0);
-    loader.poll();
+    int chainedAtCall = -1;
+    loader.decode(png, [&](std::shared_ptr<BitmapData>, const std::string&) {
+        loader.decode(png, record(chained));
+        chainedAtCall = chained.calls;
+    });
+    ASSERT_TRUE(nettest::pollUntil([&] { loader.poll(); }, [&] { return chainedAtCall >= 0; }));
+    EXPECT_EQ(chained.calls, 0) << "called back in the poll that queued it";
+    ASSERT_TRUE(settle(loader));
     EXPECT_EQ(chained.calls, 1);
 
     // Destroying a loader with work outstanding calls nothing.
@@ -455,4 +464,166 @@ TEST(Picture, FitPictureKeepsWhereTheColoursAre) {
     for (int x = 0; x < 2048; x += 2) stripes->fillRect({double(x), 0, 1, 2048}, 0xFFFFFFFFu);
     auto grey = rt::net::fitPicture(stripes, 216, 216);
     for (int x : {3, 100, 200}) EXPECT_NEAR(int(grey->getPixel(x, 100) & 0xFF), 128, 12) << x;
+}
+
+// The loader hands back pictures in the shape asked for: refused from the header when a side is
+// over the caller's limit, scaled down to fit or to cover the size asked for (a JPEG through its
+// reduced-scale decoding) with its colours where they were.
+TEST(Picture, LoadsComeBackInTheirShape) {
+    // Left half red, right half blue (smooth enough for JPEG away from the edge).
+    auto halves = [](int w, int h, bool alpha) {
+        auto image = std::make_shared<BitmapData>(w, h, alpha, alpha ? 0x80FF0000u : 0xFFFF0000u);
+        image->fillRect({double(w / 2), 0, double(w - w / 2), double(h)}, alpha ? 0x800000FFu : 0xFF0000FFu);
+        return image;
+    };
+    const Bytes png = encodePNG(*halves(2048, 1024, false));
+    const Bytes alphaPng = encodePNG(*halves(1000, 1000, true));
+    const Bytes jpeg = encodeJPEG(*halves(2048, 1024, false), 95);
+    const Bytes oddJpeg = encodeJPEG(*halves(1999, 601, false), 95);
+    struct Case {
+        const char* name;
+        const Bytes* bytes;
+        rt::net::PictureShape shape;
+        int wantW, wantH;  // 0: refused
+        std::string error;
+    };
+    const Case cases[] = {
+        {"png fitted", &png, {2048, 216, 216}, 216, 108, ""},
+        {"png as decoded", &png, {}, 2048, 1024, ""},
+        {"png within the fit", &png, {4096, 4096, 4096}, 2048, 1024, ""},
+        {"png over the side limit", &png, {2047, 216, 216}, 0, 0, "picture too large or empty (2048 x 1024)"},
+        {"transparent png fitted", &alphaPng, {4096, 100, 300}, 100, 100, ""},
+        {"jpeg fitted at an eighth", &jpeg, {2048, 216, 216}, 216, 108, ""},
+        {"jpeg fitted at a half", &jpeg, {2048, 1000, 1000}, 1000, 500, ""},
+        {"jpeg of odd size fitted", &oddJpeg, {2048, 100, 100}, 100, 30, ""},
+        {"jpeg over the side limit", &jpeg, {1024, 216, 216}, 0, 0, "picture too large or empty (2048 x 1024)"},
+        {"png covering", &png, {4096, 200, 600, true}, 1200, 600, ""},
+        {"png covering its own size", &png, {4096, 2048, 2048, true}, 2048, 1024, ""},
+        {"jpeg covering at a quarter", &jpeg, {4096, 300, 200, true}, 400, 200, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = decodeOnLoader(*c.bytes, c.shape);
+        if (c.wantW == 0) {
+            EXPECT_FALSE(r.bitmap);
+            EXPECT_EQ(r.error, c.error);
+            continue;
+        }
+        ASSERT_TRUE(r.bitmap) << r.error;
+        EXPECT_EQ(r.bitmap->width(), c.wantW);
+        EXPECT_EQ(r.bitmap->height(), c.wantH);
+        const bool alpha = c.bytes == &alphaPng;
+        EXPECT_EQ(r.bitmap->transparent(), alpha);
+        const int tolerance = c.bytes == &png || alpha ? 2 : 12;
+        const std::uint32_t red = alpha ? 0x80FF0000u : 0xFFFF0000u, blue = alpha ? 0x800000FFu : 0xFF0000FFu;
+        EXPECT_LE(channelDifference(r.bitmap->getPixel32(c.wantW / 4, c.wantH / 2), red), tolerance);
+        EXPECT_LE(channelDifference(r.bitmap->getPixel32(c.wantW - 1 - c.wantW / 4, c.wantH / 2), blue), tolerance);
+        EXPECT_LE(channelDifference(r.bitmap->getPixel32(0, 0), red), tolerance) << "edges do not fade";
+    }
+}
+
+// Pictures are called back in the order they were queued, whatever their sizes; a cancelled one,
+// even under way, never is.
+TEST(Picture, CallbacksKeepTheQueueOrderAndSkipCancelledWork) {
+    const Bytes big = encodePNG(*opaqueImage(2048, 2048));
+    const Bytes small = encodePNG(*opaqueImage(8, 8));
+    PictureLoader loader;
+    std::vector<std::string> order;
+    auto note = [&](std::string name) {
+        return [&order, name](std::shared_ptr<BitmapData> bitmap, const std::string& error) {
+            EXPECT_TRUE(bitmap) << name << ": " << error;
+            order.push_back(name);
+        };
+    };
+    const auto cancelledBig = loader.decode(big, note("cancelled"));
+    loader.decode(big, note("big"), {4096, 216, 216});
+    loader.decode(small, note("small"));
+    const auto cancelledSmall = loader.decode(small, note("cancelled"));
+    loader.decode(big, note("last"), {4096, 64, 64});
+    EXPECT_TRUE(loader.cancel(cancelledBig));
+    EXPECT_TRUE(loader.cancel(cancelledSmall));
+    EXPECT_FALSE(loader.cancel(cancelledBig));
+    ASSERT_TRUE(settle(loader));
+    EXPECT_EQ(order, (std::vector<std::string>{"big", "small", "last"}));
+    ASSERT_TRUE(nettest::pollUntil([&] { loader.poll(); }, [&] { return loader.decoding() == 0; }));
+}
+
+// Settled, as a headless run is: more pictures than the worker takes at a time, big and small,
+// are all called back by the one poll after they were queued, in their order; what a callback
+// queues comes on the poll after.
+TEST(Picture, ASettledLoaderCallsBackOnTheNextPoll) {
+    const Bytes big = encodePNG(*opaqueImage(2048, 2048));
+    const Bytes small = encodePNG(*opaqueImage(8, 8));
+    PictureLoader loader;
+    loader.setSettled(true);
+    std::vector<int> order;
+    Result chained;
+    for (int i = 0; i < int(PictureLoader::kWorkerSlots) + 3; ++i)
+        loader.decode(i % 2 ? small : big, [&, i](std::shared_ptr<BitmapData> bitmap, const std::string& error) {
+            EXPECT_TRUE(bitmap) << i << ": " << error;
+            order.push_back(i);
+            if (i == 0) loader.decode(small, record(chained), {4096, 4, 4});
+        });
+    loader.poll();
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(chained.calls, 0) << "queued by a callback: the next poll";
+    loader.poll();
+    ASSERT_EQ(chained.calls, 1);
+    ASSERT_TRUE(chained.bitmap);
+    EXPECT_EQ(chained.bitmap->width(), 4);
+}
+
+// The bytes waiting to be decoded are bounded: past the bound a picture is refused at once
+// (with an error, in its turn) instead of piling up; once the queue has gone down pictures are
+// taken again.
+TEST(Picture, WaitingBytesAreBounded) {
+    // Bytes that only the decoder can refuse: a JPEG's start, then nothing of a picture.
+    auto damagedJpeg = [](std::size_t size) {
+        Bytes bytes(size, 0x42);
+        bytes[0] = 0xFF, bytes[1] = 0xD8, bytes[2] = 0xFF;
+        return bytes;
+    };
+    const std::size_t chunk = PictureLoader::kMaxWaitingBytes / 2 + 1;
+    PictureLoader loader;
+    Result first, second, third;
+    loader.decode(damagedJpeg(chunk), record(first));
+    loader.decode(damagedJpeg(chunk), record(second));
+    ASSERT_TRUE(settle(loader));
+    EXPECT_EQ(first.error.rfind("corrupt JPEG", 0), 0u) << "the first is decoded: " << first.error;
+    EXPECT_EQ(second.error.rfind("too many pictures waiting to be decoded", 0), 0u) << second.error;
+    // A single picture larger than the bound is still decoded when nothing else waits.
+    loader.decode(damagedJpeg(PictureLoader::kMaxWaitingBytes + 1), record(third));
+    ASSERT_TRUE(settle(loader));
+    EXPECT_EQ(third.error.rfind("corrupt JPEG", 0), 0u) << third.error;
+}
+
+// What shows at once that it is no picture for the caller (no signature, a PNG header over the
+// limits) is refused on the next poll, without waiting for the decoder.
+TEST(Picture, BytesThatAreNoPictureAreRefusedOnTheNextPoll) {
+    const Bytes png = encodePNG(*opaqueImage(300, 200));
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int maxSide;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"empty", {}, rt::net::kMaxPictureSide, "no picture data"},
+        {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, rt::net::kMaxPictureSide, "not a PNG or JPEG picture"},
+        {"png signature cut", Bytes(png.begin(), png.begin() + 6), rt::net::kMaxPictureSide, "not a PNG or JPEG picture"},
+        {"png over the caller's side", png, 299, "picture too large or empty (300 x 200)"},
+        {"png over the pixel budget", withPngSize(png, 5000, 5000), rt::net::kMaxPictureSide,
+         "picture too large or empty (5000 x 5000)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureLoader loader;
+        Result r;
+        loader.decode(c.bytes, record(r), {c.maxSide});
+        EXPECT_EQ(loader.decoding(), 0u) << "never handed to the decoder";
+        loader.poll();
+        EXPECT_EQ(r.calls, 1);
+        EXPECT_FALSE(r.bitmap);
+        EXPECT_EQ(r.error, c.error);
+    }
 }

@@ -108,7 +108,9 @@ TEST_F(MoreGamesAppTest, MergeRewritesTheListOnlyWhenItChanged) {
         app->newGamesListFromServer(listOf(c.received));
         auto list = rt::storage::readUTFFile(app->folder(), listFile());
         EXPECT_EQ(list.has_value(), c.written);
-        if (c.written && list) EXPECT_EQ(*list, c.listAfter);
+        if (c.written && list) {
+            EXPECT_EQ(*list, c.listAfter);
+        }
         EXPECT_EQ(app->viewList(), c.viewAfter);
     }
 }
@@ -185,7 +187,14 @@ TEST_F(MoreGamesAppTest, DownloadedIconsAreCachedAndShownAtTheNextStartBeforeAny
     EXPECT_TRUE(app->cachedListLoaded());
     EXPECT_TRUE(game::publisher::VobRelix::moreGamesEnable);  // the list may open before any answer
     EXPECT_EQ(app->viewList(), (std::vector<std::string>{"1_100", "1_101", "1_102"}));
-    runFrames(2);
+    // Decoded off the frame, they come on some later frame, and never from the network.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            for (int i = 0; i < 3; ++i)
+                if (!app->getGameInfo(i)->icon_bmp) return false;
+            return true;
+        },
+        600));
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(app->getGameInfo(i)->icon_bmp) << i;
     EXPECT_EQ(server.requests().size(), served);
 }

@@ -129,7 +129,8 @@ TEST_F(PicLoaderTest, OpaquePicturesAreCachedAsJpegAndTransparentOnesAsPngAndRea
     PicLoader again(false);
     auto c = std::make_shared<rt::Bitmap>();
     again.replaceBmd(c, -1, -1, server.url("close.png"));
-    ASSERT_TRUE(waitFor([&] { return c->bitmapData() != nullptr; }, 5));
+    // Decoded off the frame: on some later frame, never from the network.
+    ASSERT_TRUE(waitFor([&] { return c->bitmapData() != nullptr; }, 200));
     EXPECT_EQ(c->bitmapData()->getPixel32(5, 5) >> 24, 0x80u);
     EXPECT_EQ(server.requests().size(), served);
 }
