@@ -1000,10 +1000,13 @@ int publisherStart(const std::string& scenario, const std::string& base) {
     AdvertConsent::installForTests(all, tracking);
     VobRelix::setServiceAddressForTests(base, kPublisherKey);
     Session& s = Session::get();
+    // Pictures decode off the frame, as in a window (the headless host otherwise waits for them).
+    rt::net::PictureLoader::instance().setSettled(false);
     rt::setLogEnabled(std::getenv("DENTIST_BENCH_LOG") != nullptr);  // the log goes to stderr
     Figures start, screen;
     bool listening = false;
-    // While a transfer is on the network a frame lasts its real time, as on a device.
+    // While a transfer is on the network or a picture is being decoded a frame lasts its real
+    // time, as on a device.
     auto paced = [&](Figures& f) {
         const auto frameStart = Clock::now();
         s.frame(&f);
@@ -1013,7 +1016,7 @@ int publisherStart(const std::string& scenario, const std::string& base) {
                 game::privacy::BootUp::CONSENT_ACQUIRE,
                 [all, tracking](rt::Event&) { AdvertConsent::installForTests(all, tracking); });
         }
-        if (rt::net::Http::instance().inFlight() > 0)
+        if (rt::net::Http::instance().inFlight() > 0 || rt::net::PictureLoader::instance().decoding() > 0)
             std::this_thread::sleep_until(frameStart + std::chrono::microseconds(33333));
     };
     auto until = [&](const std::function<bool()>& pred, int maxFrames, Figures& f) {

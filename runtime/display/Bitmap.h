@@ -14,7 +14,7 @@ public:
     const std::shared_ptr<BitmapData>& bitmapData() const { return data_; }
     void setBitmapData(std::shared_ptr<BitmapData> d) { data_ = std::move(d); bumpContent(); }
     bool smoothing() const { return smoothing_; }
-    void setSmoothing(bool s) { setShown(smoothing_, s); }
+    void setSmoothing(bool s) { setShownHere(smoothing_, s); }
     Rect contentBounds() const override {
         return data_ ? Rect{0, 0, double(data_->width()), double(data_->height())} : Rect{};
     }

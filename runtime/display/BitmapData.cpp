@@ -188,8 +188,9 @@ void BitmapData::colorTransform(const Rect& r, const ColorTransform& ct) {
 void BitmapData::draw(const DisplayObject& source, const Matrix* matrix) {
     const DrawHook& hook = drawHookSlot();
     if (!hook || disposed_) return;
+    const std::uint64_t before = version_;
     hook(*this, source, matrix ? *matrix : Matrix{});
-    touch();
+    if (version_ == before) touch();  // a hook that marks what it changed itself knows better
 }
 
 void BitmapData::setDrawHook(DrawHook hook) { drawHookSlot() = std::move(hook); }

@@ -56,7 +56,8 @@ public:
     // Applies a colour transform to a rectangle.
     void colorTransform(const Rect& r, const ColorTransform& ct);
     // Draws a display object into this image (source-over) through an optional matrix; done by the
-    // renderer, which installs the hook at start. Without a renderer nothing is drawn.
+    // renderer, which installs the hook at start. Without a renderer nothing is drawn. A hook marks
+    // the pixels it changed with touch(r); when it marks none, the whole image counts as changed.
     void draw(const DisplayObject& source, const Matrix* matrix = nullptr);
     using DrawHook = std::function<void(BitmapData&, const DisplayObject&, const Matrix&)>;
     static void setDrawHook(DrawHook hook);

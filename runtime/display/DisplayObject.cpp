@@ -30,8 +30,10 @@ void DisplayObject::setRotation(double degrees) {
     double r = std::fmod(degrees, 360.0);
     if (r > 180) r -= 360;
     if (r < -180) r += 360;
-    setShown(rotation_, r);
+    setShownHere(rotation_, r);
 }
+
+DisplayObject* DisplayObject::parentObject() const { return parent_; }
 
 Matrix DisplayObject::matrix() const {
     Matrix m;
@@ -52,7 +54,7 @@ Matrix DisplayObject::matrix() const {
 }
 
 void DisplayObject::setMatrix(const Matrix& m) {
-    noteDisplayChange();
+    noteChange();
     x_ = m.tx;
     y_ = m.ty;
     double sx = std::sqrt(m.a * m.a + m.b * m.b);
@@ -65,7 +67,7 @@ void DisplayObject::setMatrix(const Matrix& m) {
 
 void DisplayObject::setFilters(const FilterList& f) {
     if (filters_.empty() && f.empty()) return;
-    noteDisplayChange();
+    noteChange();
     filters_.clear();
     for (auto& x : f)
         if (x) filters_.push_back(x->clone());
@@ -120,7 +122,7 @@ void DisplayObject::setWidth(double w) {
     double perScale = std::fabs(std::cos(rad)) * lb.width;
     if (perScale == 0) return;
     double other = std::fabs(std::sin(rad)) * lb.height * std::fabs(scaleY_);
-    setShown(scaleX_, sign * (w - other) / perScale);
+    setShownHere(scaleX_, sign * (w - other) / perScale);
 }
 
 void DisplayObject::setHeight(double h) {
@@ -132,7 +134,7 @@ void DisplayObject::setHeight(double h) {
     double perScale = std::fabs(std::cos(rad)) * lb.height;
     if (perScale == 0) return;
     double other = std::fabs(std::sin(rad)) * lb.width * std::fabs(scaleX_);
-    setShown(scaleY_, sign * (h - other) / perScale);
+    setShownHere(scaleY_, sign * (h - other) / perScale);
 }
 
 bool DisplayObject::hitTestContent(Point local, bool) const { return contentBounds().contains(local.x, local.y); }

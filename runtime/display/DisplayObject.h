@@ -43,20 +43,20 @@ public:
     // Placement in the parent.
     double x() const { return x_; }
     double y() const { return y_; }
-    void setX(double v) { setShown(x_, v); }
-    void setY(double v) { setShown(y_, v); }
+    void setX(double v) { setShownHere(x_, v); }
+    void setY(double v) { setShownHere(y_, v); }
     double scaleX() const { return scaleX_; }
     double scaleY() const { return scaleY_; }
-    void setScaleX(double v) { setShown(scaleX_, v); }
-    void setScaleY(double v) { setShown(scaleY_, v); }
+    void setScaleX(double v) { setShownHere(scaleX_, v); }
+    void setScaleY(double v) { setShownHere(scaleY_, v); }
     // Degrees, kept in -180..180.
     double rotation() const { return rotation_; }
     void setRotation(double degrees);
     // Exact double; the renderer clamps to 0..1.
     double alpha() const { return alpha_; }
-    void setAlpha(double v) { setShown(alpha_, v); }
+    void setAlpha(double v) { setShownHere(alpha_, v); }
     bool visible() const { return visible_; }
-    void setVisible(bool v) { setShown(visible_, v); }
+    void setVisible(bool v) { setShownHere(visible_, v); }
     // Size of the bounds in the parent's space; the setters change the scale.
     double width() const;
     double height() const;
@@ -65,15 +65,15 @@ public:
     Matrix matrix() const;
     void setMatrix(const Matrix& m);
     const ColorTransform& colorTransform() const { return colorTransform_; }
-    void setColorTransform(const ColorTransform& ct) { setShown(colorTransform_, ct); }
+    void setColorTransform(const ColorTransform& ct) { setShownHere(colorTransform_, ct); }
     // Copies of the filters are kept, as the original runtime does.
     const FilterList& filters() const { return filters_; }
     void setFilters(const FilterList& f);
     // A mask object: only the parts of this object under the mask's drawn content show.
     const std::shared_ptr<DisplayObject>& mask() const { return mask_; }
-    void setMask(std::shared_ptr<DisplayObject> m) { setShown(mask_, m); }
+    void setMask(std::shared_ptr<DisplayObject> m) { setShownHere(mask_, m); }
     bool cacheAsBitmap() const { return cacheAsBitmap_; }
-    void setCacheAsBitmap(bool v) { setShown(cacheAsBitmap_, v); }
+    void setCacheAsBitmap(bool v) { setShownHere(cacheAsBitmap_, v); }
 
     // Tree.
     DisplayObjectContainer* parent() const { return parent_; }
@@ -114,11 +114,28 @@ public:
 
     // Bumped when the object's own drawn content changes (for the renderer's caches).
     std::uint64_t contentVersion() const { return contentVersion_; }
+    // The display epoch (DisplayRevision.h) of the latest change to what this object or anything
+    // under it shows: its placement, visibility, alpha, colour transform, filters, mask, own
+    // content or child list, or any of these of a descendant. Graphics and image pixels are not
+    // covered (they do not know who shows them); the renderer checks those itself.
+    std::uint64_t changeEpoch() const { return changeEpoch_; }
 
 protected:
     void bumpContent() {
         ++contentVersion_;
+        noteChange();
+    }
+    // A change to what this object shows: the global revision moves on, and this object and its
+    // ancestors note the current epoch.
+    void noteChange() {
         noteDisplayChange();
+        const std::uint64_t e = displayEpoch();
+        for (DisplayObject* o = this; o && o->changeEpoch_ != e; o = o->parentObject()) o->changeEpoch_ = e;
+    }
+    template <class T, class V> void setShownHere(T& field, const V& value) {
+        if (field == value) return;
+        field = value;
+        noteChange();
     }
     void collectAncestors(std::vector<std::shared_ptr<EventDispatcher>>& out) override;
 
@@ -138,6 +155,8 @@ private:
     DisplayObjectContainer* parent_ = nullptr;
     Stage* stage_ = nullptr;
     std::uint64_t contentVersion_ = 1;
+    std::uint64_t changeEpoch_ = displayEpoch();  // new: changed now
+    DisplayObject* parentObject() const;
 };
 
 using DisplayObjectPtr = std::shared_ptr<DisplayObject>;

@@ -48,7 +48,7 @@ DisplayObjectPtr DisplayObjectContainer::addChild(DisplayObjectPtr child) {
         if (it + 1 == children_.end()) return child;
         children_.erase(it);
         children_.push_back(child);
-        noteDisplayChange();
+        noteChange();
         return child;
     }
     return addChildAt(child, numChildren());
@@ -77,7 +77,7 @@ void DisplayObjectContainer::insertChild(DisplayObjectPtr child, int index) {
     index = std::clamp(index, 0, numChildren());
     children_.insert(children_.begin() + index, child);
     child->parent_ = this;
-    noteDisplayChange();
+    noteChange();
     FramePhase::current().noteArrival();
     Event added(Event::ADDED, true);
     child->dispatchEvent(added);
@@ -99,7 +99,7 @@ DisplayObjectPtr DisplayObjectContainer::removeChild(DisplayObject* child) {
     if (it != children_.end()) {
         children_.erase(it);
         keep->parent_ = nullptr;
-        noteDisplayChange();
+        noteChange();
     }
     return keep;
 }
@@ -146,7 +146,7 @@ bool DisplayObjectContainer::setChildIndex(const DisplayObject* child, int index
     }
     index = std::clamp(index, 0, numChildren() - 1);
     if (index == cur) return true;
-    noteDisplayChange();
+    noteChange();
     auto keep = children_[cur];
     children_.erase(children_.begin() + cur);
     children_.insert(children_.begin() + index, keep);
@@ -157,7 +157,7 @@ void DisplayObjectContainer::swapChildren(const DisplayObject* a, const DisplayO
     int i = getChildIndex(a), j = getChildIndex(b);
     if (i < 0 || j < 0 || i == j) return;
     std::swap(children_[i], children_[j]);
-    noteDisplayChange();
+    noteChange();
 }
 
 bool DisplayObjectContainer::contains(const DisplayObject* obj) const {

@@ -11,10 +11,18 @@ namespace rt {
 
 namespace detail {
 inline std::atomic<std::uint64_t> displayRevision{1};
+inline std::atomic<std::uint64_t> displayEpoch{1};
 }
 
 inline void noteDisplayChange() { detail::displayRevision.fetch_add(1, std::memory_order_relaxed); }
 inline std::uint64_t displayRevision() { return detail::displayRevision.load(std::memory_order_relaxed); }
+
+// Epochs order changes against the renderers' frames: a renderer starts a new epoch as it begins
+// to walk a tree, and every object notes in itself (and its ancestors) the epoch of the latest
+// change at or under it (DisplayObject::changeEpoch). A subtree whose epoch is older than the one
+// a renderer's last walk began in has not changed since that walk.
+inline std::uint64_t displayEpoch() { return detail::displayEpoch.load(std::memory_order_relaxed); }
+inline std::uint64_t beginDisplayEpoch() { return detail::displayEpoch.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 // Sets a field and notes a change when the value is new.
 template <class T, class V> inline void setShown(T& field, const V& value) {

@@ -16,8 +16,8 @@ public:
     int stageWidth() const { return width_; }
     int stageHeight() const { return height_; }
     void setDesignSize(int w, int h) {
-        setShown(width_, w);
-        setShown(height_, h);
+        setShownHere(width_, w);
+        setShownHere(height_, h);
     }
     double frameRate() const { return frameRate_; }
     void setFrameRate(double fps) { if (fps > 0 && fps <= 120) frameRate_ = fps; }

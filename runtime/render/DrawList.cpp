@@ -8,6 +8,7 @@
 
 #include "runtime/display/Bitmap.h"
 #include "runtime/display/BitmapData.h"
+#include "runtime/display/DisplayRevision.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/TextField.h"
@@ -249,7 +250,8 @@ bool DrawListBuilder::isActive(const DisplayObject* o) const {
 }
 
 void DrawListBuilder::collectMasks(const DisplayObject& o) {
-    if (o.mask() && o.mask().get() != &o) masks_.insert(o.mask().get());
+    if (o.mask() && o.mask().get() != &o && masks_.insert(o.mask().get()).second)
+        masksSig_ = Hasher(masksSig_).add(o.mask().get()).value();
     if (auto* c = containerOf(o))
         for (const auto& k : c->children())
             if (k) collectMasks(*k);
@@ -258,7 +260,22 @@ void DrawListBuilder::collectMasks(const DisplayObject& o) {
 void DrawListBuilder::build(const DisplayObject& root, const Matrix& toPixels, const IBox& cull,
                             std::vector<Entry>& out) {
     masks_.clear();
+    const std::uint64_t lastMasks = masksSig_;
+    masksSig_ = 0;
     collectMasks(root);
+    masksSame_ = masksSig_ == lastMasks;
+    lastEpoch_ = epoch_;
+    epoch_ = beginDisplayEpoch();
+    recording_.clear();
+    // Subtrees the last build did not draw are let go at once: their entries hold rasters.
+    for (auto it = kept_.begin(); it != kept_.end();) {
+        if (it->second.frame + 1 < frame) {
+            retire(it->second);
+            it = kept_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     Ctx ctx{cull, false, &out};
     visit(root, toPixels, 1, {}, ctx, true);
 }
@@ -285,7 +302,112 @@ void DrawListBuilder::visit(const DisplayObject& obj, const Matrix& parent, doub
             return;
         }
     }
+    if (keepSubtrees && cacheEnabled && !ctx.mask && active_.empty() && containerOf(obj))
+        return visitKept(obj, m, a, c, ctx);
     visitContent(obj, m, a, c, ctx);
+}
+
+void DrawListBuilder::retire(Kept& k) {
+    if (!k.entries.empty()) retired_.push_back(std::move(k.entries));
+    k.entries.clear();
+}
+
+void DrawListBuilder::forgetSubtrees() {
+    for (auto& [obj, k] : kept_) retire(k);
+    kept_.clear();
+}
+
+void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& m, double a, const ColorTransform& c,
+                                Ctx& ctx) {
+    // Unchanged since the last build began: nothing at or under it noted a change since.
+    const bool still = lastEpoch_ > 0 && obj.changeEpoch() < lastEpoch_;
+    auto it = kept_.find(&obj);
+    if (it != kept_.end() && !it->second.keep) {
+        // Found not worth keeping a while ago (it shows an image or a group, or it moves every
+        // frame): built without looking again for a few frames; what lies under it may be kept.
+        if (still && it->second.frame + 1 == frame && frame < it->second.retryAt) {
+            it->second.frame = frame;
+            if (!recording_.empty()) recording_.back().live = true;
+            return visitContent(obj, m, a, c, ctx);
+        }
+        retire(it->second);
+        kept_.erase(it);
+        it = kept_.end();
+    }
+    if (it != kept_.end()) {
+        Kept& k = it->second;
+        const bool same = still && masksSame_ && k.frame + 1 == frame && k.m == m && k.alpha == a && k.ct == c &&
+                          k.cull == ctx.cull &&
+                          std::all_of(k.graphics.begin(), k.graphics.end(),
+                                      [](const auto& g) { return g.first->version() == g.second; });
+        if (!same && still && k.frame + 1 == frame) {
+            // Placed anew (its parent moves, fades...): keeping it would cost every frame.
+            retire(k);
+            k = Kept{};
+            k.keep = false;
+            k.frame = frame;
+            k.retryAt = frame + 8;
+            if (!recording_.empty()) recording_.back().live = true;
+            return visitContent(obj, m, a, c, ctx);
+        }
+        if (same) {
+            stats_.entriesKept += k.entries.size();
+            ctx.out->insert(ctx.out->end(), k.entries.begin(), k.entries.end());
+            k.frame = frame;
+            if (!recording_.empty()) {
+                auto& up = recording_.back().graphics;
+                up.insert(up.end(), k.graphics.begin(), k.graphics.end());
+            }
+            // Their rasters count as used, a slice of them a frame: each well within the
+            // cache's idle limit.
+            for (std::size_t i = frame % 16; i < k.entries.size(); i += 16)
+                if (const Raster* r = k.entries[i].raster.get()) cache_.touch(r, frame);
+            return;
+        }
+        retire(k);
+        kept_.erase(it);
+    }
+    if (!still) {  // it changed: built, not kept (it may change again next frame)
+        if (!recording_.empty()) recording_.back().live = true;  // (an unchanged one never holds it)
+        visitContent(obj, m, a, c, ctx);
+        return;
+    }
+    // Unchanged under an unchanged ancestor that is being kept: that one keeps it all (what it
+    // holds is noted in the ancestor's recording), so that a deep tree is not copied level by level.
+    if (!recording_.empty()) return visitContent(obj, m, a, c, ctx);
+    const std::size_t before = ctx.out->size();
+    recording_.emplace_back();
+    visitContent(obj, m, a, c, ctx);
+    Recording rec = std::move(recording_.back());
+    recording_.pop_back();
+    // Only entries that stand for themselves are kept: drawn from a raster made already, or a
+    // filled rectangle; not an image's (its pixels change unseen), a group's (its mask lies
+    // elsewhere) or one waiting for its raster (made later: kept then).
+    bool keep = !rec.live, waiting = false;
+    for (std::size_t i = before; keep && i < ctx.out->size(); ++i) {
+        const Entry& e = (*ctx.out)[i];
+        waiting = waiting || (e.kind == EntryKind::Blit && (!e.raster || e.paths));
+        if (!(e.kind == EntryKind::Blit || e.kind == EntryKind::SolidRect) || e.sub != 0 || e.version != 0 ||
+            !e.damage.empty() || e.clipped)
+            keep = false;
+    }
+    if (waiting && keep) return;  // tried again next frame
+    Kept& k = kept_[&obj];
+    k.keep = keep;
+    if (!keep) {
+        k.frame = frame;
+        k.retryAt = frame + 32;
+        k.entries.clear();
+        k.graphics.clear();
+        return;
+    }
+    k.frame = frame;
+    k.m = m;
+    k.alpha = a;
+    k.ct = c;
+    k.cull = ctx.cull;
+    k.entries.assign(ctx.out->begin() + std::ptrdiff_t(before), ctx.out->end());
+    k.graphics = std::move(rec.graphics);
 }
 
 void DrawListBuilder::visitContent(const DisplayObject& obj, const Matrix& m, double a, const ColorTransform& c,
@@ -350,6 +472,20 @@ bool DrawListBuilder::realise(Entry& e) {
     cache_.put(e.pending.key, r, frame);
     e.raster = std::move(r);
     return true;
+}
+
+DrawListBuilder::GraphicsInfo DrawListBuilder::infoOf(const Graphics& g) {
+    if (infos_.size() > 8192) infos_.clear();  // a bound; they are quick to find again
+    auto [it, fresh] = infos_.try_emplace(g.version());
+    if (fresh) {
+        GraphicsInfo& i = it->second;
+        i.hull = hullBounds(g);
+        i.nothing = drawsNothing(g);
+        i.single = onlyDrawnElement(g) != nullptr;
+        i.bitmapFills = std::any_of(g.elements().begin(), g.elements().end(),
+                                    [](const GraphicsElement& e) { return e.fill.kind == FillStyle::Kind::Bitmap; });
+    }
+    return it->second;
 }
 
 RasterPtr DrawListBuilder::rasterise(const Entry& e) {
@@ -472,16 +608,20 @@ bool DrawListBuilder::pushSolidRect(const DisplayObject& obj, const Graphics& g,
 
 void DrawListBuilder::emitGraphics(const DisplayObject& obj, const Graphics& g, const Matrix& m, double alpha,
                                    const ColorTransform& ct, Ctx& ctx) {
+    if (!recording_.empty()) recording_.back().graphics.emplace_back(&g, g.version());
     if (g.empty()) return;
     double a = ctx.mask ? 1 : alpha;
     const bool bake = !ctx.mask && needsBake(ct, a);
     if (a <= 0) return;
-    if (drawsNothing(g)) return;  // an invisible hit area (a panel's or button's clear rectangle)
+    const GraphicsInfo info = infoOf(g);
+    if (info.nothing) return;  // an invisible hit area (a panel's or button's clear rectangle)
     const double sx = axisScale(m.a, m.b), sy = axisScale(m.c, m.d);
     if (sx == 0 || sy == 0) return;
-    if (pushSolidRect(obj, g, m, a, bake, ct, ctx)) return;
+    if (info.single && pushSolidRect(obj, g, m, a, bake, ct, ctx)) return;
     const ColorTransform baked = bake ? ct : ColorTransform{};
-    RasterKey key{RasterKey::Kind::Graphics, g.version(), bitmapFillsHash(g), sx, sy, bake, baked};
+    if (info.bitmapFills && !recording_.empty()) recording_.back().live = true;
+    const std::uint64_t fills = info.bitmapFills ? bitmapFillsHash(g) : 0;
+    RasterKey key{RasterKey::Kind::Graphics, g.version(), fills, sx, sy, bake, baked};
     const std::uint64_t what = key.seal().hash;
     if (cacheEnabled) {
         if (RasterPtr r = cache_.find(key, frame)) {
@@ -490,7 +630,7 @@ void DrawListBuilder::emitGraphics(const DisplayObject& obj, const Graphics& g, 
         }
         const Rect quick = g.bounds();
         if ((quick.width <= 0 && quick.height <= 0) || !mayShow(quick, m, ctx)) return;
-        const Rect lb = hullBounds(g);
+        const Rect& lb = info.hull;
         IBox box;
         if (rasterBox(lb, sx, sy, box)) {
             ++stats_.cacheMisses;
@@ -526,7 +666,7 @@ void DrawListBuilder::emitGraphics(const DisplayObject& obj, const Graphics& g, 
         }
     }
     if (!mayShow(g.bounds(), m, ctx)) return;
-    pushDirect(obj, EntryKind::DirectGraphics, &g, hullBounds(g), m, what, a, bake, ct, ctx);
+    pushDirect(obj, EntryKind::DirectGraphics, &g, info.hull, m, what, a, bake, ct, ctx);
 }
 
 void DrawListBuilder::emitText(const TextField& tf, const Matrix& m, double alpha, const ColorTransform& ct,
@@ -611,6 +751,7 @@ RasterPtr DrawListBuilder::bitmapRaster(const std::shared_ptr<BitmapData>& bd, c
 
 void DrawListBuilder::emitBitmap(const Bitmap& bm, const Matrix& m, double alpha, const ColorTransform& ct,
                                  Ctx& ctx) {
+    if (!recording_.empty()) recording_.back().live = true;
     const auto& bd = bm.bitmapData();
     if (!bd || bd->width() <= 0 || bd->height() <= 0) return;
     if (outward(m.transformRect(bd->rect())).intersect(ctx.cull).empty()) return;

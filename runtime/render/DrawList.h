@@ -145,6 +145,14 @@ public:
     std::uint64_t frame = 0;
     // Whether large rasters mostly off the target are left for between frames (see above).
     bool deferLargeRasters = true;
+    // Whether the entries of a subtree unchanged since the last build are taken from it (see
+    // visitKept); off, every build walks the whole tree.
+    bool keepSubtrees = true;
+    // Forgets the kept subtrees (what they were drawn with changed: the language of the texts).
+    void forgetSubtrees();
+    // Lets go of the entries of subtrees no longer kept. They may hold the last references to
+    // rasters the cache has evicted, and freeing those takes time: a host does it between frames.
+    void releaseRetired() { retired_.clear(); }
 
     // The list of root's subtree through toPixels (root's own placement left out), culled to cull.
     void build(const DisplayObject& root, const Matrix& toPixels, const IBox& cull, std::vector<Entry>& out);
@@ -160,6 +168,10 @@ private:
     void visit(const DisplayObject& obj, const Matrix& parent, double alpha, const ColorTransform& ct, Ctx& ctx,
                bool root);
     void visitContent(const DisplayObject& obj, const Matrix& m, double a, const ColorTransform& c, Ctx& ctx);
+    // A container's subtree: its entries of the last build again when nothing under it changed
+    // since then and it is placed and culled as it was, else built and, when it could be kept,
+    // kept for the next build.
+    void visitKept(const DisplayObject& obj, const Matrix& m, double a, const ColorTransform& c, Ctx& ctx);
     void emitGraphics(const DisplayObject& obj, const Graphics& g, const Matrix& m, double alpha,
                       const ColorTransform& ct, Ctx& ctx);
     void emitText(const TextField& tf, const Matrix& m, double alpha, const ColorTransform& ct, Ctx& ctx);
@@ -199,6 +211,42 @@ private:
     std::unordered_set<const DisplayObject*> masks_;  // objects used as masks this frame
     std::vector<const DisplayObject*> active_;        // objects whose group is being built
     std::unordered_map<std::uint64_t, int> deferred_;  // rasters left for later (key hash -> frames)
+    // What a frame asks of graphics every time it is drawn, found once per content (a version
+    // names one content for good): art of many elements would be walked several times a frame.
+    struct GraphicsInfo {
+        Rect hull;                 // hull bounds (content units)
+        bool nothing = false;      // draws nothing
+        bool single = false;       // one element with a path
+        bool bitmapFills = false;  // images behind fills, whose changes reach the raster
+    };
+    std::unordered_map<std::uint64_t, GraphicsInfo> infos_;
+    GraphicsInfo infoOf(const Graphics& g);
+    // A subtree's entries kept from the build that made them. Graphics do not tell their objects
+    // when they change, so the versions of every graphics under the subtree are kept and compared.
+    struct Kept {
+        std::uint64_t frame = 0;  // the last build that made or used it
+        bool keep = true;         // false: found not worth keeping (entries and graphics empty)...
+        std::uint64_t retryAt = 0;  // ... until this build
+        Matrix m;
+        double alpha = 1;
+        ColorTransform ct;
+        IBox cull;
+        std::vector<Entry> entries;
+        std::vector<std::pair<const Graphics*, std::uint64_t>> graphics;
+    };
+    std::unordered_map<const DisplayObject*, Kept> kept_;
+    std::vector<std::vector<Entry>> retired_;
+    void retire(Kept& k);
+    // What the subtrees being built hold beyond their change epochs: their graphics, and whether
+    // something shows an image (whose pixels change without telling any object).
+    struct Recording {
+        std::vector<std::pair<const Graphics*, std::uint64_t>> graphics;
+        bool live = false;
+    };
+    std::vector<Recording> recording_;
+    std::uint64_t epoch_ = 0, lastEpoch_ = 0;  // the display epochs this build and the last began in
+    std::uint64_t masksSig_ = 0;
+    bool masksSame_ = false;  // the objects used as masks are those of the last build
     BitmapSource bitmapSource_;
 };
 

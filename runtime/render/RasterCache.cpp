@@ -181,8 +181,10 @@ void RasterCache::put(const RasterKey& key, RasterPtr raster, std::uint64_t fram
     std::lock_guard lock(shared_.mutex_);
     bytes_ += raster->bytes();
     shared_.bytes_ += raster->bytes();
+    const Raster* held = raster.get();
     lru_.push_front(Node{key, std::move(raster), frame, shared_.tick()});
     map_.emplace(key, lru_.begin());
+    byRaster_[held] = lru_.begin();
     shared_.enforce();  // within the frame too: a screen change makes many rasters at once
 }
 
@@ -196,23 +198,45 @@ void RasterCache::evict(std::list<Node>::iterator it) {
     bytes_ -= it->raster->bytes();
     shared_.bytes_ -= it->raster->bytes();
     map_.erase(it->key);
+    byRaster_.erase(it->raster.get());
     lru_.erase(it);
 }
 
-void RasterCache::trim(std::uint64_t frame) {
+void RasterCache::touch(const Raster* raster, std::uint64_t frame) {
+    auto it = byRaster_.find(raster);
+    if (it == byRaster_.end()) return;
+    it->second->lastUsed = frame;
+    {
+        std::lock_guard lock(shared_.mutex_);
+        it->second->stamp = shared_.tick();
+    }
+    lru_.splice(lru_.begin(), lru_, it->second);
+}
+
+void RasterCache::trim(std::uint64_t frame, std::uint64_t idleFrames) {
     while (!lru_.empty()) {
         auto last = std::prev(lru_.end());
-        bool idle = last->lastUsed + kMaxIdleFrames < frame;
+        bool idle = last->lastUsed + idleFrames < frame;
         if (bytes_ <= budget_ && !idle) break;
         evict(last);
     }
     shared_.enforce();
 }
 
+bool RasterCache::expireIdle(std::uint64_t frame, const std::function<bool()>& stop) {
+    // The list is in order of use, so the idle entries are at its end.
+    while (!lru_.empty() && lru_.back().lastUsed + kMaxIdleFrames < frame) {
+        if (stop()) return true;
+        evict(std::prev(lru_.end()));
+    }
+    return false;
+}
+
 void RasterCache::clear() {
     std::lock_guard lock(shared_.mutex_);
     shared_.bytes_ -= bytes_;
     map_.clear();
+    byRaster_.clear();
     lru_.clear();
     bytes_ = 0;
 }

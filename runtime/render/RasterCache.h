@@ -12,6 +12,7 @@
 // the least recently used raster of all of them goes, whichever cache holds it.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -151,9 +152,17 @@ public:
     RasterPtr find(const RasterKey& key, std::uint64_t frame);
     void put(const RasterKey& key, RasterPtr raster, std::uint64_t frame);
     void erase(const RasterKey& key);
-    // Drops entries over the byte budget (least recently used first) and idle ones, then, while the
-    // shared budget is exceeded, the least recently used entries of every cache.
-    void trim(std::uint64_t frame);
+    // Counts a raster as used in this frame, as a find() of its key would (a draw list entry kept
+    // from the last frame holds the raster, not its key); nothing when it is not cached.
+    void touch(const Raster* raster, std::uint64_t frame);
+    // Drops entries over the byte budget (least recently used first) and those no frame has used
+    // for more than idleFrames frames, then, while the shared budget is exceeded, the least
+    // recently used entries of every cache.
+    void trim(std::uint64_t frame, std::uint64_t idleFrames = kMaxIdleFrames);
+    // Drops, least recently used first, the entries trim(frame) would drop as idle, while stop()
+    // says go on; returns whether some are left. Freeing a screen's worth of rasters takes a few
+    // milliseconds: a host does it between frames instead of in the frame that finds them idle.
+    bool expireIdle(std::uint64_t frame, const std::function<bool()>& stop);
     void clear();
 
     void setBudget(std::size_t bytes) { budget_ = bytes; }
@@ -172,6 +181,7 @@ private:
     void evict(std::list<Node>::iterator it);
     std::list<Node> lru_;  // most recently used first
     std::unordered_map<RasterKey, std::list<Node>::iterator, RasterKeyHash> map_;
+    std::unordered_map<const Raster*, std::list<Node>::iterator> byRaster_;
     std::size_t bytes_ = 0;
     std::size_t budget_ = kDefaultBudget;
     RasterBudget& shared_ = RasterBudget::shared();

@@ -10,6 +10,7 @@
 #include "runtime/display/DisplayRevision.h"
 #include "runtime/display/Stage.h"
 #include "runtime/render/Backdrop.h"
+#include "runtime/render/BandedDraw.h"
 #include "runtime/render/CairoDraw.h"
 #include "runtime/render/Compositor.h"
 #include "runtime/render/DrawList.h"
@@ -52,17 +53,17 @@ struct Renderer::Impl {
     std::uint64_t lastRevision = 0;
     std::string lastLanguage;
     BitmapDrawCounters drawsBefore = bitmapDrawCounters();  // at the last resetStats()
-    // BitmapData::draw: the list of a draw, the surface over an opaque image's pixels (kept while
-    // the same pixels are drawn into) and the scratch surface a transparent image is drawn in.
+    std::uint64_t lastPrepared = 0;  // the frame after which prepare() last ran (0: never)
+    // BitmapData::draw: the list of a draw, which of its entries are drawn, the surfaces over the
+    // pixels drawn into (kept while the same pixels are drawn into) and the scratch surface a
+    // transparent image is drawn in.
     std::vector<Entry> drawList;
-    cairo_surface_t* wrapped = nullptr;
-    const void* wrappedData = nullptr;
-    int wrappedW = 0, wrappedH = 0;
+    std::vector<bool> drawable;
+    BandedDraw banded;
     cairo_surface_t* scratch = nullptr;
 
     ~Impl() {
         if (surface) cairo_surface_destroy(surface);
-        if (wrapped) cairo_surface_destroy(wrapped);
         if (scratch) cairo_surface_destroy(scratch);
     }
 
@@ -124,10 +125,13 @@ struct Renderer::Impl {
         }
         lastRoot = &root;
         lastToPixels = toPixels;
+        if (text::language() != lastLanguage) builder.forgetSubtrees();  // the texts may lay out anew
         lastLanguage = text::language();
         ++builder.frame;
         const std::uint64_t layoutsBefore = text::stats().layoutsBuilt;
         cur.clear();
+        const bool hostPrepares = lastPrepared > 0 && builder.frame - lastPrepared <= RasterCache::kMaxIdleFrames;
+        if (!hostPrepares) builder.releaseRetired();
         builder.build(root, toPixels, {0, 0, width, height}, cur);
         for (Entry& e : cur) e.sig = signatureAt(e, 0, 0);
         std::size_t onTop = 0;
@@ -143,7 +147,9 @@ struct Renderer::Impl {
         }
         std::swap(prev, cur);
         cur.clear();
-        cache.trim(builder.frame);
+        // A host that makes rasters between frames (prepare) frees the idle ones there too; this
+        // frame only drops what that has left much longer than it should have.
+        cache.trim(builder.frame, hostPrepares ? 2 * RasterCache::kMaxIdleFrames : RasterCache::kMaxIdleFrames);
         stats.layoutsBuilt += text::stats().layoutsBuilt - layoutsBefore;
         // Read after drawing: the images a filter group works in are touched while it is drawn,
         // and they are no change to the display.
@@ -169,6 +175,9 @@ struct Renderer::Impl {
             else drawTransparent(target, drawn);
         }
         drawList.clear();
+        // Only the pixels within the drawn entries' bounds can have changed (the drawing is
+        // clipped to them).
+        target.touch(drawn.empty() ? Rect{} : toRect(drawn));
         cache.trim(builder.frame);
         stats.layoutsBuilt += text::stats().layoutsBuilt - layoutsBefore;
         BitmapDrawCounters& c = bitmapDrawCounters();
@@ -177,51 +186,24 @@ struct Renderer::Impl {
         c.ms += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
 
-    // The list's entries onto cr; a translucent one is clipped to its bounds, so that a shape of
-    // several parts is drawn through a group no larger than them.
-    void drawEntries(cairo_t* cr) {
-        for (Entry& e : drawList) {
-            if (!builder.realise(e)) continue;
-            const bool clip = e.alpha < 1;
-            if (clip) {
-                cairo_save(cr);
-                cairo_rectangle(cr, e.bounds.x0, e.bounds.y0, e.bounds.width(), e.bounds.height());
-                cairo_clip(cr);
-            }
-            drawEntry(cr, e, builder.bitmapSource());
-            if (clip) cairo_restore(cr);
-        }
+    // Makes the rasters the list's entries need (on this thread, before any band is drawn) and
+    // marks the entries that can be drawn.
+    void realiseList() {
+        drawable.assign(drawList.size(), false);
+        for (std::size_t i = 0; i < drawList.size(); ++i) drawable[i] = builder.realise(drawList[i]);
     }
 
     // An opaque image's pixels are premultiplied already (alpha 255), and source-over onto them
     // stays opaque: Cairo draws straight into them.
     void drawOpaque(BitmapData& target, const IBox& drawn) {
         const int w = target.width(), h = target.height();
-        void* data = target.pixels().data();
-        if (!wrapped || wrappedData != data || wrappedW != w || wrappedH != h) {
-            if (wrapped) cairo_surface_destroy(wrapped);
-            wrapped = cairo_image_surface_create_for_data(static_cast<unsigned char*>(data), CAIRO_FORMAT_ARGB32, w, h,
-                                                          w * 4);
-            if (cairo_surface_status(wrapped) != CAIRO_STATUS_SUCCESS) {
-                cairo_surface_destroy(wrapped);
-                wrapped = nullptr;
-                return;
-            }
-            wrappedData = data;
-            wrappedW = w;
-            wrappedH = h;
-        }
-        cairo_surface_mark_dirty(wrapped);  // the pixels were changed outside Cairo since the last draw
-        cairo_t* cr = cairo_create(wrapped);
-        cairo_rectangle(cr, drawn.x0, drawn.y0, drawn.width(), drawn.height());
-        cairo_clip(cr);
-        drawEntries(cr);
-        cairo_destroy(cr);
-        cairo_surface_flush(wrapped);
+        realiseList();
+        BandedDraw::Target t{reinterpret_cast<unsigned char*>(target.pixels().data()), w, h, w * 4};
+        banded.draw(t, drawn, drawList, drawable, builder.bitmapSource(), false, nullptr);
     }
 
     // A transparent image: the entries are drawn onto a cleared scratch surface (kept between
-    // draws), which then goes source-over onto the image's pixels where they drew.
+    // draws), which then goes source-over onto the image's pixels where they drew, band by band.
     void drawTransparent(BitmapData& target, const IBox& drawn) {
         const int w = target.width(), h = target.height();
         if (!scratch || cairo_image_surface_get_width(scratch) < w || cairo_image_surface_get_height(scratch) < h) {
@@ -229,26 +211,23 @@ struct Renderer::Impl {
             scratch = newSurface(CAIRO_FORMAT_ARGB32, w, h);
             if (!scratch) return;
         }
-        cairo_t* cr = cairo_create(scratch);
-        cairo_rectangle(cr, drawn.x0, drawn.y0, drawn.width(), drawn.height());
-        cairo_clip(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
-        cairo_paint(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-        drawEntries(cr);
-        cairo_destroy(cr);
+        realiseList();
         cairo_surface_flush(scratch);
-        const unsigned char* data = cairo_image_surface_get_data(scratch);
+        unsigned char* data = cairo_image_surface_get_data(scratch);
         const int stride = cairo_image_surface_get_stride(scratch);
+        BandedDraw::Target t{data, cairo_image_surface_get_width(scratch), cairo_image_surface_get_height(scratch), stride};
         auto& px = target.pixels();
-        for (int y = drawn.y0; y < drawn.y1; ++y) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
-            std::uint32_t* dst = px.data() + std::size_t(y) * w;
-            for (int x = drawn.x0; x < drawn.x1; ++x) {
-                if (row[x] == 0) continue;  // untouched pixels keep their exact value
-                dst[x] = sourceOver(unpremultiply(row[x]), dst[x]);
+        banded.draw(t, drawn, drawList, drawable, builder.bitmapSource(), true, [&](const IBox& band) {
+            for (int y = band.y0; y < band.y1; ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+                std::uint32_t* dst = px.data() + std::size_t(y) * w;
+                for (int x = band.x0; x < band.x1; ++x) {
+                    if (row[x] == 0) continue;  // untouched pixels keep their exact value
+                    dst[x] = sourceOver(unpremultiply(row[x]), dst[x]);
+                }
             }
-        }
+        });
+        cairo_surface_mark_dirty(scratch);
     }
 };
 
@@ -287,13 +266,18 @@ void Renderer::render(const DisplayObject& root, const Matrix& toPixels) { impl_
 bool Renderer::prepare(double budgetMs) {
     Impl& I = *impl_;
     const auto start = std::chrono::steady_clock::now();
+    auto outOfTime = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budgetMs;
+    };
+    I.lastPrepared = I.builder.frame;
+    I.builder.releaseRetired();
     for (Entry& e : I.prev) {
         if (e.raster || e.pending.source == PendingRaster::Source::None) continue;
-        if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budgetMs)
-            return true;
+        if (outOfTime()) return true;
         I.builder.realise(e);
     }
-    return false;
+    // The rasters the next frame would find idle are freed now, not in that frame.
+    return I.cache.expireIdle(I.builder.frame + 1, outOfTime);
 }
 
 cairo_surface_t* Renderer::surface() const { return impl_->surface; }
@@ -317,6 +301,7 @@ std::string Stats::toString() const {
            " rasterisations=" + std::to_string(rasterisations) + " groups=" + std::to_string(groupsRendered) +
            " pixelsComposited=" + std::to_string(pixelsComposited) + " dirtyPixels=" + std::to_string(dirtyPixels) +
            " layoutsBuilt=" + std::to_string(layoutsBuilt) + " objectsHidden=" + std::to_string(objectsHidden) +
+           " entriesKept=" + std::to_string(entriesKept) +
            " bitmapDraws=" + std::to_string(bitmapDraws) + " bitmapDrawPixels=" + std::to_string(bitmapDrawPixels) +
            " bitmapDrawMs=" + std::to_string(bitmapDrawMs) +
            " cacheEntries=" + std::to_string(cacheEntries) +
@@ -399,5 +384,7 @@ void Renderer::installBitmapDrawHook() {
 }
 
 Stats Renderer::bitmapDrawStats() { return bitmapDrawer().stats(); }
+
+void Renderer::setBitmapDrawBands(int bands) { BandedDraw::setBands(bands); }
 
 }  // namespace rt::render

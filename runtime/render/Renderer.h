@@ -17,7 +17,9 @@
 // shows it and made between frames (prepare) instead. Every renderer's raster cache counts against
 // one budget for the process (RasterBudget), the one BitmapData::draw uses included; content too
 // large for a quarter of it is rasterised clipped to the target. When nothing in the display changed since the last frame
-// (rt::displayRevision()), the list is not even built again. Compositing (Compositor.h) skips what an opaque entry covers and
+// (rt::displayRevision()), the list is not even built again; when something did, a container
+// whose subtree has not changed since then (DisplayObject::changeEpoch, and the versions of the
+// graphics under it) gives the entries it gave that frame instead of being walked again. Compositing (Compositor.h) skips what an opaque entry covers and
 // copies opaque rasters without blending. dirtyRects() tells the window host which parts of the
 // surface changed.
 //
@@ -63,6 +65,7 @@ struct Stats {
     std::uint64_t dirtyPixels = 0;       // pixels cleared and redrawn
     std::uint64_t layoutsBuilt = 0;      // Pango layouts built while rendering (rt::text::stats())
     std::uint64_t objectsHidden = 0;     // entries in dirty pixels not drawn: an opaque entry covered them
+    std::uint64_t entriesKept = 0;       // entries taken from the last frame's list: their subtree had not changed
     // BitmapData::draw, done in the tick by whatever called it (the tooth-task zoom): the draws,
     // the image pixels they drew over and the time they took. Counted for every renderer alike.
     std::uint64_t bitmapDraws = 0;
@@ -99,8 +102,10 @@ public:
 
     // Makes, within about budgetMs, the rasters the last frame did not need because an opaque entry
     // hid their content (the screen under a fade cover that has just appeared), so the frame that
-    // first shows them draws from the cache. For a host's idle time between frames: call it only
-    // after render() and before the display tree changes again. Returns whether some are left.
+    // first shows them draws from the cache. It also frees the rasters the next frame would find
+    // idle, which a frame of a host that never calls it frees itself. For a host's idle time
+    // between frames: call it only after render() and before the display tree changes again.
+    // Returns whether some are left.
     bool prepare(double budgetMs);
 
     // The finished frame (premultiplied ARGB32); nullptr before resize.
@@ -151,6 +156,10 @@ public:
     static void installBitmapDrawHook();
     // The statistics of that renderer since the start (its cache, what it rasterised).
     static Stats bitmapDrawStats();
+    // How many bands of rows a large BitmapData::draw is split into, drawn at the same time on
+    // worker threads (0: the default; 1: one piece on the calling thread). The pixels are the same
+    // but for gradients and transformed images, whose channels may round a few steps apart.
+    static void setBitmapDrawBands(int bands);
 
 private:
     struct Impl;

@@ -1,0 +1,140 @@
+// A frame takes the draw-list entries of a subtree that has not changed since the last frame from
+// that frame instead of walking it again (a busy screen's still parts, while something small
+// moves). Whatever changes deep inside such a subtree, or around it, the next frame shows it: each
+// frame equals one drawn from scratch.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "render/RenderTestKit.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
+#include "runtime/display/Filters.h"
+#include "runtime/display/Shape.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
+#include "runtime/display/TextField.h"
+#include "runtime/render/Renderer.h"
+
+namespace {
+
+using namespace rt;
+using render::Renderer;
+using rendertest::bytesOf;
+using rendertest::rect;
+
+struct Scene {
+    std::shared_ptr<Stage> stage = std::make_shared<Stage>(160, 120);
+    std::shared_ptr<Shape> mover = rect(0, 0, 6, 6, 0x20A040);  // moves every frame: every frame is built
+    std::shared_ptr<Sprite> outer = std::make_shared<Sprite>(), mid = std::make_shared<Sprite>(),
+                            inner = std::make_shared<Sprite>(), side = std::make_shared<Sprite>();
+    std::shared_ptr<Shape> leaf = rect(0, 0, 20, 14, 0xE04040), other = rect(24, 0, 10, 10, 0x4040E0);
+    std::shared_ptr<TextField> label = std::make_shared<TextField>();
+    Renderer r{160, 120};
+    int moves = 0;
+
+    Scene() {
+        outer->graphics().beginFill(0xF0E0A0);
+        outer->graphics().drawRect(0, 0, 120, 80);
+        outer->graphics().endFill();
+        outer->setX(10);
+        outer->setY(20);
+        mid->setX(8);
+        mid->setY(6);
+        inner->setX(4);
+        inner->setY(4);
+        label->setY(30);
+        label->setText("kept");
+        inner->addChild(leaf);
+        inner->addChild(other);
+        inner->addChild(label);
+        mid->addChild(inner);
+        outer->addChild(mid);
+        side->addChild(rect(0, 0, 30, 30, 0x808080));
+        side->setX(125);
+        side->setY(60);
+        stage->addChild(outer);
+        stage->addChild(side);
+        stage->addChild(mover);
+    }
+    render::Stats frame() {
+        mover->setX(2 + (moves++ % 40));
+        r.resetStats();
+        r.render(*stage);
+        return r.stats();
+    }
+};
+
+TEST(KeptSubtree, EveryChangeInsideOrAroundAKeptSubtreeIsDrawn) {
+    auto image = std::make_shared<BitmapData>(8, 8, false, 0xFF00FF00);
+    const std::vector<std::pair<const char*, std::function<void(Scene&)>>> changes = {
+        {"a deep child moves", [](Scene& s) { s.leaf->setX(3); }},
+        {"a deep child's graphics drawn on", [](Scene& s) {
+             s.leaf->graphics().beginFill(0x0000FF);
+             s.leaf->graphics().drawCircle(10, 7, 4);
+             s.leaf->graphics().endFill();
+         }},
+        {"a deep child's graphics copied", [](Scene& s) { s.leaf->graphics() = s.other->graphics(); }},
+        {"a sprite's own graphics", [](Scene& s) {
+             s.mid->graphics().beginFill(0x101010);
+             s.mid->graphics().drawRect(50, 50, 8, 8);
+             s.mid->graphics().endFill();
+         }},
+        {"a text", [](Scene& s) { s.label->setText("changed"); }},
+        {"a deep alpha", [](Scene& s) { s.inner->setAlpha(0.5); }},
+        {"a deep child hidden", [](Scene& s) { s.other->setVisible(false); }},
+        {"a deep colour transform", [](Scene& s) {
+             ColorTransform ct;
+             ct.redMultiplier = 0;
+             s.mid->setColorTransform(ct);
+         }},
+        {"a deep child added", [](Scene& s) { s.inner->addChild(rect(40, 10, 6, 6, 0x000000)); }},
+        {"a deep child removed", [](Scene& s) { s.inner->removeChild(s.other.get()); }},
+        {"deep children reordered", [](Scene& s) { s.inner->setChildIndex(s.other.get(), 0); }},
+        {"a deep child moved to another parent", [](Scene& s) { s.side->addChild(s.leaf); }},
+        {"a deep child becomes a mask elsewhere", [](Scene& s) { s.side->setMask(s.other); }},
+        {"a deep filter", [](Scene& s) { s.inner->setFilters({std::make_shared<BlurFilter>(3, 3)}); }},
+        {"the subtree scaled", [](Scene& s) { s.outer->setScaleX(1.2); }},
+        {"the subtree moved", [](Scene& s) { s.outer->setY(10); }},
+        {"an image's pixels", [image](Scene& s) {
+             // The image is shown first (a change of its own), then its pixels change unseen.
+             auto bm = std::make_shared<Bitmap>(image);
+             bm->setX(60);
+             s.inner->addChild(bm);
+             for (int i = 0; i < 3; ++i) s.frame();
+             image->setPixel32(2, 2, 0xFFFF00FF);
+             image->setPixel32(3, 2, 0xFFFF00FF);
+         }},
+        {"an image behind a fill", [image](Scene& s) {
+             s.other->graphics().clear();
+             s.other->graphics().beginBitmapFill(image);
+             s.other->graphics().drawRect(0, 0, 16, 16);
+             s.other->graphics().endFill();
+             for (int i = 0; i < 3; ++i) s.frame();
+             image->fillRect({0, 0, 8, 4}, 0xFF0000FF);
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        Scene s;
+        std::uint64_t kept = 0;
+        for (int i = 0; i < 4; ++i) kept += s.frame().entriesKept;
+        EXPECT_GT(kept, 0u) << "the still subtree is kept while the mover moves";
+        change(s);
+        s.frame();
+        Renderer fresh(160, 120);
+        fresh.render(*s.stage);
+        EXPECT_TRUE(bytesOf(fresh) == bytesOf(s.r)) << "the frame shows the change";
+        // And the frames after it, when the changed subtree is kept again (a subtree placed anew
+        // is looked at again some frames later).
+        for (int i = 0; i < 12; ++i) s.frame();
+        Renderer later(160, 120);
+        later.render(*s.stage);
+        EXPECT_TRUE(bytesOf(later) == bytesOf(s.r)) << "the frames after it too";
+    }
+}
+
+}  // namespace
