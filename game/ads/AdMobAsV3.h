@@ -111,7 +111,7 @@ public:
     struct ConsentFlags {
         bool iba = true, coppa = false, coppaEU = false, coppaWR = false;
         bool fundingChoice = false, skipFundingChoice = false;
-        std::string contentRating;
+        std::string contentRating = {};
     };
     // The first consent rule that holds, in order.
     enum class ConsentRule { UnderAgeOfConsent, ChildDirected, NpaWorld, NpaOldConsent, Normal };

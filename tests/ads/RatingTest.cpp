@@ -203,7 +203,9 @@ TEST_F(RatingTest, TextsFromTheCatalogueReachTheServicesDialog) {
                       mine.substr(0, n))
                 << mine;
         }
-        if (std::string(lang) == "ru") EXPECT_NE(box().LabelRate, "Rate Now") << "not the English default";
+        if (std::string(lang) == "ru") {
+            EXPECT_NE(box().LabelRate, "Rate Now") << "not the English default";
+        }
     }
 }
 
