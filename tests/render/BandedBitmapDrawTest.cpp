@@ -19,6 +19,7 @@
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/render/Renderer.h"
+#include "support/ImageApart.h"
 
 namespace {
 
@@ -143,13 +144,8 @@ TEST(BandedBitmapDraw, EveryBandCountGivesThePixelsOfOneDrawing) {
             banded.draw(*root, &m);
             Renderer::setBitmapDrawBands(0);
             EXPECT_NE(before, whole.pixels()) << "the scene drew";
-            int worst = 0, at = 0;
-            for (std::size_t i = 0; i < whole.pixels().size(); ++i)
-                for (int sh = 0; sh < 32; sh += 8) {
-                    const int d = std::abs(int((whole.pixels()[i] >> sh) & 0xFF) - int((banded.pixels()[i] >> sh) & 0xFF));
-                    if (d > worst) worst = d, at = int(i);
-                }
-            EXPECT_LE(worst, c.tolerance) << "at (" << (at % 300) << ", " << (at / 300) << ")";
+            const auto d = testsupport::imageApart(whole, banded);
+            EXPECT_LE(d.worst, c.tolerance) << "at (" << (d.worstAt % 300) << ", " << (d.worstAt / 300) << ")";
         }
     }
 }

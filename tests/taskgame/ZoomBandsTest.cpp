@@ -11,6 +11,7 @@
 
 #include "runtime/display/BitmapData.h"
 #include "runtime/render/Renderer.h"
+#include "support/ImageApart.h"
 
 namespace tasktest {
 namespace {
@@ -27,14 +28,6 @@ void writePicture(const rt::BitmapData& image, const std::string& name) {
                                                              copy.width() * 4);
     cairo_surface_write_to_png(s, (std::string(dir) + "/" + name).c_str());
     cairo_surface_destroy(s);
-}
-
-int worstChannel(const rt::BitmapData& a, const rt::BitmapData& b) {
-    int worst = 0;
-    for (std::size_t i = 0; i < a.pixels().size(); ++i)
-        for (int sh = 0; sh < 32; sh += 8)
-            worst = std::max(worst, std::abs(int((a.pixels()[i] >> sh) & 0xFF) - int((b.pixels()[i] >> sh) & 0xFF)));
-    return worst;
 }
 
 TEST_F(TaskGameTest, TheZoomDrawnInBandsIsTheZoomDrawnInOnePiece) {
@@ -58,7 +51,7 @@ TEST_F(TaskGameTest, TheZoomDrawnInBandsIsTheZoomDrawnInOnePiece) {
         drawn(whole, src, m);
         Renderer::setBitmapDrawBands(0);
         drawn(target, src, m);
-        const int d = worstChannel(whole, target);
+        const int d = testsupport::imageApart(whole, target).worst;
         if (d > worst) worst = d, worstStep = step;
         if (step % 7 == 1) {
             char name[64];

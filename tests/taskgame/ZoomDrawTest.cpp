@@ -10,6 +10,7 @@
 #include "game/taskgame/ZubLet.h"
 #include "runtime/display/BitmapData.h"
 #include "runtime/render/Renderer.h"
+#include "support/ImageApart.h"
 
 namespace tasktest {
 namespace {
@@ -40,26 +41,6 @@ void composite(cairo_surface_t* s, rt::BitmapData& onto) {
     onto.touch();
 }
 
-// How far two images are apart: the largest channel difference and the share of pixels with one
-// over tol.
-struct Apart {
-    int worst = 0;
-    double shareOver = 0;
-};
-Apart apart(const rt::BitmapData& a, const rt::BitmapData& b, int tol) {
-    Apart r;
-    long over = 0;
-    for (std::size_t i = 0; i < a.pixels().size(); ++i) {
-        int m = 0;
-        for (int sh = 0; sh < 32; sh += 8)
-            m = std::max(m, std::abs(int((a.pixels()[i] >> sh) & 0xFF) - int((b.pixels()[i] >> sh) & 0xFF)));
-        r.worst = std::max(r.worst, m);
-        over += m > tol;
-    }
-    r.shareOver = double(over) / double(a.pixels().size());
-    return r;
-}
-
 TEST_F(TaskGameTest, TheZoomDrawsWhatAFullDrawingGivesWithItsTrails) {
     std::shared_ptr<game::taskgame::ZubBase> task;
     selectFirstTask(0, task);
@@ -87,7 +68,7 @@ TEST_F(TaskGameTest, TheZoomDrawsWhatAFullDrawingGivesWithItsTrails) {
     const std::uint64_t drawerRasters = rt::render::Renderer::bitmapDrawStats().rasterisations;
     auto check = [&](const char* phase) {
         SCOPED_TRACE(phase);
-        const Apart d = apart(*image, reference, 24);
+        const testsupport::ImageApart d = testsupport::imageApart(*image, reference, 24);
         // Edges are antialiased by paths here and by scaled rasters there; the trails add up.
         EXPECT_LT(d.shareOver, 0.04) << "worst channel difference " << d.worst;
         EXPECT_EQ(image->getPixel32(0, 0) >> 24, 0xFFu) << "the image stays opaque";
