@@ -6,6 +6,7 @@
 #include "game/taskgame/Main.h"
 #include "game/taskgame/interfaces/IZub.h"
 #include "runtime/display/InputEvents.h"
+#include "runtime/display/ShowHint.h"
 
 namespace game::taskgame {
 
@@ -57,6 +58,12 @@ void WinZbAllMovement::begin(int xf, int yf, double scs, double scf) {
     _bmpYf = yf;
     _bmpSCs = scs;
     _bmpSCf = scf;
+    // The last step shows the container again at the target place and scale: its rasters at that
+    // scale can be made between the steps.
+    if (_zbAll) {
+        const rt::Matrix atEnd{scf, 0, 0, scf, double(xf), double(yf)};
+        rt::hintShowSoon(_zbAll, _zbAll->parent() ? atEnd.then(_zbAll->parent()->concatenatedMatrix()) : atEnd);
+    }
 }
 
 void WinZbAllMovement::toNextZub(const IZub& task) {

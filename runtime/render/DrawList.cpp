@@ -280,6 +280,21 @@ void DrawListBuilder::build(const DisplayObject& root, const Matrix& toPixels, c
     visit(root, toPixels, 1, {}, ctx, true);
 }
 
+void DrawListBuilder::buildAhead(const DisplayObject& root, const Matrix& toPixels, double alpha,
+                                 const ColorTransform& ct, const IBox& cull, std::vector<Entry>& out) {
+    if (!finite(toPixels) || alpha <= 0) return;
+    // The masks are the last frame's build's (it walked the whole tree, hidden parts included).
+    const bool keep = keepSubtrees, defer = deferLargeRasters;
+    keepSubtrees = false;
+    deferLargeRasters = false;  // made now, between frames, is what deferral waits for anyway
+    ahead_ = true;
+    Ctx ctx{cull, false, &out};
+    visit(root, toPixels, alpha, ct, ctx, true);
+    keepSubtrees = keep;
+    deferLargeRasters = defer;
+    ahead_ = false;
+}
+
 void DrawListBuilder::visit(const DisplayObject& obj, const Matrix& parent, double alpha, const ColorTransform& ct,
                             Ctx& ctx, bool root) {
     if (root) {
@@ -298,6 +313,7 @@ void DrawListBuilder::visit(const DisplayObject& obj, const Matrix& parent, doub
         const DisplayObject* mk = obj.mask().get();
         const bool masked = mk && mk != &obj && !isActive(mk);
         if (masked || !obj.filters().empty()) {
+            if (ahead_) return;
             visitGroup(obj, m, a, c, ctx, masked ? mk : nullptr);
             return;
         }
@@ -751,6 +767,7 @@ RasterPtr DrawListBuilder::bitmapRaster(const std::shared_ptr<BitmapData>& bd, c
 
 void DrawListBuilder::emitBitmap(const Bitmap& bm, const Matrix& m, double alpha, const ColorTransform& ct,
                                  Ctx& ctx) {
+    if (ahead_) return;
     if (!recording_.empty()) recording_.back().live = true;
     const auto& bd = bm.bitmapData();
     if (!bd || bd->width() <= 0 || bd->height() <= 0) return;

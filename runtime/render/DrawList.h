@@ -156,6 +156,13 @@ public:
 
     // The list of root's subtree through toPixels (root's own placement left out), culled to cull.
     void build(const DisplayObject& root, const Matrix& toPixels, const IBox& cull, std::vector<Entry>& out);
+    // The list of a subtree that is hidden now but will show through toPixels, with the alpha and
+    // colour transform its ancestors will give it, for making its rasters ahead (Renderer::prepare):
+    // the same raster keys as a frame's build, but none of the frames' state is touched (kept
+    // subtrees, deferral counts, the images' changed pixels). Images and filter/mask groups are
+    // left out: those are converted and drawn by the frame that shows them.
+    void buildAhead(const DisplayObject& root, const Matrix& toPixels, double alpha, const ColorTransform& ct,
+                    const IBox& cull, std::vector<Entry>& out);
     // Makes a pending entry's raster (cached); false when it cannot be made.
     bool realise(Entry& e);
     const BitmapSource& bitmapSource() const { return bitmapSource_; }
@@ -248,6 +255,7 @@ private:
     std::uint64_t masksSig_ = 0;
     bool masksSame_ = false;  // the objects used as masks are those of the last build
     BitmapSource bitmapSource_;
+    bool ahead_ = false;  // in buildAhead
 };
 
 }  // namespace rt::render

@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/DisplayRevision.h"
+#include "runtime/display/ShowHint.h"
 #include "runtime/display/Stage.h"
 #include "runtime/render/Backdrop.h"
 #include "runtime/render/BandedDraw.h"
@@ -59,8 +61,52 @@ struct Renderer::Impl {
     // transparent image is drawn in.
     std::vector<Entry> drawList;
     std::vector<bool> drawable;
+    std::vector<Entry> ahead;  // prepare: the list of a hinted subtree
     BandedDraw banded;
     cairo_surface_t* scratch = nullptr;
+
+    // prepare: makes the rasters of the hinted subtrees under the last frame's root (ShowHint.h),
+    // each built at the matrix it will show through; false when time ran out. A hint is used up
+    // when its rasters are made, or dropped when its object is gone or shows already.
+    bool prepareHinted(const std::function<bool()>& outOfTime) {
+        auto& hints = showHints();
+        for (std::size_t i = 0; i < hints.size();) {
+            const std::shared_ptr<DisplayObject> obj = hints[i].object.lock();
+            if (!obj || obj->visible()) {
+                hints.erase(hints.begin() + std::ptrdiff_t(i));
+                continue;
+            }
+            // The alpha and colour transform its ancestors give it, and whether it is under the root
+            // this renderer draws (another renderer's, or not on a tree yet: left for later).
+            std::vector<const DisplayObject*> chain;
+            const DisplayObject* o = obj.get();
+            for (; o && o != lastRoot; o = o->parent()) chain.push_back(o);
+            if (!o || !lastRoot) {
+                ++i;
+                continue;
+            }
+            double alpha = 1;
+            ColorTransform ct;
+            for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+                alpha *= clamp01((*it)->alpha());
+                if (!(*it)->colorTransform().isIdentity()) ct = ct.concat((*it)->colorTransform());
+            }
+            const Matrix toPixels = hints[i].toStage.then(lastRoot->concatenatedMatrix().inverted()).then(lastToPixels);
+            ahead.clear();
+            builder.buildAhead(*obj, toPixels, alpha, ct, {0, 0, width, height}, ahead);
+            for (Entry& e : ahead) {
+                if (e.raster || e.pending.source == PendingRaster::Source::None) continue;
+                if (outOfTime()) {
+                    ahead.clear();
+                    return false;
+                }
+                builder.realise(e);
+            }
+            ahead.clear();
+            hints.erase(hints.begin() + std::ptrdiff_t(i));
+        }
+        return true;
+    }
 
     ~Impl() {
         if (surface) cairo_surface_destroy(surface);
@@ -276,6 +322,7 @@ bool Renderer::prepare(double budgetMs) {
         if (outOfTime()) return true;
         I.builder.realise(e);
     }
+    if (!I.prepareHinted(outOfTime)) return true;
     // The rasters the next frame would find idle are freed now, not in that frame.
     return I.cache.expireIdle(I.builder.frame + 1, outOfTime);
 }

@@ -102,7 +102,8 @@ public:
 
     // Makes, within about budgetMs, the rasters the last frame did not need because an opaque entry
     // hid their content (the screen under a fade cover that has just appeared), so the frame that
-    // first shows them draws from the cache. It also frees the rasters the next frame would find
+    // first shows them draws from the cache, and then the rasters of subtrees hidden now that game
+    // code said will show soon at a given matrix (rt::hintShowSoon, ShowHint.h). It also frees the rasters the next frame would find
     // idle, which a frame of a host that never calls it frees itself. For a host's idle time
     // between frames: call it only after render() and before the display tree changes again.
     // Returns whether some are left.

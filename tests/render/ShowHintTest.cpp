@@ -1,0 +1,143 @@
+// A container hidden now that game code says will show soon at a given stage matrix (the zoom's
+// last step) has its rasters made between frames (prepare), with the keys the showing frame looks
+// for: that frame makes none and shows what a renderer without the hint shows. A hint for an
+// object that is gone, or that shows already, does nothing.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "render/RenderTestKit.h"
+#include "runtime/display/ShowHint.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
+#include "runtime/render/Renderer.h"
+
+namespace {
+
+using namespace rt;
+using render::Renderer;
+using rendertest::rect;
+using rendertest::worstChannel;
+
+std::shared_ptr<Shape> disc(double x, double y, double r, std::uint32_t color) {
+    auto s = std::make_shared<Shape>();
+    s->graphics().lineStyle(3, 0x2B2B3A);
+    s->graphics().beginFill(color, 0.8);
+    s->graphics().drawCircle(0, 0, r);
+    s->setX(x);
+    s->setY(y);
+    return s;
+}
+
+// A window (placed, maybe faded and tinted) holding a zoom container of a few shapes, one of them
+// nested, and a small shape of its own.
+struct Scene {
+    std::shared_ptr<Stage> stage = std::make_shared<Stage>(400, 300);
+    std::shared_ptr<Sprite> win = std::make_shared<Sprite>();
+    std::shared_ptr<Sprite> zoom = std::make_shared<Sprite>();
+    explicit Scene(double alpha, const ColorTransform& tint) {
+        win->setX(10);
+        win->setY(15);
+        win->setAlpha(alpha);
+        win->setColorTransform(tint);
+        stage->addChild(win);
+        win->addChild(rect(0, 0, 30, 20, 0x3C8CE7));
+        zoom->addChild(disc(40, 30, 25, 0xF7A1B5));
+        zoom->addChild(disc(90, 60, 18, 0x9BE08A));
+        auto inner = std::make_shared<Sprite>();
+        inner->setX(60);
+        inner->setY(10);
+        inner->setRotation(15);
+        inner->addChild(disc(0, 0, 12, 0xFFD45C));
+        inner->addChild(rect(-5, 10, 30, 14, 0x7A4FD0));
+        zoom->addChild(inner);
+        zoom->setX(20);
+        zoom->setY(20);
+        win->addChild(zoom);
+    }
+    // Where the zoom ends: its content through this matrix to the stage.
+    Matrix endMatrix(double scale, double x, double y) const {
+        return Matrix{scale, 0, 0, scale, x, y}.then(win->concatenatedMatrix());
+    }
+    void showAt(double scale, double x, double y) {
+        zoom->setScaleX(scale);
+        zoom->setScaleY(scale);
+        zoom->setX(x);
+        zoom->setY(y);
+        zoom->setVisible(true);
+    }
+};
+
+TEST(ShowHint, TheHintedSubtreesRastersAreMadeBetweenFramesAndTheShowingFrameMakesNone) {
+    ColorTransform tint;
+    tint.redMultiplier = 0.6;
+    tint.blueOffset = 40;
+    struct Case {
+        std::string name;
+        double alpha;
+        ColorTransform tint;
+        double scale;
+    } cases[] = {
+        {"plain window, zoomed in", 1, {}, 2.5},
+        {"faded window", 0.5, {}, 3},
+        {"tinted window (the tint is baked into the rasters)", 1, tint, 1.75},
+        {"zoomed out", 1, {}, 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        showHints().clear();
+        Scene s(c.alpha, c.tint);
+        Renderer r(400, 300);
+        r.render(*s.stage);
+        r.prepare(1000);
+        // The zoom starts: the container is hidden and said to show at its end placement.
+        s.zoom->setVisible(false);
+        hintShowSoon(s.zoom, s.endMatrix(c.scale, 5, 5));
+        r.render(*s.stage);
+        r.resetStats();
+        EXPECT_FALSE(r.prepare(1000));
+        EXPECT_GE(r.stats().rasterisations, 4u) << "the container's shapes at the end scale";
+        EXPECT_TRUE(showHints().empty()) << "used up";
+        s.showAt(c.scale, 5, 5);
+        r.resetStats();
+        r.render(*s.stage);
+        EXPECT_EQ(r.stats().rasterisations, 0u);
+        EXPECT_EQ(r.stats().cacheMisses, 0u);
+        Renderer fresh(400, 300);
+        fresh.render(*s.stage);
+        EXPECT_EQ(worstChannel(r, fresh), 0) << "the frame shows what it would without the hint";
+    }
+}
+
+TEST(ShowHint, AHintForAnObjectGoneOrShownDoesNothing) {
+    for (bool gone : {true, false}) {
+        SCOPED_TRACE(gone ? "object gone" : "object shown already");
+        showHints().clear();
+        Scene s(1, {});
+        Renderer r(400, 300);
+        s.zoom->setVisible(false);
+        r.render(*s.stage);
+        r.prepare(1000);
+        {
+            auto other = std::make_shared<Sprite>();
+            other->addChild(disc(10, 10, 30, 0x123456));
+            s.win->addChild(other);
+            other->setVisible(false);
+            hintShowSoon(gone ? other : s.zoom, s.endMatrix(3, 0, 0));
+            s.win->removeChild(other.get());
+            if (!gone) s.zoom->setVisible(true);
+        }
+        if (!gone) {
+            r.render(*s.stage);
+            r.prepare(1000);
+        }
+        r.resetStats();
+        EXPECT_FALSE(r.prepare(1000));
+        EXPECT_EQ(r.stats().rasterisations, 0u);
+        EXPECT_TRUE(showHints().empty());
+    }
+}
+
+}  // namespace
