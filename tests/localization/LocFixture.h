@@ -27,9 +27,11 @@ namespace loctest {
 
 namespace fs = std::filesystem;
 
+// The whole catalogue, as the screen tests of the same binary load it: loading one of its files
+// alone first would make their load find that file's symbols defined twice.
 inline void loadArtOnce() {
     auto& lib = rt::art::Library::instance();
-    if (!lib.hasSymbol("LocComboBoxMc")) lib.loadFile(fs::path(DENTIST_SOURCE_DIR) / "art" / "localization.json");
+    if (!lib.hasSymbol("GameMain")) lib.loadDirectory(fs::path(DENTIST_SOURCE_DIR) / "art");
 }
 
 inline void writeFile(const fs::path& p, const std::string& content) {

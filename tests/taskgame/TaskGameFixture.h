@@ -34,8 +34,9 @@ class TaskGameTest : public steptest::StepsTest {
 protected:
     void SetUp() override {
         StepsTest::SetUp();
-        rt::media::Audio::clearLog();  // each test counts the sounds of its own run
-        rt::Random::global().seed(1);  // and draws as a fresh run does, whatever ran before
+        // Each test counts the sounds of its own run, on channels no earlier test still holds.
+        ASSERT_EQ(rt::media::Audio::init(rt::media::Backend::Silent), rt::media::Backend::Silent);
+        rt::Random::global().seed(1);  // draws as a fresh run does, whatever ran before
         game::taskgame::GM1::resetPlanRandom();
         Game::_admobCounter = Game::_chartboostCounter = 0;
     }
