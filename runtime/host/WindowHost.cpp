@@ -9,13 +9,18 @@
 #include "runtime/core/Log.h"
 #include "runtime/device/AppInfo.h"
 #include "runtime/display/InputEvents.h"
+#include "runtime/net/Picture.h"
 #include "runtime/render/Renderer.h"
 #include "runtime/host/FrameComposer.h"
 #include "runtime/host/SdlApi.h"
 
 namespace rt::host {
 
-WindowHost::WindowHost(Options opt) : opt_(std::move(opt)), player_(std::make_unique<Player>(clock_)) {}
+// Pictures are called back as the worker finishes them: no frame waits for a decode (a headless
+// host, made earlier in the same process, may have set the loader to wait).
+WindowHost::WindowHost(Options opt) : opt_(std::move(opt)), player_(std::make_unique<Player>(clock_)) {
+    net::PictureLoader::instance().setSettled(false);
+}
 
 WindowHost::~WindowHost() {
     player_.reset();
