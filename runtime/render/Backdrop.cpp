@@ -50,6 +50,9 @@ std::size_t Backdrop::bytes() const { return surface_ ? std::size_t(width_) * st
 std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::vector<Entry>& prev,
                             std::vector<Entry>& cur, const std::vector<IBox>& rects, std::uint32_t background,
                             DrawListBuilder& builder, Stats& stats) {
+    // A frame that redraws nothing tells nothing of which bottom stays put (everything is equal to
+    // the last frame): the bottom found before it is still the one to compare with.
+    if (rects.empty()) return 0;
     // The unchanged bottom: entries equal to the last frame's, up to the first image that changed.
     std::size_t k = unchangedPrefix(prev, cur);
     for (std::size_t i = 0; i < k; ++i)
