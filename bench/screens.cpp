@@ -273,6 +273,9 @@ private:
         p.stage().setFrameRate(lib.frameRate());
         p.setRoot(lib.create("GameMain"));
         renderer().resize(p.stage().stageWidth(), p.stage().stageHeight());
+        // As the window host: it prepares between frames (frame() below) and lets a raster at a
+        // nearby scale stand in for an animated one in its frame.
+        renderer().setNearScaleRasters(true);
         scratch_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, renderer().width(), renderer().height());
     }
 

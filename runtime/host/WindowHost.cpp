@@ -62,6 +62,9 @@ bool WindowHost::open() {
     }
     composer_ = std::make_unique<FrameComposer>(*sdl_);
     renderer_ = std::make_unique<render::Renderer>();
+    // Between frames the window makes what the next frame needs (prepare below), so an animated
+    // scale is shown from a raster at a nearby scale in its frame and made exact in the idle time.
+    renderer_->setNearScaleRasters(true);
     return true;
 }
 

@@ -260,6 +260,7 @@ void DrawListBuilder::collectMasks(const DisplayObject& o) {
 void DrawListBuilder::build(const DisplayObject& root, const Matrix& toPixels, const IBox& cull,
                             std::vector<Entry>& out) {
     masks_.clear();
+    refine_.clear();
     const std::uint64_t lastMasks = masksSig_;
     masksSig_ = 0;
     collectMasks(root);
@@ -402,7 +403,7 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& m, doubl
     bool keep = !rec.live, waiting = false;
     for (std::size_t i = before; keep && i < ctx.out->size(); ++i) {
         const Entry& e = (*ctx.out)[i];
-        waiting = waiting || (e.kind == EntryKind::Blit && (!e.raster || e.paths));
+        waiting = waiting || (e.kind == EntryKind::Blit && (!e.raster || e.paths || e.standIn));
         if (!(e.kind == EntryKind::Blit || e.kind == EntryKind::SolidRect) || e.sub != 0 || e.version != 0 ||
             !e.damage.empty() || e.clipped)
             keep = false;
@@ -575,6 +576,29 @@ void DrawListBuilder::pushPending(const DisplayObject& obj, const Graphics* g, P
     pushRaster(obj, nullptr, g, std::move(p), rb, m, sx, sy, smooth, what, alpha, ctx);
 }
 
+bool DrawListBuilder::pushStandIn(const DisplayObject& obj, const Graphics& g, const PendingRaster& exact,
+                                  const Matrix& m, std::uint64_t what, double alpha, Ctx& ctx) {
+    constexpr std::size_t kMaxRefine = 256;  // a bound on the rasters left for one idle time
+    if (refine_.size() >= kMaxRefine) return false;
+    double sx = 0, sy = 0;
+    RasterPtr near = cache_.findNear(exact.key, frame, kMinStandInRatio, kMaxStandInRatio, sx, sy);
+    if (!near) return false;
+    // Its own signature: the frame that has the exact raster draws it again.
+    const std::uint64_t standInWhat = Hasher(what).add(sx).add(sy).value();
+    const std::size_t before = ctx.out->size();
+    pushBlit(obj, std::move(near), m, sx, sy, true, standInWhat, alpha, ctx);
+    if (ctx.out->size() == before) return true;  // culled after all
+    ctx.out->back().standIn = true;
+    ++stats_.standIns;
+    Entry e;
+    e.id = &obj;
+    e.kind = EntryKind::Blit;
+    e.graphics = &g;
+    e.pending = exact;
+    refine_.push_back(std::move(e));
+    return true;
+}
+
 void DrawListBuilder::pushDirect(const DisplayObject& obj, EntryKind kind, const Graphics* g, const Rect& lb,
                                  const Matrix& m, std::uint64_t what, double alpha, bool bake,
                                  const ColorTransform& ct, Ctx& ctx) {
@@ -660,8 +684,9 @@ void DrawListBuilder::emitGraphics(const DisplayObject& obj, const Graphics& g, 
                 if (ctx.out->size() > before) ctx.out->back().paths = true;
                 return;
             }
-            return pushPending(obj, &g, {PendingRaster::Source::Graphics, key, lb, sx, sy, {}, {}, bake, baked}, m,
-                               true, what, a, ctx);
+            PendingRaster exact{PendingRaster::Source::Graphics, key, lb, sx, sy, {}, {}, bake, baked};
+            if (nearScales && !ctx.mask && !ahead_ && pushStandIn(obj, g, exact, m, what, a, ctx)) return;
+            return pushPending(obj, &g, std::move(exact), m, true, what, a, ctx);
         }
         // Too large for a raster of its own: the part on the target, in target pixels, for this
         // placement (a full-screen cover that only fades keeps its raster).

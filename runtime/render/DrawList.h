@@ -124,7 +124,16 @@ struct Entry {
     bool paths = false;
     // Drawn only within bounds (content under a rectangular mask, its bounds cut to the mask).
     bool clipped = false;
+    // A blit of the content's raster at a nearby scale, shown while the raster at the exact scale
+    // is made between frames (DrawListBuilder::nearScales).
+    bool standIn = false;
 };
+
+// The ratios of a content's scale to the scale of a raster that may stand in for it: one made
+// larger (down to half its size) or a little smaller (up to a quarter more) looks the same for the
+// frame or two of an animation it is shown in.
+constexpr double kMinStandInRatio = 0.5;
+constexpr double kMaxStandInRatio = 1.25;
 
 // Signature of an entry placed relative to an origin (a group's top-left pixel).
 std::uint64_t signatureAt(const Entry& e, int ox, int oy);
@@ -148,6 +157,14 @@ public:
     // Whether the entries of a subtree unchanged since the last build are taken from it (see
     // visitKept); off, every build walks the whole tree.
     bool keepSubtrees = true;
+    // Whether content missing its raster at the exact scale is drawn, for this build, from one of
+    // its rasters at a nearby scale (kMinStandInRatio..kMaxStandInRatio), with the exact raster
+    // left for between frames (refine()): an animated scale (a growing progress bar, a popping
+    // mark) then makes no raster in its frames. Only for a host that calls Renderer::prepare.
+    bool nearScales = false;
+    // The exact rasters the stand-ins of the last build wait for (pending entries of its list).
+    // They point into the display tree: made before it changes again, or dropped by the next build.
+    std::vector<Entry>& refine() { return refine_; }
     // Forgets the kept subtrees (what they were drawn with changed: the language of the texts).
     void forgetSubtrees();
     // Lets go of the entries of subtrees no longer kept. They may hold the last references to
@@ -203,6 +220,10 @@ private:
     void pushDirect(const DisplayObject& obj, EntryKind kind, const Graphics* g, const Rect& lb, const Matrix& m,
                     std::uint64_t what, double alpha, bool bake, const ColorTransform& ct, Ctx& ctx);
     static bool mayShow(const Rect& lb, const Matrix& m, const Ctx& ctx);
+    // A blit of g's raster at a nearby scale standing in for the exact one (made later from
+    // exact); false when the cache has none.
+    bool pushStandIn(const DisplayObject& obj, const Graphics& g, const PendingRaster& exact, const Matrix& m,
+                     std::uint64_t what, double alpha, Ctx& ctx);
     // A large one-colour rectangle is filled directly, never rasterised; false when g is not one.
     bool pushSolidRect(const DisplayObject& obj, const Graphics& g, const Matrix& m, double alpha, bool bake,
                        const ColorTransform& ct, Ctx& ctx);
@@ -256,6 +277,7 @@ private:
     bool masksSame_ = false;  // the objects used as masks are those of the last build
     BitmapSource bitmapSource_;
     bool ahead_ = false;  // in buildAhead
+    std::vector<Entry> refine_;
 };
 
 }  // namespace rt::render

@@ -3,6 +3,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "runtime/render/Hash.h"
@@ -175,6 +176,46 @@ RasterPtr RasterCache::find(const RasterKey& key, std::uint64_t frame) {
     return it->second->raster;
 }
 
+std::uint64_t RasterCache::familyOf(const RasterKey& key) {
+    Hasher h;
+    h.add(std::uint64_t(key.kind)).add(key.content).add(key.extra).add(key.hasColor);
+    if (key.hasColor) h.add(key.color);
+    return h.value();
+}
+
+RasterPtr RasterCache::findNear(const RasterKey& key, std::uint64_t frame, double minRatio, double maxRatio,
+                                double& scaleX, double& scaleY) {
+    auto fam = families_.find(familyOf(key));
+    if (fam == families_.end()) return nullptr;
+    std::list<Node>::iterator best{};
+    double bestDistance = 0;
+    bool found = false;
+    for (auto it : fam->second) {
+        const RasterKey& k = it->key;
+        if (k.kind != key.kind || k.content != key.content || k.extra != key.extra || k.hasColor != key.hasColor ||
+            (key.hasColor && !(k.color == key.color)))
+            continue;
+        const double rx = key.scaleX / k.scaleX, ry = key.scaleY / k.scaleY;
+        if (!(rx >= minRatio && rx <= maxRatio && ry >= minRatio && ry <= maxRatio)) continue;
+        const double distance = std::fabs(std::log(rx)) + std::fabs(std::log(ry));
+        if (!found || distance < bestDistance) {
+            best = it;
+            bestDistance = distance;
+            found = true;
+        }
+    }
+    if (!found) return nullptr;
+    best->lastUsed = frame;
+    {
+        std::lock_guard lock(shared_.mutex_);
+        best->stamp = shared_.tick();
+    }
+    lru_.splice(lru_.begin(), lru_, best);
+    scaleX = best->key.scaleX;
+    scaleY = best->key.scaleY;
+    return best->raster;
+}
+
 void RasterCache::put(const RasterKey& key, RasterPtr raster, std::uint64_t frame) {
     erase(key);
     if (!raster) return;
@@ -185,6 +226,7 @@ void RasterCache::put(const RasterKey& key, RasterPtr raster, std::uint64_t fram
     lru_.push_front(Node{key, std::move(raster), frame, shared_.tick()});
     map_.emplace(key, lru_.begin());
     byRaster_[held] = lru_.begin();
+    families_[familyOf(key)].push_back(lru_.begin());
     shared_.enforce();  // within the frame too: a screen change makes many rasters at once
 }
 
@@ -199,6 +241,12 @@ void RasterCache::evict(std::list<Node>::iterator it) {
     shared_.bytes_ -= it->raster->bytes();
     map_.erase(it->key);
     byRaster_.erase(it->raster.get());
+    auto fam = families_.find(familyOf(it->key));
+    if (fam != families_.end()) {
+        auto& v = fam->second;
+        v.erase(std::remove(v.begin(), v.end(), it), v.end());
+        if (v.empty()) families_.erase(fam);
+    }
     lru_.erase(it);
 }
 
@@ -237,6 +285,7 @@ void RasterCache::clear() {
     shared_.bytes_ -= bytes_;
     map_.clear();
     byRaster_.clear();
+    families_.clear();
     lru_.clear();
     bytes_ = 0;
 }

@@ -150,6 +150,11 @@ public:
     RasterCache& operator=(const RasterCache&) = delete;
 
     RasterPtr find(const RasterKey& key, std::uint64_t frame);
+    // A raster of the same content and colour as key at another scale, within the given ratios of
+    // key's scale on each axis (key's scale over the raster's), the nearest one; counted as used.
+    // Its scale is set in scaleX, scaleY. Null when there is none.
+    RasterPtr findNear(const RasterKey& key, std::uint64_t frame, double minRatio, double maxRatio, double& scaleX,
+                       double& scaleY);
     void put(const RasterKey& key, RasterPtr raster, std::uint64_t frame);
     void erase(const RasterKey& key);
     // Counts a raster as used in this frame, as a find() of its key would (a draw list entry kept
@@ -182,6 +187,9 @@ private:
     std::list<Node> lru_;  // most recently used first
     std::unordered_map<RasterKey, std::list<Node>::iterator, RasterKeyHash> map_;
     std::unordered_map<const Raster*, std::list<Node>::iterator> byRaster_;
+    // The entries of each content and colour, at whatever scale (findNear).
+    std::unordered_map<std::uint64_t, std::vector<std::list<Node>::iterator>> families_;
+    static std::uint64_t familyOf(const RasterKey& key);
     std::size_t bytes_ = 0;
     std::size_t budget_ = kDefaultBudget;
     RasterBudget& shared_ = RasterBudget::shared();

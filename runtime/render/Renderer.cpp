@@ -56,6 +56,8 @@ struct Renderer::Impl {
     std::string lastLanguage;
     BitmapDrawCounters drawsBefore = bitmapDrawCounters();  // at the last resetStats()
     std::uint64_t lastPrepared = 0;  // the frame after which prepare() last ran (0: never)
+    bool nearScales = false;         // setNearScaleRasters
+    bool standInsShown = false;      // the last frame drew stand-ins: the next one looks again
     // BitmapData::draw: the list of a draw, which of its entries are drawn, the surfaces over the
     // pixels drawn into (kept while the same pixels are drawn into) and the scratch surface a
     // transparent image is drawn in.
@@ -157,7 +159,7 @@ struct Renderer::Impl {
     // Nothing in the display changed since the last frame of this root and nothing asked for a
     // redraw: the surface holds the frame already.
     bool unchanged(const DisplayObject& root, const Matrix& toPixels) const {
-        return !fullDirty && forced.empty() && &root == lastRoot && toPixels == lastToPixels &&
+        return !fullDirty && forced.empty() && !standInsShown && &root == lastRoot && toPixels == lastToPixels &&
                displayRevision() == lastRevision && text::language() == lastLanguage;
     }
 
@@ -178,7 +180,11 @@ struct Renderer::Impl {
         cur.clear();
         const bool hostPrepares = lastPrepared > 0 && builder.frame - lastPrepared <= RasterCache::kMaxIdleFrames;
         if (!hostPrepares) builder.releaseRetired();
+        builder.nearScales = nearScales && hostPrepares;
+        const std::uint64_t standInsBefore = stats.standIns;
         builder.build(root, toPixels, {0, 0, width, height}, cur);
+        builder.nearScales = false;
+        standInsShown = stats.standIns != standInsBefore;
         for (Entry& e : cur) e.sig = signatureAt(e, 0, 0);
         std::size_t onTop = 0;
         const bool whole = fullDirty;
@@ -317,6 +323,12 @@ bool Renderer::prepare(double budgetMs) {
     };
     I.lastPrepared = I.builder.frame;
     I.builder.releaseRetired();
+    // The exact rasters the last frame's stand-ins wait for: the next frame shows them.
+    for (Entry& e : I.builder.refine()) {
+        if (e.raster) continue;
+        if (outOfTime()) return true;
+        I.builder.realise(e);
+    }
     for (Entry& e : I.prev) {
         if (e.raster || e.pending.source == PendingRaster::Source::None) continue;
         if (outOfTime()) return true;
@@ -348,7 +360,7 @@ std::string Stats::toString() const {
            " rasterisations=" + std::to_string(rasterisations) + " groups=" + std::to_string(groupsRendered) +
            " pixelsComposited=" + std::to_string(pixelsComposited) + " dirtyPixels=" + std::to_string(dirtyPixels) +
            " layoutsBuilt=" + std::to_string(layoutsBuilt) + " objectsHidden=" + std::to_string(objectsHidden) +
-           " entriesKept=" + std::to_string(entriesKept) +
+           " entriesKept=" + std::to_string(entriesKept) + " standIns=" + std::to_string(standIns) +
            " bitmapDraws=" + std::to_string(bitmapDraws) + " bitmapDrawPixels=" + std::to_string(bitmapDrawPixels) +
            " bitmapDrawMs=" + std::to_string(bitmapDrawMs) +
            " cacheEntries=" + std::to_string(cacheEntries) +
@@ -366,6 +378,7 @@ void Renderer::setRasterCacheEnabled(bool on) {
     impl_->builder.cacheEnabled = on;
 }
 
+void Renderer::setNearScaleRasters(bool on) { impl_->nearScales = on; }
 void Renderer::setCacheBudget(std::size_t bytes) { impl_->cache.setBudget(bytes); }
 void Renderer::clearCache() { impl_->cache.clear(); }
 void Renderer::setRasterBudget(std::size_t bytes) { RasterBudget::shared().setLimit(bytes); }

@@ -66,6 +66,7 @@ struct Stats {
     std::uint64_t layoutsBuilt = 0;      // Pango layouts built while rendering (rt::text::stats())
     std::uint64_t objectsHidden = 0;     // entries in dirty pixels not drawn: an opaque entry covered them
     std::uint64_t entriesKept = 0;       // entries taken from the last frame's list: their subtree had not changed
+    std::uint64_t standIns = 0;          // blits of a raster at a nearby scale (setNearScaleRasters)
     // BitmapData::draw, done in the tick by whatever called it (the tooth-task zoom): the draws,
     // the image pixels they drew over and the time they took. Counted for every renderer alike.
     std::uint64_t bitmapDraws = 0;
@@ -126,6 +127,12 @@ public:
     // Off: vector content and text are drawn as paths every time they are composited (for
     // comparisons); images are still converted once.
     void setRasterCacheEnabled(bool on);
+    // On: while a host calls prepare() between frames, content whose raster at its exact scale is
+    // not made yet (its scale animates) is drawn from one of its rasters at a nearby scale, within
+    // a half and a quarter more, and the exact raster is made by the next prepare(); the frame
+    // after it draws the exact one (an unchanged display is drawn again for that). A window
+    // shows every frame of an animation in time this way; off by default, every frame is exact.
+    void setNearScaleRasters(bool on);
     // A cap of this renderer's own cache (none by default beyond the shared budget).
     void setCacheBudget(std::size_t bytes);
     void clearCache();
