@@ -624,6 +624,7 @@ Library::Symbol Library::parseSymbol(const std::string& name, const Value& def, 
                 groupFirst = ti.first;
                 groupLast = ti.last;
                 std::shared_ptr<Shape> tpl = shape;
+                ti.shapeArt = tpl;
                 ti.create = [tpl] {
                     auto s = std::make_shared<Shape>();
                     s->graphics() = tpl->graphics();
@@ -648,6 +649,7 @@ Library::Symbol Library::parseSymbol(const std::string& name, const Value& def, 
                 std::string child = text(item["symbol"], w, "symbol");
                 sym.placed.push_back(child);
                 ti.create = [this, child] { return create(child); };
+                ti.artTimeline = [this, child] { return artTimelineOf(child); };
             }
             tl.items.push_back(std::move(ti));
         }
@@ -657,6 +659,12 @@ Library::Symbol Library::parseSymbol(const std::string& name, const Value& def, 
 
 void Library::bindFactory(const std::string& name, std::function<DisplayObjectPtr()> factory) {
     factories_[name] = std::move(factory);
+}
+
+std::shared_ptr<const Timeline> Library::artTimelineOf(const std::string& name) const {
+    if (factories_.count(name)) return nullptr;  // code runs when it is made
+    auto it = symbols_.find(name);
+    return it == symbols_.end() ? nullptr : it->second.timeline;
 }
 
 bool Library::hasDefinition(const std::string& name) const {

@@ -50,6 +50,8 @@ public:
 
     // A symbol, a bound class or a sound of this name exists.
     bool hasDefinition(const std::string& name) const;
+    // The timeline of a symbol no code is bound to (null for a bound class or an unknown name).
+    std::shared_ptr<const Timeline> artTimelineOf(const std::string& name) const;
     bool hasSymbol(const std::string& name) const { return symbols_.count(name) != 0; }
     bool hasSound(const std::string& name) const { return sounds_.count(name) != 0; }
 

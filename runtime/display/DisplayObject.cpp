@@ -35,21 +35,26 @@ void DisplayObject::setRotation(double degrees) {
 
 DisplayObject* DisplayObject::parentObject() const { return parent_; }
 
-Matrix DisplayObject::matrix() const {
+Matrix DisplayObject::matrix() const { return placementMatrix(x_, y_, scaleX_, scaleY_, rotation_); }
+
+Matrix DisplayObject::placementMatrix(double x, double y, double scaleX, double scaleY, double degrees) {
+    double r = std::fmod(degrees, 360.0);  // as setRotation keeps it
+    if (r > 180) r -= 360;
+    if (r < -180) r += 360;
     Matrix m;
-    if (rotation_ == 0) {
-        m.a = scaleX_;
-        m.d = scaleY_;
+    if (r == 0) {
+        m.a = scaleX;
+        m.d = scaleY;
     } else {
-        double rad = rotation_ * kPi / 180.0;
+        double rad = r * kPi / 180.0;
         double cs = std::cos(rad), sn = std::sin(rad);
-        m.a = scaleX_ * cs;
-        m.b = scaleX_ * sn;
-        m.c = -scaleY_ * sn;
-        m.d = scaleY_ * cs;
+        m.a = scaleX * cs;
+        m.b = scaleX * sn;
+        m.c = -scaleY * sn;
+        m.d = scaleY * cs;
     }
-    m.tx = x_;
-    m.ty = y_;
+    m.tx = x;
+    m.ty = y;
     return m;
 }
 

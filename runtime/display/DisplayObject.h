@@ -63,6 +63,8 @@ public:
     virtual void setWidth(double w);
     virtual void setHeight(double h);
     Matrix matrix() const;
+    // The matrix of an object placed at (x, y) with these scales and rotation (degrees).
+    static Matrix placementMatrix(double x, double y, double scaleX, double scaleY, double degrees);
     void setMatrix(const Matrix& m);
     const ColorTransform& colorTransform() const { return colorTransform_; }
     void setColorTransform(const ColorTransform& ct) { setShownHere(colorTransform_, ct); }

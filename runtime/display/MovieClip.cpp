@@ -159,23 +159,36 @@ void MovieClip::removeOutOfSpan() {
     }
 }
 
+TimelinePlacement TimelineItem::placementAt(int frame, int totalFrames) const {
+    if (!tweenTo) return place;
+    int end = std::min(last, totalFrames);
+    double span = end - first;
+    double t = span > 0 ? std::clamp((frame - first) / span, 0.0, 1.0) : 1.0;
+    const TimelinePlacement &a = place, &b = *tweenTo;
+    auto lerp = [t](double p, double q) { return p + (q - p) * t; };
+    TimelinePlacement at = place;
+    at.x = lerp(a.x, b.x);
+    at.y = lerp(a.y, b.y);
+    at.scaleX = lerp(a.scaleX, b.scaleX);
+    at.scaleY = lerp(a.scaleY, b.scaleY);
+    at.rotation = lerp(a.rotation, b.rotation);
+    at.alpha = lerp(a.alpha, b.alpha);
+    return at;
+}
+
 void MovieClip::applyTweens() {
     const auto& items = timeline_->items;
     for (size_t i = 0; i < items.size(); ++i) {
         const TimelineItem& it = items[i];
         if (!it.tweenTo || !slots_[i].placed || !slots_[i].obj) continue;
-        int last = std::min(it.last, totalFrames());
-        double span = last - it.first;
-        double t = span > 0 ? std::clamp((currentFrame_ - it.first) / span, 0.0, 1.0) : 1.0;
-        const TimelinePlacement &a = it.place, &b = *it.tweenTo;
-        auto lerp = [t](double p, double q) { return p + (q - p) * t; };
+        const TimelinePlacement at = it.placementAt(currentFrame_, totalFrames());
         auto& o = *slots_[i].obj;
-        o.setX(lerp(a.x, b.x));
-        o.setY(lerp(a.y, b.y));
-        o.setScaleX(lerp(a.scaleX, b.scaleX));
-        o.setScaleY(lerp(a.scaleY, b.scaleY));
-        o.setRotation(lerp(a.rotation, b.rotation));
-        o.setAlpha(lerp(a.alpha, b.alpha));
+        o.setX(at.x);
+        o.setY(at.y);
+        o.setScaleX(at.scaleX);
+        o.setScaleY(at.scaleY);
+        o.setRotation(at.rotation);
+        o.setAlpha(at.alpha);
     }
 }
 

@@ -34,9 +34,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
 
 namespace rt {
+
+struct Timeline;
 
 struct TimelinePlacement {
     double x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0, alpha = 1;
@@ -52,7 +55,15 @@ struct TimelineItem {
     TimelinePlacement place;
     // When set, the placement moves linearly from place (first frame) to tweenTo (last frame).
     std::optional<TimelinePlacement> tweenTo;
+    // What a new instance of the item draws, for drawing ahead of the frame that makes it (the
+    // renderer makes its rasters between frames): the shape every instance copies, or the
+    // timeline of a symbol with no code bound to it (null for one with code: making or guessing
+    // it could run that code). Never added to a display tree.
+    std::shared_ptr<const Shape> shapeArt;
+    std::function<std::shared_ptr<const Timeline>()> artTimeline;
     bool covers(int frame) const { return frame >= first && frame <= last; }
+    // The placement on a frame of its span, tweened or not, in a timeline of totalFrames frames.
+    TimelinePlacement placementAt(int frame, int totalFrames) const;
 };
 
 struct Timeline {
@@ -119,6 +130,10 @@ public:
     // This clip as a shared pointer (empty while it is being let go), without a type check.
     std::shared_ptr<MovieClip> selfClip() { return {weak_from_this().lock(), this}; }
     bool scriptPending() const { return scriptPending_; }
+    // The child the timeline placed for item i, while it is placed (null otherwise).
+    const DisplayObject* itemChild(std::size_t i) const {
+        return i < slots_.size() && slots_[i].placed ? slots_[i].obj.get() : nullptr;
+    }
 
     // Art library hook: the timeline and class name for the clip under construction.
     struct Pending {

@@ -657,6 +657,8 @@ void DrawListBuilder::emitGraphics(const DisplayObject& obj, const Graphics& g, 
     if (info.nothing) return;  // an invisible hit area (a panel's or button's clear rectangle)
     const double sx = axisScale(m.a, m.b), sy = axisScale(m.c, m.d);
     if (sx == 0 || sy == 0) return;
+    // Images behind fills are converted by the frame that shows them (as images are).
+    if (ahead_ && info.bitmapFills) return;
     if (info.single && pushSolidRect(obj, g, m, a, bake, ct, ctx)) return;
     const ColorTransform baked = bake ? ct : ColorTransform{};
     if (info.bitmapFills && !recording_.empty()) recording_.back().live = true;
@@ -685,7 +687,7 @@ void DrawListBuilder::emitGraphics(const DisplayObject& obj, const Graphics& g, 
                 return;
             }
             PendingRaster exact{PendingRaster::Source::Graphics, key, lb, sx, sy, {}, {}, bake, baked};
-            if (nearScales && !ctx.mask && !ahead_ && pushStandIn(obj, g, exact, m, what, a, ctx)) return;
+            if (nearScales && !ahead_ && pushStandIn(obj, g, exact, m, what, a, ctx)) return;
             return pushPending(obj, &g, std::move(exact), m, true, what, a, ctx);
         }
         // Too large for a raster of its own: the part on the target, in target pixels, for this

@@ -176,8 +176,9 @@ public:
     // The list of a subtree that is hidden now but will show through toPixels, with the alpha and
     // colour transform its ancestors will give it, for making its rasters ahead (Renderer::prepare):
     // the same raster keys as a frame's build, but none of the frames' state is touched (kept
-    // subtrees, deferral counts, the images' changed pixels). Images and filter/mask groups are
-    // left out: those are converted and drawn by the frame that shows them.
+    // subtrees, deferral counts, the images' changed pixels). Images, graphics filled with images
+    // and filter/mask groups are left out: those are converted and drawn by the frame that shows
+    // them.
     void buildAhead(const DisplayObject& root, const Matrix& toPixels, double alpha, const ColorTransform& ct,
                     const IBox& cull, std::vector<Entry>& out);
     // Makes a pending entry's raster (cached); false when it cannot be made.

@@ -136,6 +136,37 @@ std::size_t RasterBudget::bytes() const {
     return bytes_;
 }
 
+std::uint64_t RasterBudget::stamp() const {
+    std::lock_guard lock(mutex_);
+    return clock_;
+}
+
+bool RasterBudget::roomFor(std::size_t more, std::uint64_t usedBefore) const {
+    std::lock_guard lock(mutex_);
+    if (bytes_ + more <= limit_) return true;
+    if (more > limit_) return false;
+    // The rasters enforce() would evict, oldest first across the caches (those on the screen
+    // passed over), until the total fits.
+    std::vector<std::list<RasterCache::Node>::const_reverse_iterator> at;
+    for (const RasterCache* c : caches_) at.push_back(c->lru_.crbegin());
+    std::size_t over = bytes_ + more - limit_;
+    while (over > 0) {
+        int oldest = -1;
+        for (std::size_t i = 0; i < caches_.size(); ++i) {
+            auto& it = at[i];
+            while (it != caches_[i]->lru_.crend() && it->raster.use_count() > 1) ++it;
+            if (it != caches_[i]->lru_.crend() && (oldest < 0 || it->stamp < at[std::size_t(oldest)]->stamp))
+                oldest = int(i);
+        }
+        if (oldest < 0) return false;
+        auto& it = at[std::size_t(oldest)];
+        if (it->stamp >= usedBefore) return false;
+        over -= std::min(over, it->raster->bytes());
+        ++it;
+    }
+    return true;
+}
+
 void RasterBudget::add(RasterCache* c) {
     std::lock_guard lock(mutex_);
     caches_.push_back(c);
@@ -146,14 +177,29 @@ void RasterBudget::remove(RasterCache* c) {
     caches_.erase(std::remove(caches_.begin(), caches_.end(), c), caches_.end());
 }
 
+// The least recently used raster of a cache that no draw list holds (end() when there is none).
+std::list<RasterCache::Node>::iterator RasterCache::oldestFree() {
+    for (auto it = lru_.rbegin(); it != lru_.rend(); ++it)
+        if (it->raster.use_count() == 1) return std::prev(it.base());
+    return lru_.end();
+}
+
 void RasterBudget::enforce() {
     std::lock_guard lock(mutex_);
+    // A raster a draw list still holds (it is on the screen) is passed over: evicting it frees no
+    // pixels, and the next frame would only make it again, and draw anew all that shows it.
     while (bytes_ > limit_) {
         RasterCache* oldest = nullptr;
-        for (RasterCache* c : caches_)
-            if (!c->lru_.empty() && (!oldest || c->lru_.back().stamp < oldest->lru_.back().stamp)) oldest = c;
+        std::list<RasterCache::Node>::iterator victim;
+        for (RasterCache* c : caches_) {
+            auto it = c->oldestFree();
+            if (it != c->lru_.end() && (!oldest || it->stamp < victim->stamp)) {
+                oldest = c;
+                victim = it;
+            }
+        }
         if (!oldest) break;
-        oldest->evict(std::prev(oldest->lru_.end()));
+        oldest->evict(victim);
     }
 }
 

@@ -9,7 +9,8 @@
 // list holds its rasters by shared_ptr, so evicting an entry never frees pixels still on screen.
 // Every cache of the process (the window's renderer, the one BitmapData::draw uses, any other)
 // also counts against one shared budget (RasterBudget): while their rasters together are over it,
-// the least recently used raster of all of them goes, whichever cache holds it.
+// the least recently used raster of all of them goes, whichever cache holds it, but for rasters a
+// draw list still holds (they are on the screen, and evicting them would free nothing).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -120,6 +121,11 @@ public:
     void setLimit(std::size_t bytes);
     std::size_t limit() const;
     std::size_t bytes() const;
+    // The order of use so far (a raster used later has a larger stamp).
+    std::uint64_t stamp() const;
+    // Whether rasters of this many bytes more would evict, if anything, only rasters last used
+    // before the stamp usedBefore (for rasters made on a guess, which must not push out what shows).
+    bool roomFor(std::size_t more, std::uint64_t usedBefore) const;
 
 private:
     friend class RasterCache;
@@ -184,6 +190,7 @@ private:
         std::uint64_t stamp;     // the shared budget's order of use
     };
     void evict(std::list<Node>::iterator it);
+    std::list<Node>::iterator oldestFree();
     std::list<Node> lru_;  // most recently used first
     std::unordered_map<RasterKey, std::list<Node>::iterator, RasterKeyHash> map_;
     std::unordered_map<const Raster*, std::list<Node>::iterator> byRaster_;

@@ -3,12 +3,15 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <functional>
+#include <unordered_set>
 
 #include "runtime/display/BitmapData.h"
 #include "runtime/display/DisplayRevision.h"
+#include "runtime/display/MovieClip.h"
 #include "runtime/display/ShowHint.h"
 #include "runtime/display/Stage.h"
 #include "runtime/render/Backdrop.h"
@@ -17,6 +20,7 @@
 #include "runtime/render/Compositor.h"
 #include "runtime/render/DrawList.h"
 #include "runtime/render/FrameDiff.h"
+#include "runtime/render/Hash.h"
 #include "runtime/render/RasterCache.h"
 #include "runtime/text/TextLayout.h"
 
@@ -110,6 +114,154 @@ struct Renderer::Impl {
         return true;
     }
 
+    // prepare: the rasters the next frame of each clip under the last frame's root will need, so
+    // that an animation (a mark popping in, a tool's working clip) makes none in its frames: a
+    // playing clip's next frame, or the one after a stopped clip's frame, which code plays on
+    // from. Children that stay are looked at only when a tween moves them; children the frame
+    // makes are drawn from their art (a shape, or a symbol no code is bound to, as it shows on
+    // its first frame). Done once per clip, frame and placement, after the display changed, and
+    // again before the rasters it made would be found idle and freed (a tool a child picks up
+    // after a while still finds its art); false when time ran out.
+    std::unordered_map<std::uint64_t, std::uint64_t> lookedAhead;  // what was looked at -> frame
+    std::uint64_t lookAheadRevision = 0, lookedAheadAt = 0;
+    static constexpr int kMaxArtDepth = 8;
+    static constexpr long long kMaxHiddenAheadPixels = 128 * 128;
+    bool inHidden = false;  // the walk is at a hidden object
+    // The shared budget's stamp as each of the last frames began: rasters used since the oldest
+    // of them are what shows (a kept subtree counts its rasters as used a slice a frame).
+    static constexpr std::size_t kRecentFrames = 32;
+    std::array<std::uint64_t, kRecentFrames> frameStamps{};
+    std::uint64_t recentStamp() const { return frameStamps[(builder.frame + 1) % kRecentFrames]; }
+    static constexpr std::uint64_t kLookAgainFrames = RasterCache::kMaxIdleFrames / 2;
+
+    bool prepareNextFrames(const std::function<bool()>& outOfTime) {
+        if (!lastRoot) return true;
+        const std::uint64_t revision = displayRevision();
+        if (revision == lookAheadRevision && builder.frame < lookedAheadAt + kLookAgainFrames) return true;
+        if (lookedAhead.size() > 4096) lookedAhead.clear();  // a bound; at worst some are made again
+        inHidden = false;
+        if (!lookAheadUnder(*lastRoot, lastToPixels, 1, {}, outOfTime)) return false;
+        lookAheadRevision = revision;
+        lookedAheadAt = builder.frame;
+        return true;
+    }
+
+    // The clips under obj, whose content goes to pixels through m.
+    bool lookAheadUnder(const DisplayObject& obj, const Matrix& m, double alpha, const ColorTransform& ct,
+                        const std::function<bool()>& outOfTime) {
+        const auto* cont = dynamic_cast<const DisplayObjectContainer*>(&obj);
+        if (!cont) return true;
+        if (const auto* clip = dynamic_cast<const MovieClip*>(cont))
+            if (!lookAheadClip(*clip, m, alpha, ct, outOfTime)) return false;
+        for (const auto& k : cont->children()) {
+            if (!k) continue;
+            const Matrix km = k->matrix().then(m);
+            const double a = alpha * clamp01(k->alpha());
+            if (!finite(km) || a <= 0) continue;
+            const ColorTransform c = k->colorTransform().isIdentity() ? ct : ct.concat(k->colorTransform());
+            if (k->visible()) {
+                if (!lookAheadUnder(*k, km, a, c, outOfTime)) return false;
+                continue;
+            }
+            // A hidden clip on what shows: code shows it and plays it on in one go (a check
+            // mark). Only its own frames and their small rasters: what lies deeper in hidden
+            // parts (a hidden screen) would crowd out the rasters of what shows.
+            const auto* clip = dynamic_cast<const MovieClip*>(k.get());
+            if (!clip) continue;
+            inHidden = true;
+            const bool done = lookAheadClip(*clip, km, a, c, outOfTime);
+            inHidden = false;
+            if (!done) return false;
+        }
+        return true;
+    }
+
+    // A stopped clip of a few frames (a button's or a slot's states) is sent by code to any of
+    // them: all are looked at. Of a longer one, the frame after its own.
+    static constexpr int kStatesFrames = 8;
+
+    bool lookAheadClip(const MovieClip& clip, const Matrix& m, double alpha, const ColorTransform& ct,
+                       const std::function<bool()>& outOfTime) {
+        const Timeline& tl = *clip.timeline();
+        const int total = tl.totalFrames, cur = clip.currentFrame();
+        if (total <= 1) return true;
+        if (!clip.isPlaying() && total <= kStatesFrames) {
+            for (int f = 1; f <= total; ++f)
+                if (f != cur && !lookAheadFrame(clip, f, m, alpha, ct, outOfTime)) return false;
+            return true;
+        }
+        const int next = cur < total ? cur + 1 : (clip.isPlaying() ? 1 : 0);
+        return next == 0 || lookAheadFrame(clip, next, m, alpha, ct, outOfTime);
+    }
+
+    // The rasters frame next of the clip needs.
+    bool lookAheadFrame(const MovieClip& clip, int next, const Matrix& m, double alpha, const ColorTransform& ct,
+                        const std::function<bool()>& outOfTime) {
+        const Timeline& tl = *clip.timeline();
+        const int total = tl.totalFrames, cur = clip.currentFrame();
+        const std::uint64_t key = Hasher(reinterpret_cast<std::uintptr_t>(&clip))
+                                      .add(reinterpret_cast<std::uintptr_t>(&tl))
+                                      .add(std::uint64_t(next))
+                                      .add(m)
+                                      .add(ct)
+                                      .value();
+        auto seen = lookedAhead.find(key);
+        if (seen != lookedAhead.end() && builder.frame < seen->second + kLookAgainFrames) return true;
+        ahead.clear();
+        for (std::size_t i = 0; i < tl.items.size(); ++i) {
+            const TimelineItem& item = tl.items[i];
+            if (!item.covers(next)) continue;
+            const TimelinePlacement p = item.placementAt(next, total);
+            const DisplayObject* child = clip.itemChild(i);
+            const bool stays = child && item.covers(cur);
+            if (stays && !item.tweenTo) continue;  // drawn as it is now
+            if (!p.visible || p.alpha <= 0) continue;
+            const Matrix im = DisplayObject::placementMatrix(p.x, p.y, p.scaleX, p.scaleY, p.rotation).then(m);
+            if (!finite(im)) continue;
+            if (stays) {
+                if (!child->visible()) continue;
+                const ColorTransform c =
+                    child->colorTransform().isIdentity() ? ct : ct.concat(child->colorTransform());
+                builder.buildAhead(*child, im, alpha * clamp01(p.alpha), c, {0, 0, width, height}, ahead);
+            } else {
+                aheadOfArt(item, im, alpha * clamp01(p.alpha), ct, 0);
+            }
+        }
+        for (Entry& e : ahead) {
+            if (e.raster || e.pending.source == PendingRaster::Source::None) continue;
+            if (inHidden && e.bounds.area() > kMaxHiddenAheadPixels) continue;
+            // A guess may take the place of rasters no recent frame used, never of what shows.
+            const std::size_t bytes = std::size_t(e.bounds.area() + 64) * 4;
+            if (!RasterBudget::shared().roomFor(bytes, recentStamp())) continue;
+            if (outOfTime()) {
+                ahead.clear();
+                return false;  // this clip is looked at again next time
+            }
+            builder.realise(e);
+        }
+        ahead.clear();
+        lookedAhead[key] = builder.frame;
+        return true;
+    }
+
+    // What a new instance of the item draws, through m, into ahead.
+    void aheadOfArt(const TimelineItem& item, const Matrix& m, double alpha, const ColorTransform& ct, int depth) {
+        if (item.shapeArt) {
+            builder.buildAhead(*item.shapeArt, m, alpha, ct, {0, 0, width, height}, ahead);
+            return;
+        }
+        if (!item.artTimeline || depth >= kMaxArtDepth) return;
+        const std::shared_ptr<const Timeline> tl = item.artTimeline();
+        if (!tl) return;
+        for (const TimelineItem& sub : tl->items) {
+            if (!sub.covers(1)) continue;
+            const TimelinePlacement p = sub.placementAt(1, tl->totalFrames);
+            if (!p.visible || p.alpha <= 0) continue;
+            const Matrix sm = DisplayObject::placementMatrix(p.x, p.y, p.scaleX, p.scaleY, p.rotation).then(m);
+            if (finite(sm)) aheadOfArt(sub, sm, alpha * clamp01(p.alpha), ct, depth + 1);
+        }
+    }
+
     ~Impl() {
         if (surface) cairo_surface_destroy(surface);
         if (scratch) cairo_surface_destroy(scratch);
@@ -176,6 +328,7 @@ struct Renderer::Impl {
         if (text::language() != lastLanguage) builder.forgetSubtrees();  // the texts may lay out anew
         lastLanguage = text::language();
         ++builder.frame;
+        frameStamps[builder.frame % kRecentFrames] = RasterBudget::shared().stamp();
         const std::uint64_t layoutsBefore = text::stats().layoutsBuilt;
         cur.clear();
         const bool hostPrepares = lastPrepared > 0 && builder.frame - lastPrepared <= RasterCache::kMaxIdleFrames;
@@ -335,6 +488,7 @@ bool Renderer::prepare(double budgetMs) {
         I.builder.realise(e);
     }
     if (!I.prepareHinted(outOfTime)) return true;
+    if (!I.prepareNextFrames(outOfTime)) return true;
     // The rasters the next frame would find idle are freed now, not in that frame.
     return I.cache.expireIdle(I.builder.frame + 1, outOfTime);
 }

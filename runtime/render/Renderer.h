@@ -103,9 +103,11 @@ public:
 
     // Makes, within about budgetMs, the rasters the last frame did not need because an opaque entry
     // hid their content (the screen under a fade cover that has just appeared), so the frame that
-    // first shows them draws from the cache, and then the rasters of subtrees hidden now that game
-    // code said will show soon at a given matrix (rt::hintShowSoon, ShowHint.h). It also frees the rasters the next frame would find
-    // idle, which a frame of a host that never calls it frees itself. For a host's idle time
+    // first shows them draws from the cache, then the rasters of subtrees hidden now that game
+    // code said will show soon at a given matrix (rt::hintShowSoon, ShowHint.h), then those the
+    // next frames of the clips on the stage will need (a playing clip's next frame, a stopped
+    // clip's other states, a hidden clip's next frame). It also frees the rasters the next frame
+    // would find idle, which a frame of a host that never calls it frees itself. For a host's idle time
     // between frames: call it only after render() and before the display tree changes again.
     // Returns whether some are left.
     bool prepare(double budgetMs);

@@ -51,10 +51,13 @@ TEST_F(RasterBudget, RenderersShareOneBudgetAndTheLeastRecentlyUsedRasterGoesFir
     Renderer::setRasterBudget(kBudget);
     Stage a(100, 80), b(100, 80);
     Renderer ra(100, 80), rb(100, 80);
-    a.addChild(disc(30, 30, 25, 0xFF0000));
+    auto red = disc(30, 30, 25, 0xFF0000);
+    a.addChild(red);
     ra.render(a);
     const std::size_t one = ra.stats().cacheBytes;
     ASSERT_GT(one, 0u);
+    a.removeChild(red.get());  // off the first renderer's screen: only its cache holds it
+    ra.render(a);
     for (int i = 0; i < 3; ++i) {
         auto d = disc(30, 30, 25 + i, 0x0000FF);  // a new shape each time: a raster of its own
         b.addChild(d);
@@ -67,7 +70,11 @@ TEST_F(RasterBudget, RenderersShareOneBudgetAndTheLeastRecentlyUsedRasterGoesFir
     }
     EXPECT_EQ(ra.stats().cacheBytes, 0u) << "the first renderer's raster was the least recently used";
     EXPECT_EQ(rb.stats().cacheEntries, 3u);
-    // Drawn again, it is made again and still right.
+    // Drawn again, it is made again and still right. (The second renderer's discs leave its
+    // screen first: what shows is never evicted.)
+    b.removeChildren();
+    rb.render(b);
+    a.addChild(red);
     a.addChild(disc(80, 60, 5, 0x00FF00));
     ra.resetStats();
     ra.render(a);
@@ -76,12 +83,36 @@ TEST_F(RasterBudget, RenderersShareOneBudgetAndTheLeastRecentlyUsedRasterGoesFir
     EXPECT_LE(ra.stats().rasterBytes, kBudget);
 }
 
+TEST_F(RasterBudget, RastersOnTheScreenAreNotEvictedToBeMadeAgain) {
+    // Four discs of 11 to 13 KB shown at once over a budget that holds three: the frame holds
+    // them all anyway, so none is given up and made again frame after frame.
+    Renderer::setRasterBudget(39000);
+    Stage st(100, 80);
+    Renderer r(100, 80);
+    for (int i = 0; i < 4; ++i) st.addChild(disc(20 + 20 * i, 40, 25 + i, 0x204080u + 0x101010u * std::uint32_t(i)));
+    r.render(st);
+    EXPECT_EQ(r.stats().cacheEntries, 4u);
+    EXPECT_GT(r.stats().rasterBytes, 39000u) << "over the budget by what shows";
+    st.addChild(disc(50, 40, 3, 0xFF00FF));  // a change: the frame is built again
+    r.resetStats();
+    r.render(st);
+    EXPECT_EQ(r.stats().rasterisations, 1u) << "only the new disc";
+    st.removeChildAt(0);  // what no longer shows goes as soon as the budget needs the room
+    st.removeChildAt(0);
+    r.render(st);
+    st.addChild(disc(70, 20, 4, 0x00FFFF));
+    r.render(st);
+    EXPECT_LE(r.stats().rasterBytes, 39000u);
+}
+
 TEST_F(RasterBudget, LoweringTheBudgetEvictsAtOnce) {
     Stage st(100, 80);
     Renderer r(100, 80);
     for (int i = 0; i < 4; ++i) st.addChild(disc(20 + 20 * i, 40, 15, 0x204080u + 0x101010u * std::uint32_t(i)));
     r.render(st);
     ASSERT_GT(r.stats().cacheBytes, 10000u);
+    st.removeChildren();  // what shows would stay
+    r.render(st);
     Renderer::setRasterBudget(10000);
     EXPECT_LE(r.stats().rasterBytes, 10000u);
     EXPECT_GT(r.stats().cacheBytes, 0u) << "what fits stays";

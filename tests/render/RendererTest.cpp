@@ -409,8 +409,8 @@ TEST(Renderer, MovieClipFramesAndSharedContent) {
     };
     auto tl = std::make_shared<Timeline>();
     tl->totalFrames = 2;
-    tl->items.push_back(TimelineItem{"a", 1, 1, false, make(red), {}, std::nullopt});
-    tl->items.push_back(TimelineItem{"b", 2, 2, false, make(blue), {}, std::nullopt});
+    tl->items.push_back(TimelineItem{"a", 1, 1, false, make(red), {}, std::nullopt, nullptr, {}});
+    tl->items.push_back(TimelineItem{"b", 2, 2, false, make(blue), {}, std::nullopt, nullptr, {}});
 
     Scene s;
     auto mc = std::make_shared<MovieClip>();

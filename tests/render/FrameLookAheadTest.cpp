@@ -1,0 +1,118 @@
+// Between frames (prepare) the renderer makes the rasters the next frames of the clips on the
+// stage will need: a hidden mark that code shows and plays on, its tweened pop frame by frame, a
+// stopped slot sent by code to another of its states. Those frames make no raster and show what a
+// fresh render shows. A symbol with code bound to it is never made to guess what it draws, and a
+// screen that stands still stays idle.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "render/RenderTestKit.h"
+#include "runtime/art/Library.h"
+#include "runtime/core/Value.h"
+#include "runtime/display/MovieClip.h"
+#include "runtime/display/Stage.h"
+#include "runtime/host/HeadlessHost.h"
+#include "runtime/render/Renderer.h"
+
+namespace {
+
+using namespace rt;
+using render::Renderer;
+using rendertest::worstChannel;
+
+const char* kArt = R"({
+  "frameRate": 30,
+  "symbols": {
+    "Mark": { "size": [90, 90], "frames": 1, "items": [
+      { "shape": "circle", "center": [0, 0], "r": 40, "fill": "#3CC65A", "stroke": "#FFFFFF", "width": 6 },
+      { "shape": "path", "d": "M -18 0 L -4 14 L 20 -14", "stroke": "#FFFFFF", "width": 10 } ] },
+    "Pop": { "size": [90, 90], "frames": 12, "items": [
+      { "symbol": "Mark", "frames": [2, 12], "tween": { "from": { "scale": 0.2 }, "to": { "scale": 1.2 } } } ] },
+    "Slot": { "size": [120, 120], "frames": 3, "items": [
+      { "shape": "roundRect", "box": [-50, -50, 100, 100], "radius": 20, "fill": "#D9DDE3", "frames": [1, 1] },
+      { "shape": "roundRect", "box": [-56, -56, 112, 112], "radius": 24, "fill": "#FFE27A", "stroke": "#FFB000", "width": 5, "frames": [2, 2] },
+      { "shape": "circle", "center": [0, 0], "r": 45, "fill": "#F3FAFF", "stroke": "#BFE8FF", "width": 3, "frames": [3, 3] },
+      { "symbol": "Mark", "at": [20, 20], "scale": 0.5, "frames": [3, 3] } ] },
+    "Coded": { "size": [60, 60], "frames": 1, "items": [
+      { "shape": "circle", "center": [0, 0], "r": 25, "fill": "#7A4FD0" } ] },
+    "Holder": { "size": [60, 60], "frames": 2, "items": [
+      { "symbol": "Coded", "frames": [2, 2] } ] },
+    "Screen": { "size": [400, 300], "frames": 1, "items": [
+      { "shape": "rect", "box": [0, 0, 400, 300], "fill": "#EAF6FF" },
+      { "symbol": "Pop", "name": "pop", "at": [100, 150] },
+      { "symbol": "Slot", "name": "slot", "at": [260, 150], "scale": 0.9 },
+      { "symbol": "Holder", "name": "holder", "at": [350, 60] } ] }
+  }
+})";
+
+struct LookAheadTest : ::testing::Test {
+    host::HeadlessHost host;
+    art::Library lib;
+    int codedMade = 0;
+    std::shared_ptr<MovieClip> screen, pop, slot, holder;
+    Renderer r{400, 300};
+
+    void SetUp() override {
+        lib.loadJson(Value::parse(kArt), "lookahead.json");
+        lib.bindFactory("Coded", [this] {
+            ++codedMade;
+            return std::make_shared<MovieClip>();
+        });
+        screen = std::dynamic_pointer_cast<MovieClip>(lib.create("Screen"));
+        ASSERT_TRUE(screen);
+        pop = std::dynamic_pointer_cast<MovieClip>(screen->getChildByName("pop"));
+        slot = std::dynamic_pointer_cast<MovieClip>(screen->getChildByName("slot"));
+        holder = std::dynamic_pointer_cast<MovieClip>(screen->getChildByName("holder"));
+        ASSERT_TRUE(pop && slot && holder);
+        pop->gotoAndStop(1);
+        pop->setVisible(false);  // shown by code, as a check mark is
+        slot->gotoAndStop(1);
+        holder->gotoAndStop(1);
+        host.player().stage().addChild(screen);
+        // A few frames with the host's idle time between them.
+        for (int i = 0; i < 3; ++i) frame();
+    }
+    void frame() {
+        host.runFrame();
+        r.render(host.player().stage());
+        r.prepare(1000);
+    }
+    int againstFresh() {
+        Renderer fresh(400, 300);
+        fresh.render(host.player().stage());
+        return worstChannel(r, fresh);
+    }
+};
+
+TEST_F(LookAheadTest, TheNextFramesOfTheClipsOnTheStageAreRasterisedBetweenFrames) {
+    // Code shows the mark and plays it on, and sends the slot to its third state, in one go.
+    pop->setVisible(true);
+    pop->gotoAndPlay(2);
+    slot->gotoAndStop(3);
+    for (int f = 2; f <= 12; ++f) {
+        SCOPED_TRACE("pop frame " + std::to_string(pop->currentFrame()));
+        r.resetStats();
+        r.render(host.player().stage());
+        EXPECT_FALSE(r.dirtyRects().empty());
+        EXPECT_EQ(r.stats().rasterisations, 0u);
+        EXPECT_EQ(againstFresh(), 0);
+        r.prepare(1000);
+        host.runFrame();
+    }
+    EXPECT_EQ(codedMade, 0) << "what code is bound to is not made to be guessed";
+}
+
+TEST_F(LookAheadTest, AStillScreenStaysIdleAndCodeBoundArtIsMadeOnlyWhenShown) {
+    r.resetStats();
+    for (int i = 0; i < 130; ++i) frame();  // past the time rasters made ahead are looked at again
+    EXPECT_EQ(r.stats().framesReused, 130u) << "nothing on the screen changes";
+    EXPECT_EQ(codedMade, 0);
+    holder->gotoAndStop(2);
+    EXPECT_EQ(codedMade, 1);
+    r.render(host.player().stage());
+    EXPECT_EQ(againstFresh(), 0);
+}
+
+}  // namespace
