@@ -5,13 +5,24 @@
 // On its writing frame it stops and writes that key's text (upper case, recorded for redrawing after
 // a language change) through the root's LOC and locTx. The root is the display root, or for the
 // clips inside the tooth-task game's art the root of that game's root sprite.
+// A label that writes on a later frame has its text laid out and rasterised ahead, between
+// frames, so the frame that writes it draws it from the renderer's cache.
 //
 // CatalogueTextClip: a clip that writes fixed keys into its own fields on its first frame through the
 // catalogue's shared instance (the dialog symbols and the OK label).
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/display/MovieClip.h"
+
+namespace rt {
+class TextField;
+}
+
+namespace game {
+class GameMain;
+}
 
 namespace game::shell {
 
@@ -25,7 +36,12 @@ protected:
     LabelClip(int writeFrame, int maxLines, RootFrom rootFrom, std::string key, std::string caseMode);
 
 private:
+    // The root, the field and the key to write, or false (logged unless quiet) when one is missing.
+    bool target(GameMain*& root, std::shared_ptr<rt::TextField>& field, std::string& key, bool quiet);
     void write();
+    // A label that writes on a later frame: on its first frame the text it will write is laid out
+    // on a stand-in of its field and hinted to the renderer, which rasterises it between frames.
+    void writeAhead();
     int maxLines_;
     RootFrom rootFrom_;
     std::string key_;  // empty: the instance name

@@ -5,6 +5,13 @@
 // rasters it will need, so the frame that shows it draws from the cache. A hint holds the object
 // weakly: one for an object that is gone does nothing. A renderer drops a hint once it has made
 // its rasters, or when the object shows (or is gone) before it could.
+//
+// What will show soon is not always on the tree yet: a clip's next frame makes its children only
+// when the clip goes there. For that, game code may hint a stand-in: a subtree made only to be
+// drawn ahead (fresh instances of the symbols on the frames that will show next, each placed where
+// it will show), never put on a tree. Rasters are found by content and pixel scale, not by place,
+// so the frame that shows the real objects finds the stand-in's rasters. The hint holds the
+// stand-in until its rasters are made.
 #include <memory>
 #include <vector>
 
@@ -17,10 +24,16 @@ class DisplayObject;
 struct ShowHint {
     std::weak_ptr<DisplayObject> object;
     Matrix toStage;  // the object's content coordinates -> stage coordinates, as it will show
+    // Set for a stand-in (hintDrawSoon): the hint holds it, and it is built with full alpha and no
+    // colour transform from ancestors (it has none), whether it is visible or not.
+    std::shared_ptr<DisplayObject> standIn;
 };
 
 // Notes (or, for an object hinted already, replaces) the hint. Only the latest few hints are kept.
 void hintShowSoon(const std::shared_ptr<DisplayObject>& object, const Matrix& toStage);
+// Notes (or, for a stand-in hinted already, replaces) the hint for a stand-in that has no parent
+// (see above); one with a parent is ignored (what is on a tree is hinted with hintShowSoon).
+void hintDrawSoon(const std::shared_ptr<DisplayObject>& standIn, const Matrix& toStage);
 // The hints not yet used up, oldest first (for the renderers).
 std::vector<ShowHint>& showHints();
 

@@ -78,7 +78,9 @@ struct Renderer::Impl {
         auto& hints = showHints();
         for (std::size_t i = 0; i < hints.size();) {
             const std::shared_ptr<DisplayObject> obj = hints[i].object.lock();
-            if (!obj || obj->visible()) {
+            // A stand-in (never on a tree) is drawn ahead as it is; it goes once it is put on one.
+            const bool standIn = obj && hints[i].standIn;
+            if (!obj || (standIn ? obj->parent() != nullptr : obj->visible())) {
                 hints.erase(hints.begin() + std::ptrdiff_t(i));
                 continue;
             }
@@ -86,7 +88,8 @@ struct Renderer::Impl {
             // this renderer draws (another renderer's, or not on a tree yet: left for later).
             std::vector<const DisplayObject*> chain;
             const DisplayObject* o = obj.get();
-            for (; o && o != lastRoot; o = o->parent()) chain.push_back(o);
+            if (!standIn)
+                for (; o && o != lastRoot; o = o->parent()) chain.push_back(o);
             if (!o || !lastRoot) {
                 ++i;
                 continue;
@@ -125,7 +128,7 @@ struct Renderer::Impl {
     std::unordered_map<std::uint64_t, std::uint64_t> lookedAhead;  // what was looked at -> frame
     std::uint64_t lookAheadRevision = 0, lookedAheadAt = 0;
     static constexpr int kMaxArtDepth = 8;
-    static constexpr long long kMaxHiddenAheadPixels = 128 * 128;
+    static constexpr long long kMaxHiddenAheadPixels = 256 * 256;
     bool inHidden = false;  // the walk is at a hidden object
     // The shared budget's stamp as each of the last frames began: rasters used since the oldest
     // of them are what shows (a kept subtree counts its rasters as used a slice a frame).
@@ -159,13 +162,15 @@ struct Renderer::Impl {
             const double a = alpha * clamp01(k->alpha());
             if (!finite(km) || a <= 0) continue;
             const ColorTransform c = k->colorTransform().isIdentity() ? ct : ct.concat(k->colorTransform());
-            if (k->visible()) {
+            const bool offTarget = km.tx < 0 || km.ty < 0 || km.tx > width || km.ty > height;
+            if (k->visible() && !offTarget) {
                 if (!lookAheadUnder(*k, km, a, c, outOfTime)) return false;
                 continue;
             }
-            // A hidden clip on what shows: code shows it and plays it on in one go (a check
-            // mark). Only its own frames and their small rasters: what lies deeper in hidden
-            // parts (a hidden screen) would crowd out the rasters of what shows.
+            // A hidden clip on what shows, or one placed off the target: code shows it, or brings
+            // it in, and plays it on in one go (a check mark, a tool picked up). Only its own
+            // frames and their small rasters: what lies deeper in hidden parts (a hidden screen)
+            // would crowd out the rasters of what shows.
             const auto* clip = dynamic_cast<const MovieClip*>(k.get());
             if (!clip) continue;
             inHidden = true;
@@ -184,6 +189,8 @@ struct Renderer::Impl {
                        const std::function<bool()>& outOfTime) {
         const Timeline& tl = *clip.timeline();
         const int total = tl.totalFrames, cur = clip.currentFrame();
+        // A hidden clip's own frame is not drawn now either: it shows when the clip does.
+        if (inHidden && !lookAheadFrame(clip, cur, m, alpha, ct, outOfTime)) return false;
         if (total <= 1) return true;
         if (!clip.isPlaying() && total <= kStatesFrames) {
             for (int f = 1; f <= total; ++f)
@@ -192,6 +199,13 @@ struct Renderer::Impl {
         }
         const int next = cur < total ? cur + 1 : (clip.isPlaying() ? 1 : 0);
         return next == 0 || lookAheadFrame(clip, next, m, alpha, ct, outOfTime);
+    }
+
+    // Where rasters are made ahead: what the target shows, or, for a hidden clip, anywhere (a
+    // tool parked off the stage until a child picks it up); a raster does not depend on its place.
+    IBox aheadCull() const {
+        constexpr int kFar = 1 << 24;
+        return inHidden ? IBox{-kFar, -kFar, kFar, kFar} : IBox{0, 0, width, height};
     }
 
     // The rasters frame next of the clip needs.
@@ -214,15 +228,18 @@ struct Renderer::Impl {
             const TimelinePlacement p = item.placementAt(next, total);
             const DisplayObject* child = clip.itemChild(i);
             const bool stays = child && item.covers(cur);
-            if (stays && !item.tweenTo) continue;  // drawn as it is now
+            if (stays && !item.tweenTo && !inHidden) continue;  // drawn as it is now
             if (!p.visible || p.alpha <= 0) continue;
             const Matrix im = DisplayObject::placementMatrix(p.x, p.y, p.scaleX, p.scaleY, p.rotation).then(m);
             if (!finite(im)) continue;
             if (stays) {
-                if (!child->visible()) continue;
+                if (!child->visible() && !inHidden) continue;
                 const ColorTransform c =
                     child->colorTransform().isIdentity() ? ct : ct.concat(child->colorTransform());
-                builder.buildAhead(*child, im, alpha * clamp01(p.alpha), c, {0, 0, width, height}, ahead);
+                // A child code placed stays where code put it (a tween's placement is the frame's).
+                const Matrix cm = item.tweenTo ? im : child->matrix().then(m);
+                builder.buildAhead(*child, cm, alpha * clamp01(item.tweenTo ? p.alpha : child->alpha()), c,
+                                   aheadCull(), ahead);
             } else {
                 aheadOfArt(item, im, alpha * clamp01(p.alpha), ct, 0);
             }
@@ -247,7 +264,7 @@ struct Renderer::Impl {
     // What a new instance of the item draws, through m, into ahead.
     void aheadOfArt(const TimelineItem& item, const Matrix& m, double alpha, const ColorTransform& ct, int depth) {
         if (item.shapeArt) {
-            builder.buildAhead(*item.shapeArt, m, alpha, ct, {0, 0, width, height}, ahead);
+            builder.buildAhead(*item.shapeArt, m, alpha, ct, aheadCull(), ahead);
             return;
         }
         if (!item.artTimeline || depth >= kMaxArtDepth) return;

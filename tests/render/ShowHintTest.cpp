@@ -1,7 +1,9 @@
 // A container hidden now that game code says will show soon at a given stage matrix (the zoom's
 // last step) has its rasters made between frames (prepare), with the keys the showing frame looks
 // for: that frame makes none and shows what a renderer without the hint shows. A hint for an
-// object that is gone, or that shows already, does nothing.
+// object that is gone, or that shows already, does nothing. A stand-in (content not on the tree
+// yet, drawn ahead through copies of its graphics) works the same way, and one put on a tree is
+// not drawn ahead.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -133,6 +135,60 @@ TEST(ShowHint, AHintForAnObjectGoneOrShownDoesNothing) {
             r.render(*s.stage);
             r.prepare(1000);
         }
+        r.resetStats();
+        EXPECT_FALSE(r.prepare(1000));
+        EXPECT_EQ(r.stats().rasterisations, 0u);
+        EXPECT_TRUE(showHints().empty());
+    }
+}
+
+// A stand-in of what a clip's next frame adds (a copy of the content, sharing its graphics), placed
+// where the real content will show.
+std::shared_ptr<Sprite> standInOf(const Shape& real, const Matrix& toStage) {
+    auto copy = std::make_shared<Shape>();
+    copy->graphics() = real.graphics();
+    copy->setMatrix(toStage);
+    auto standIn = std::make_shared<Sprite>();
+    standIn->addChild(copy);
+    return standIn;
+}
+
+TEST(ShowHint, AStandInsRastersServeTheContentItStandsFor) {
+    showHints().clear();
+    Scene s(0.5, {});
+    Renderer r(400, 300);
+    r.render(*s.stage);
+    r.prepare(1000);
+    // Not on the tree yet: it comes with the window's next frame, turned and scaled.
+    auto real = disc(0, 0, 30, 0x55AADD);
+    Matrix local{1.6, 0.4, -0.4, 1.6, 150, 90};
+    hintDrawSoon(standInOf(*real, local.then(s.win->concatenatedMatrix())), Matrix{});
+    r.resetStats();
+    EXPECT_FALSE(r.prepare(1000));
+    EXPECT_EQ(r.stats().rasterisations, 1u);
+    EXPECT_TRUE(showHints().empty()) << "used up";
+    real->setMatrix(local);
+    s.win->addChild(real);
+    r.resetStats();
+    r.render(*s.stage);
+    EXPECT_EQ(r.stats().rasterisations, 0u);
+    Renderer fresh(400, 300);
+    fresh.render(*s.stage);
+    EXPECT_EQ(worstChannel(r, fresh), 0) << "the frame shows what it would without the stand-in";
+}
+
+TEST(ShowHint, AStandInOnATreeIsNotDrawnAhead) {
+    for (bool before : {true, false}) {
+        SCOPED_TRACE(before ? "on a tree when hinted" : "put on a tree after the hint");
+        showHints().clear();
+        Scene s(1, {});
+        Renderer r(400, 300);
+        r.render(*s.stage);
+        r.prepare(1000);
+        auto standIn = standInOf(*disc(0, 0, 40, 0x8844CC), Matrix{2, 0, 0, 2, 100, 100});
+        if (before) s.win->addChild(standIn);
+        hintDrawSoon(standIn, Matrix{});
+        if (!before) s.win->addChild(standIn);
         r.resetStats();
         EXPECT_FALSE(r.prepare(1000));
         EXPECT_EQ(r.stats().rasterisations, 0u);
