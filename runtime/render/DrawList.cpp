@@ -581,7 +581,8 @@ bool DrawListBuilder::pushStandIn(const DisplayObject& obj, const Graphics& g, c
     constexpr std::size_t kMaxRefine = 256;  // a bound on the rasters left for one idle time
     if (refine_.size() >= kMaxRefine) return false;
     double sx = 0, sy = 0;
-    RasterPtr near = cache_.findNear(exact.key, frame, kMinStandInRatio, kMaxStandInRatio, sx, sy);
+    RasterPtr near = cache_.findNear(exact.key, frame, kMinStandInRatio, kMaxStandInRatio, exact.contentBounds.width,
+                                     exact.contentBounds.height, kStandInSlackPixels, sx, sy);
     if (!near) return false;
     // Its own signature: the frame that has the exact raster draws it again.
     const std::uint64_t standInWhat = Hasher(what).add(sx).add(sy).value();

@@ -134,6 +134,9 @@ struct Entry {
 // frame or two of an animation it is shown in.
 constexpr double kMinStandInRatio = 0.5;
 constexpr double kMaxStandInRatio = 1.25;
+// Small content may also stand in for a size a few pixels away, whatever the ratio (a progress bar
+// that starts a few pixels wide).
+constexpr double kStandInSlackPixels = 8;
 
 // Signature of an entry placed relative to an origin (a group's top-left pixel).
 std::uint64_t signatureAt(const Entry& e, int ox, int oy);

@@ -230,7 +230,7 @@ std::uint64_t RasterCache::familyOf(const RasterKey& key) {
 }
 
 RasterPtr RasterCache::findNear(const RasterKey& key, std::uint64_t frame, double minRatio, double maxRatio,
-                                double& scaleX, double& scaleY) {
+                                double sizeX, double sizeY, double slack, double& scaleX, double& scaleY) {
     auto fam = families_.find(familyOf(key));
     if (fam == families_.end()) return nullptr;
     std::list<Node>::iterator best{};
@@ -242,7 +242,9 @@ RasterPtr RasterCache::findNear(const RasterKey& key, std::uint64_t frame, doubl
             (key.hasColor && !(k.color == key.color)))
             continue;
         const double rx = key.scaleX / k.scaleX, ry = key.scaleY / k.scaleY;
-        if (!(rx >= minRatio && rx <= maxRatio && ry >= minRatio && ry <= maxRatio)) continue;
+        const bool nearX = (rx >= minRatio && rx <= maxRatio) || std::fabs(key.scaleX - k.scaleX) * sizeX <= slack;
+        const bool nearY = (ry >= minRatio && ry <= maxRatio) || std::fabs(key.scaleY - k.scaleY) * sizeY <= slack;
+        if (!nearX || !nearY || !(rx > 0) || !(ry > 0)) continue;
         const double distance = std::fabs(std::log(rx)) + std::fabs(std::log(ry));
         if (!found || distance < bestDistance) {
             best = it;

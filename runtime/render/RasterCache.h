@@ -157,10 +157,11 @@ public:
 
     RasterPtr find(const RasterKey& key, std::uint64_t frame);
     // A raster of the same content and colour as key at another scale, within the given ratios of
-    // key's scale on each axis (key's scale over the raster's), the nearest one; counted as used.
-    // Its scale is set in scaleX, scaleY. Null when there is none.
-    RasterPtr findNear(const RasterKey& key, std::uint64_t frame, double minRatio, double maxRatio, double& scaleX,
-                       double& scaleY);
+    // key's scale on each axis (key's scale over the raster's), or on an axis where the content
+    // (size units wide) would be drawn at most slack pixels larger or smaller than the raster; the
+    // nearest one, counted as used. Its scale is set in scaleX, scaleY. Null when there is none.
+    RasterPtr findNear(const RasterKey& key, std::uint64_t frame, double minRatio, double maxRatio, double sizeX,
+                       double sizeY, double slack, double& scaleX, double& scaleY);
     void put(const RasterKey& key, RasterPtr raster, std::uint64_t frame);
     void erase(const RasterKey& key);
     // Counts a raster as used in this frame, as a find() of its key would (a draw list entry kept

@@ -54,9 +54,9 @@ int againstFresh(const Renderer& r, Stage& stage) {
 }
 
 // Renders and prepares as a window host does, once at the starting scale.
-void start(Renderer& r, Scene& s, bool nearScales) {
+void start(Renderer& r, Scene& s, bool nearScales, double sx = 0.6) {
     r.setNearScaleRasters(nearScales);
-    s.scaleBar(0.6, 1);
+    s.scaleBar(sx, 1);
     r.render(*s.stage);
     r.prepare(1000);
 }
@@ -64,17 +64,18 @@ void start(Renderer& r, Scene& s, bool nearScales) {
 TEST(NearScale, AnAnimatedScaleIsDrawnFromANearbyRasterThenExactAtRest) {
     struct Case {
         std::string name;
-        double sx, sy;
+        double from, sx, sy;
     } cases[] = {
-        {"grows a little in x", 0.7, 1},
-        {"shrinks to half its size", 0.3, 0.5},
-        {"grows by a quarter on both axes", 0.75, 1.25},
+        {"grows a little in x", 0.6, 0.7, 1},
+        {"shrinks to half its size", 0.6, 0.3, 0.5},
+        {"grows by a quarter on both axes", 0.6, 0.75, 1.25},
+        {"a sliver twice as wide, a few pixels more", 0.02, 0.04, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Scene s;
         Renderer r(400, 200);
-        start(r, s, true);
+        start(r, s, true, c.from);
         s.scaleBar(c.sx, c.sy);
         r.resetStats();
         r.render(*s.stage);
