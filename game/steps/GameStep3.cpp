@@ -37,14 +37,17 @@ void setButton(const std::shared_ptr<rt::DisplayObject>& obj, bool on) {
     }
 }
 // A gallery shows, and takes presses, only through its window in stepMC: entries scrolled past the
-// window's edge slide out of sight instead of under the arrows beside it.
+// window's edge slide out of sight instead of under the arrows beside it. The entries its motion
+// brings in next are rasterised ahead (ScrollInHints).
 void showThrough(const std::shared_ptr<rt::MovieClip>& stepMC, const std::shared_ptr<rt::DisplayObjectContainer>& gallery,
-                 const std::string& windowName) {
+                 const std::string& windowName, ScrollInHints& scrollIn) {
     if (!gallery) return;
-    if (auto window = stepMC->getChildByName(windowName))
+    if (auto window = stepMC->getChildByName(windowName)) {
         gallery->setMask(window);
-    else
+        scrollIn.watch(gallery, window);
+    } else {
         rt::log(kLog, "no " + windowName + "; the gallery shows whole");
+    }
 }
 // Shows or hides the lock badges of entries first..last of a gallery.
 void setBadges(const std::shared_ptr<rt::DisplayObjectContainer>& gallery, char prefix, int first, int last, bool v) {
@@ -120,8 +123,8 @@ void GameStep3::wire() {
     }
     if (!designsClip) rt::log(kLog, "no desings; skipped");
     if (!colorsClip) rt::log(kLog, "no colors; skipped");
-    showThrough(m_stepMC, designsClip, "desingsWindow");
-    showThrough(m_stepMC, colorsClip, "colorsWindow");
+    showThrough(m_stepMC, designsClip, "desingsWindow", designsIn_);
+    showThrough(m_stepMC, colorsClip, "colorsWindow", colorsIn_);
     resetDelayHook_.on(resetDelay_.get(), rt::TimerEvent::TIMER_COMPLETE, [this](rt::Event&) { wireReset(); });
 
     for (auto* tool : {&btn1_, &btn2_}) {
@@ -399,6 +402,8 @@ void GameStep3::dispose() {
     for (auto& h : arrowHooks_) h.off();
     designs_.dispose();
     colors_.dispose();
+    designsIn_.stop();
+    colorsIn_.stop();
     if (resetDelay_) resetDelay_->stop();
     if (currentItem && currentItem->clip) currentItem->clip->stopDrag();
     currentItem.reset();

@@ -12,6 +12,7 @@
 
 #include "game/steps/DecorGallery.h"
 #include "game/steps/Hook.h"
+#include "game/steps/ScrollInHints.h"
 #include "game/webgame/interfaces/IGameStep.h"
 #include "game/webgame/utils/EventMap.h"
 #include "runtime/core/Timer.h"
@@ -77,6 +78,7 @@ private:
     std::vector<std::shared_ptr<Copy>> itemArr;
     DecorGallery designs_{948, -116};
     DecorGallery colors_{346, -172};
+    ScrollInHints designsIn_, colorsIn_;  // the entries each gallery's motion brings in next
     std::shared_ptr<rt::Timer> resetDelay_;
     webgame::EventMap eventMap_;
     Hook resetBtnHook_, doResetHook_, notResetHook_, resetDelayHook_;

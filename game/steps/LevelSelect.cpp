@@ -8,6 +8,7 @@
 #include "game/webgame/common/GameType.h"
 #include "runtime/core/Log.h"
 #include "runtime/display/InputEvents.h"
+#include "runtime/display/ShowHint.h"
 #include "runtime/display/Sprite.h"
 
 namespace game::steps {
@@ -64,10 +65,12 @@ LevelSelect::LevelSelect() {
         }
         // The patients show, and take presses, only through the window between the arrows, so
         // a patient scrolled to an edge slides out of sight instead of under an arrow.
-        if (auto window = m_stepMC->getChildByName("charsWindow"))
+        if (auto window = m_stepMC->getChildByName("charsWindow")) {
             chars_->setMask(window);
-        else
+            scrollIn_.watch(chars_, window);
+        } else {
             rt::log(kLog, "no charsWindow; the gallery shows whole");
+        }
     } else {
         rt::log(kLog, "no chars_mc; skipped");
     }
@@ -123,6 +126,18 @@ void LevelSelect::showArrows() {
         if (x > RIGHT_X) right_->setVisible(true);
         if (x == RIGHT_X) right_->setVisible(false);
     }
+    // A hidden arrow shows in the frame the strip leaves its end: its rasters are made ahead, once
+    // each time it hides.
+    const std::shared_ptr<rt::DisplayObject>* arrows[2] = {&left_, &right_};
+    for (int i = 0; i < 2; ++i) {
+        const auto& a = *arrows[i];
+        if (!a || a->visible()) {
+            arrowHinted_[i] = false;
+        } else if (!arrowHinted_[i] && a->stage()) {
+            rt::hintShowSoon(a, a->concatenatedMatrix());
+            arrowHinted_[i] = true;
+        }
+    }
 }
 
 void LevelSelect::dispose() {
@@ -132,6 +147,7 @@ void LevelSelect::dispose() {
     // disposed gallery neither moves nor answers a pointer.
     eventMap_.removeAllListener();
     list_.dispose();
+    scrollIn_.stop();
     if (chars_ && frameId_) chars_->removeEventListener(frameId_);
     if (back_ && backId_) back_->removeEventListener(backId_);
     frameId_ = backId_ = 0;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/steps/BaseGameStep.h"
+#include "game/steps/ScrollInHints.h"
 #include "game/webgame/common/DragList.h"
 #include "game/webgame/utils/EventMap.h"
 
@@ -35,10 +36,12 @@ private:
 
     webgame::EventMap eventMap_;
     webgame::DragList list_{{.vertical = false, .lower = RIGHT_X, .upper = LEFT_X}};
+    ScrollInHints scrollIn_;  // the patients the strip's motion brings in next, rasterised ahead
     std::shared_ptr<rt::MovieClip> m_stepMC;
     std::shared_ptr<rt::DisplayObjectContainer> chars_;
     std::shared_ptr<rt::DisplayObject> left_, right_, back_;
     rt::ListenerId frameId_ = 0, backId_ = 0;
+    bool arrowHinted_[2] = {false, false};  // the hidden left and right arrows, hinted to show soon
 
 public:
     // The gallery's state under the step's own names; the list (declared above, so made first)

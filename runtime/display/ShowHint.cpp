@@ -6,16 +6,20 @@
 
 namespace rt {
 namespace {
-constexpr std::size_t kMaxHints = 4;  // each costs a build of its subtree between frames
+// Each costs a build of its subtree between frames until it is used up. Enough for the entries
+// two scrolling lists at rest side by side may bring in next (six on each side of each); past it
+// the oldest hints go, so hints that are never used up cannot pile up.
+constexpr std::size_t kMaxHints = 24;
 
-void note(const std::shared_ptr<DisplayObject>& object, const Matrix& toStage, bool standIn) {
+void note(const std::shared_ptr<DisplayObject>& object, const Matrix& toStage, bool visibleNow, bool standIn) {
+    if (!object) return;
     auto& hints = showHints();
     std::erase_if(hints, [&](const ShowHint& h) {
         auto o = h.object.lock();
         return !o || o == object;
     });
     if (hints.size() >= kMaxHints) hints.erase(hints.begin());
-    hints.push_back({object, toStage, standIn ? object : nullptr});
+    hints.push_back({object, toStage, visibleNow, standIn ? object : nullptr});
 }
 }  // namespace
 
@@ -25,11 +29,22 @@ std::vector<ShowHint>& showHints() {
 }
 
 void hintShowSoon(const std::shared_ptr<DisplayObject>& object, const Matrix& toStage) {
-    if (object) note(object, toStage, false);
+    note(object, toStage, false, false);
+}
+
+void hintScrollInSoon(const std::shared_ptr<DisplayObject>& object, const Matrix& toStage) {
+    note(object, toStage, true, false);
 }
 
 void hintDrawSoon(const std::shared_ptr<DisplayObject>& standIn, const Matrix& toStage) {
-    if (standIn && !standIn->parent()) note(standIn, toStage, true);
+    if (standIn && !standIn->parent()) note(standIn, toStage, false, true);
 }
+
+std::weak_ptr<DisplayObject>& movesSoon() {
+    static std::weak_ptr<DisplayObject> object;
+    return object;
+}
+
+void hintMovesSoon(const std::shared_ptr<DisplayObject>& object) { movesSoon() = object; }
 
 }  // namespace rt

@@ -6,12 +6,16 @@
 // weakly: one for an object that is gone does nothing. A renderer drops a hint once it has made
 // its rasters, or when the object shows (or is gone) before it could.
 //
-// What will show soon is not always on the tree yet: a clip's next frame makes its children only
-// when the clip goes there. For that, game code may hint a stand-in: a subtree made only to be
-// drawn ahead (fresh instances of the symbols on the frames that will show next, each placed where
-// it will show), never put on a tree. Rasters are found by content and pixel scale, not by place,
-// so the frame that shows the real objects finds the stand-in's rasters. The hint holds the
-// stand-in until its rasters are made.
+// An object can also be kept from sight while visible: an entry of a scrolling list outside the
+// list's window is masked out, and shows by moving in. Its hint (hintScrollInSoon) is not dropped
+// for the object being visible; it is used up, as any hint, once its rasters are made (at once
+// when they are in the cache already).
+//
+// What will show soon is not always on the tree yet: a label writes its text only on a later
+// frame. For that, game code may hint a stand-in: a subtree made only to be drawn ahead, never put
+// on a tree. Rasters are found by content and pixel scale, not by place, so the frame that shows
+// the real objects finds the stand-in's rasters. The hint holds the stand-in until its rasters are
+// made.
 #include <memory>
 #include <vector>
 
@@ -24,6 +28,7 @@ class DisplayObject;
 struct ShowHint {
     std::weak_ptr<DisplayObject> object;
     Matrix toStage;  // the object's content coordinates -> stage coordinates, as it will show
+    bool visibleNow = false;  // visible, out of sight by its place (hintScrollInSoon)
     // Set for a stand-in (hintDrawSoon): the hint holds it, and it is built with full alpha and no
     // colour transform from ancestors (it has none), whether it is visible or not.
     std::shared_ptr<DisplayObject> standIn;
@@ -31,10 +36,19 @@ struct ShowHint {
 
 // Notes (or, for an object hinted already, replaces) the hint. Only the latest few hints are kept.
 void hintShowSoon(const std::shared_ptr<DisplayObject>& object, const Matrix& toStage);
+// The same for an object that is visible but out of sight (masked out, beyond a list's window) and
+// will come into sight through the matrix.
+void hintScrollInSoon(const std::shared_ptr<DisplayObject>& object, const Matrix& toStage);
 // Notes (or, for a stand-in hinted already, replaces) the hint for a stand-in that has no parent
 // (see above); one with a parent is ignored (what is on a tree is hinted with hintShowSoon).
 void hintDrawSoon(const std::shared_ptr<DisplayObject>& standIn, const Matrix& toStage);
 // The hints not yet used up, oldest first (for the renderers).
 std::vector<ShowHint>& showHints();
+
+// Says that an object at rest now may move from the next frame on (a list just pressed, which a
+// drag moves): a renderer that has time between frames composites what lies under it then, so the
+// first frame it moves in only copies that. Only the latest is kept; a renderer takes it.
+void hintMovesSoon(const std::shared_ptr<DisplayObject>& object);
+std::weak_ptr<DisplayObject>& movesSoon();
 
 }  // namespace rt

@@ -11,6 +11,7 @@ namespace {
 
 constexpr int kMaxRects = 32;
 constexpr int kMaxIdleFrames = 120;  // frames drawn without it before its pixels are freed
+constexpr int kMaxUnusedAhead = 3;   // bottoms made ahead in a row that no frame kept
 
 long long overlap(const std::vector<IBox>& rects, const IBox& b) {
     long long total = 0;
@@ -36,6 +37,7 @@ void Backdrop::release() {
 }
 
 void Backdrop::reset() {
+    ahead_.clear();
     count_ = 0;
     sig_ = 0;
     lastPrefix_ = 0;
@@ -53,6 +55,7 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
     // A frame that redraws nothing tells nothing of which bottom stays put (everything is equal to
     // the last frame): the bottom found before it is still the one to compare with.
     if (rects.empty()) return 0;
+    ahead_.clear();
     // The unchanged bottom: entries equal to the last frame's, up to the first image that changed.
     std::size_t k = unchangedPrefix(prev, cur);
     for (std::size_t i = 0; i < k; ++i)
@@ -66,20 +69,65 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
     // bottom has stayed put since the last frame (a bottom that moves every frame would only be
     // composited twice).
     if (k == 0 || !stable || dirty == 0 || below < 2 * dirty) {
+        // A new bottom worth it: prepare() may make it between frames, for the next frame to find
+        // if that one keeps it. Not again and again for bottoms that never stay put.
+        if (k > 0 && dirty > 0 && below >= 2 * dirty && unusedAhead_ < kMaxUnusedAhead) {
+            ++unusedAhead_;
+            ahead_ = rects;
+            aheadCount_ = k;
+            aheadW_ = w;
+            aheadH_ = h;
+        }
         if (surface_ && ++idleFrames_ > kMaxIdleFrames) release();
         return 0;
     }
     idleFrames_ = 0;
+    unusedAhead_ = 0;
+    if (!hold(cur, k, w, h)) return 0;
+    if (!fill(cur, rects, background, builder, stats)) {
+        lastPrefix_ = 0;  // and counts as a new bottom next frame
+        return 0;
+    }
+    cairo_t* cr = cairo_create(target);
+    addRects(cr, rects);
+    cairo_clip(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_surface(cr, surface_, 0, 0);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    stats.pixelsComposited += std::uint64_t(dirty);
+    return k;
+}
+
+void Backdrop::prepare(const std::vector<Entry>& list, std::uint32_t background, DrawListBuilder& builder,
+                       Stats& stats) {
+    if (ahead_.empty()) return;
+    const std::vector<IBox> rects = std::move(ahead_);
+    ahead_.clear();
+    if (list.size() < aheadCount_ || !hold(list, aheadCount_, aheadW_, aheadH_)) return;
+    fill(list, rects, background, builder, stats);
+}
+
+void Backdrop::prepareUnder(const std::vector<Entry>& list, std::size_t k, const IBox& box, int w, int h,
+                            std::uint32_t background, DrawListBuilder& builder, Stats& stats) {
+    if (k == 0 || k > list.size() || box.empty()) return;
+    long long below = 0;
+    for (std::size_t i = 0; i < k; ++i) below += list[i].bounds.intersect(box).area();
+    if (below < 2 * box.area() || !hold(list, k, w, h)) return;  // worth it as apply() judges it
+    if (fill(list, {box}, background, builder, stats)) lastPrefix_ = k;
+}
+
+bool Backdrop::hold(const std::vector<Entry>& list, std::size_t k, int w, int h) {
     Hasher sig;
     for (std::size_t i = 0; i < k; ++i) {
-        const Entry& e = cur[i];
+        const Entry& e = list[i];
         sig.add(e.id).add(std::uint64_t(e.sub)).add(e.sig).add(e.bounds.x0).add(e.bounds.y0).add(e.bounds.x1).add(
             e.bounds.y1);
     }
     if (!surface_ || width_ != w || height_ != h) {
         release();
         surface_ = newSurface(CAIRO_FORMAT_ARGB32, w, h);
-        if (!surface_) return 0;
+        if (!surface_) return false;
         valid_ = cairo_region_create();
         width_ = w;
         height_ = h;
@@ -90,6 +138,11 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
         cairo_region_destroy(valid_);
         valid_ = cairo_region_create();
     }
+    return true;
+}
+
+bool Backdrop::fill(const std::vector<Entry>& list, const std::vector<IBox>& rects, std::uint32_t background,
+                    DrawListBuilder& builder, Stats& stats) {
     // What of the dirty pixels the backdrop does not hold yet: the bottom entries composited there.
     cairo_region_t* missing = cairo_region_create();
     for (const IBox& r : rects) {
@@ -103,16 +156,15 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
         cairo_rectangle_int_t ext;
         cairo_region_get_extents(missing, &ext);
         const IBox extent{ext.x, ext.y, ext.x + ext.width, ext.y + ext.height};
-        for (std::size_t i = 0; i < k; ++i) {
-            const Entry& e = cur[i];
+        for (std::size_t i = 0; i < count_; ++i) {
+            const Entry& e = list[i];
             if (e.kind == EntryKind::Blit && !e.raster && !e.bounds.intersect(extent).empty()) {
                 cairo_region_destroy(missing);
-                lastPrefix_ = 0;  // and counts as a new bottom next frame
-                return 0;
+                return false;
             }
         }
         const std::vector<IBox> todo = regionBoxes(missing, kMaxRects);
-        std::vector<Entry> bottom(cur.begin(), cur.begin() + std::ptrdiff_t(k));
+        std::vector<Entry> bottom(list.begin(), list.begin() + std::ptrdiff_t(count_));
         composite(surface_, bottom, todo, background, builder, stats);
         for (const IBox& r : todo) {
             cairo_rectangle_int_t c{r.x0, r.y0, r.width(), r.height()};
@@ -120,15 +172,7 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
         }
     }
     cairo_region_destroy(missing);
-    cairo_t* cr = cairo_create(target);
-    addRects(cr, rects);
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, surface_, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    stats.pixelsComposited += std::uint64_t(dirty);
-    return k;
+    return true;
 }
 
 }  // namespace rt::render

@@ -29,6 +29,15 @@ public:
     std::size_t apply(cairo_surface_t* target, int w, int h, const std::vector<Entry>& prev, std::vector<Entry>& cur,
                       const std::vector<IBox>& rects, std::uint32_t background, DrawListBuilder& builder,
                       Stats& stats);
+    // Between frames: makes the bottom the last frame found new (not yet composited into the
+    // backdrop, as it had not stayed put) over that frame's dirty pixels, so that the next frame,
+    // if it keeps that bottom, only copies it. list is the last frame's.
+    void prepare(const std::vector<Entry>& list, std::uint32_t background, DrawListBuilder& builder, Stats& stats);
+    // Between frames: makes the backdrop of the list's first k entries over box (where what lies
+    // above them is about to move), and takes them for the bottom the next frame compares with,
+    // so that frame, if it keeps them, only copies them.
+    void prepareUnder(const std::vector<Entry>& list, std::size_t k, const IBox& box, int w, int h,
+                      std::uint32_t background, DrawListBuilder& builder, Stats& stats);
     // Forgets what it holds (the target was resized or recoloured).
     void reset();
     std::size_t bytes() const;
@@ -42,6 +51,18 @@ private:
     std::uint64_t sig_ = 0;
     std::size_t lastPrefix_ = 0;
     int idleFrames_ = 0;
+    // A new bottom for prepare(): the last frame's dirty pixels, its entry count and target size.
+    std::vector<IBox> ahead_;
+    std::size_t aheadCount_ = 0;
+    int aheadW_ = 0, aheadH_ = 0;
+    int unusedAhead_ = 0;  // bottoms noted for prepare() since a frame last used the backdrop
+    // The surface for a w x h target, holding the first k entries of the list (what it held is
+    // forgotten when they differ); false when it cannot be made.
+    bool hold(const std::vector<Entry>& list, std::size_t k, int w, int h);
+    // Composites the bottom (count_ entries of the list) where rects lack it; false when a raster
+    // it needs is not made yet.
+    bool fill(const std::vector<Entry>& list, const std::vector<IBox>& rects, std::uint32_t background,
+              DrawListBuilder& builder, Stats& stats);
 };
 
 }  // namespace rt::render

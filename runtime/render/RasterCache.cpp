@@ -143,13 +143,15 @@ std::uint64_t RasterBudget::stamp() const {
 
 bool RasterBudget::roomFor(std::size_t more, std::uint64_t usedBefore) const {
     std::lock_guard lock(mutex_);
-    if (bytes_ + more <= limit_) return true;
-    if (more > limit_) return false;
+    // A quarter of the budget stays free for what the next frames make or are hinted to need.
+    const std::size_t limit = limit_ / 4 * 3;
+    if (bytes_ + more <= limit) return true;
+    if (more > limit) return false;
     // The rasters enforce() would evict, oldest first across the caches (those on the screen
     // passed over), until the total fits.
     std::vector<std::list<RasterCache::Node>::const_reverse_iterator> at;
     for (const RasterCache* c : caches_) at.push_back(c->lru_.crbegin());
-    std::size_t over = bytes_ + more - limit_;
+    std::size_t over = bytes_ + more - limit;
     while (over > 0) {
         int oldest = -1;
         for (std::size_t i = 0; i < caches_.size(); ++i) {

@@ -123,8 +123,9 @@ public:
     std::size_t bytes() const;
     // The order of use so far (a raster used later has a larger stamp).
     std::uint64_t stamp() const;
-    // Whether rasters of this many bytes more would evict, if anything, only rasters last used
-    // before the stamp usedBefore (for rasters made on a guess, which must not push out what shows).
+    // Whether rasters of this many bytes more fit in three quarters of the budget, or would fit once
+    // rasters last used before the stamp usedBefore were evicted (for rasters made on a guess, which
+    // must not push out what shows, nor fill the room the next frames need).
     bool roomFor(std::size_t more, std::uint64_t usedBefore) const;
 
 private:

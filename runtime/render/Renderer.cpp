@@ -73,14 +73,15 @@ struct Renderer::Impl {
 
     // prepare: makes the rasters of the hinted subtrees under the last frame's root (ShowHint.h),
     // each built at the matrix it will show through; false when time ran out. A hint is used up
-    // when its rasters are made, or dropped when its object is gone or shows already.
+    // when its rasters are made, or dropped when its object is gone or shows already (made
+    // visible; one that is visible but out of sight by its place stays until its rasters are made).
     bool prepareHinted(const std::function<bool()>& outOfTime) {
         auto& hints = showHints();
         for (std::size_t i = 0; i < hints.size();) {
             const std::shared_ptr<DisplayObject> obj = hints[i].object.lock();
             // A stand-in (never on a tree) is drawn ahead as it is; it goes once it is put on one.
             const bool standIn = obj && hints[i].standIn;
-            if (!obj || (standIn ? obj->parent() != nullptr : obj->visible())) {
+            if (!obj || (standIn ? obj->parent() != nullptr : obj->visible() && !hints[i].visibleNow)) {
                 hints.erase(hints.begin() + std::ptrdiff_t(i));
                 continue;
             }
@@ -277,6 +278,35 @@ struct Renderer::Impl {
             const Matrix sm = DisplayObject::placementMatrix(p.x, p.y, p.scaleX, p.scaleY, p.rotation).then(m);
             if (finite(sm)) aheadOfArt(sub, sm, alpha * clamp01(p.alpha), ct, depth + 1);
         }
+    }
+
+    // prepare: the backdrop under an object said to move soon (hintMovesSoon): the last frame's
+    // entries below its first one, over the pixels its entries cover.
+    void prepareUnderMoving() {
+        const std::shared_ptr<DisplayObject> obj = movesSoon().lock();
+        movesSoon().reset();
+        if (!obj || !lastRoot || !surface) return;
+        const DisplayObject* o = obj.get();
+        while (o && o != lastRoot) o = o->parent();
+        if (!o) return;  // not under the root this renderer draws
+        std::unordered_set<const DisplayObject*> subtree;
+        std::vector<const DisplayObject*> todo{obj.get()};
+        while (!todo.empty()) {
+            const DisplayObject* d = todo.back();
+            todo.pop_back();
+            subtree.insert(d);
+            if (auto* c = const_cast<DisplayObject*>(d)->asContainer())
+                for (const auto& k : c->children())
+                    if (k) todo.push_back(k.get());
+        }
+        std::size_t first = prev.size();
+        IBox box;
+        for (std::size_t i = 0; i < prev.size(); ++i) {
+            if (!subtree.count(prev[i].id)) continue;
+            first = std::min(first, i);
+            box = box.unite(prev[i].bounds);
+        }
+        if (first < prev.size()) backdrop.prepareUnder(prev, first, box, width, height, background, builder, stats);
     }
 
     ~Impl() {
@@ -504,6 +534,9 @@ bool Renderer::prepare(double budgetMs) {
         if (outOfTime()) return true;
         I.builder.realise(e);
     }
+    if (outOfTime()) return true;
+    I.backdrop.prepare(I.prev, I.background, I.builder, I.stats);  // a bottom the last frame found new
+    I.prepareUnderMoving();
     if (!I.prepareHinted(outOfTime)) return true;
     if (!I.prepareNextFrames(outOfTime)) return true;
     // The rasters the next frame would find idle are freed now, not in that frame.

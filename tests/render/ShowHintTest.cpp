@@ -3,7 +3,8 @@
 // for: that frame makes none and shows what a renderer without the hint shows. A hint for an
 // object that is gone, or that shows already, does nothing. A stand-in (content not on the tree
 // yet, drawn ahead through copies of its graphics) works the same way, and one put on a tree is
-// not drawn ahead.
+// not drawn ahead. An entry of a list masked out beyond the list's window, visible all along, is
+// hinted the same way before it scrolls in.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -193,6 +194,93 @@ TEST(ShowHint, AStandInOnATreeIsNotDrawnAhead) {
         EXPECT_FALSE(r.prepare(1000));
         EXPECT_EQ(r.stats().rasterisations, 0u);
         EXPECT_TRUE(showHints().empty());
+    }
+}
+
+// A strip of entries under a window (a rectangular mask): the first two show, the third and fourth
+// lie beyond the window's right edge.
+struct Strip {
+    std::shared_ptr<Stage> stage = std::make_shared<Stage>(400, 300);
+    std::shared_ptr<Sprite> strip = std::make_shared<Sprite>();
+    std::vector<std::shared_ptr<Sprite>> entries;
+    Strip() {
+        auto window = rect(50, 50, 200, 120, 0xFFFFFF);
+        stage->addChild(rect(0, 0, 400, 300, 0xE8F0F8));
+        stage->addChild(window);
+        for (int i = 0; i < 4; ++i) {
+            auto e = std::make_shared<Sprite>();
+            e->addChild(disc(40, 50, 30 + 2 * i, 0xF7A1B5 + 0x101010 * std::uint32_t(i)));
+            auto inner = std::make_shared<Sprite>();
+            inner->setRotation(10 * i);
+            inner->addChild(disc(0, 0, 9 + i, 0x9BE08A));
+            inner->setX(40);
+            inner->setY(40);
+            e->addChild(inner);
+            e->setX(100 * i);
+            e->setScaleX(1.3);
+            e->setScaleY(1.3);
+            strip->addChild(e);
+            entries.push_back(e);
+        }
+        strip->setX(50);
+        strip->setY(50);
+        stage->addChild(strip);
+        strip->setMask(window);
+    }
+    // The entry's matrix to the stage, slid left by dx.
+    Matrix slidBy(int i, double dx) const {
+        return entries[std::size_t(i)]->concatenatedMatrix().then(Matrix{1, 0, 0, 1, -dx, 0});
+    }
+};
+
+TEST(ShowHint, AnEntryBeyondAListsWindowIsMadeAheadAndShowsAsAFreshRenderShowsIt) {
+    struct Case {
+        const char* name;
+        bool remove;    // the entry leaves the strip (and goes) before the strip moves
+        double rescale;  // the entry's scale changes after the hint (0: it keeps it)
+        bool aheadMakesNone;
+    } cases[] = {
+        {"scrolled in at the hinted scale", false, 0, false},
+        {"gone before it could show", true, 0, true},
+        {"rescaled after the hint", false, 1.7, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        showHints().clear();
+        Strip s;
+        Renderer r(400, 300);
+        r.render(*s.stage);
+        r.prepare(1000);
+        ASSERT_TRUE(s.entries[2]->visible());
+        hintScrollInSoon(s.entries[2], s.slidBy(2, 150));
+        if (c.remove) {
+            s.strip->removeChild(s.entries[2].get());
+            s.entries[2].reset();
+        }
+        r.resetStats();
+        EXPECT_FALSE(r.prepare(1000));
+        if (c.aheadMakesNone)
+            EXPECT_EQ(r.stats().rasterisations, 0u);
+        else
+            EXPECT_GE(r.stats().rasterisations, 2u) << "the entry's shapes, though it is visible";
+        EXPECT_TRUE(showHints().empty()) << "used up, or dropped with its object";
+        if (c.rescale > 0) {
+            s.entries[2]->setScaleX(c.rescale);
+            s.entries[2]->setScaleY(c.rescale);
+        }
+        // The strip moves left in steps: the third entry comes into the window, the fourth not yet.
+        for (int step = 1; step <= 3; ++step) {
+            s.strip->setX(50 - 30 * step);
+            r.resetStats();
+            r.render(*s.stage);
+            if (c.rescale == 0) {
+                EXPECT_EQ(r.stats().rasterisations, 0u) << "step " << step;
+            }
+            Renderer fresh(400, 300);
+            fresh.render(*s.stage);
+            ASSERT_EQ(worstChannel(r, fresh), 0) << "step " << step;
+            r.prepare(1000);
+        }
     }
 }
 

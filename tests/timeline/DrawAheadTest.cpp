@@ -25,6 +25,17 @@ protected:
     // its frames what the first made ahead.
     std::unique_ptr<rt::render::Renderer> renderer_, unhinted_;
     std::uint64_t rastersInFrames_ = 0, unhintedRasters_ = 0;  // made while rendering frames
+    // The two share the raster budget: room for both, so that the second's rasters never push out
+    // what the first made ahead.
+    std::size_t budget_ = rt::render::Renderer::rasterBudget();
+    void SetUp() override {
+        timelinetest::TimelineTest::SetUp();
+        rt::render::Renderer::setRasterBudget(256u << 20);
+    }
+    void TearDown() override {
+        rt::render::Renderer::setRasterBudget(budget_);
+        timelinetest::TimelineTest::TearDown();
+    }
 
     void startRenderer() {
         const int w = player().stage().stageWidth(), h = player().stage().stageHeight();
@@ -65,7 +76,9 @@ protected:
         SCOPED_TRACE(what);
         EXPECT_EQ(rastersInFrames_ - since.hinted, 0u);
         EXPECT_GT(unhintedRasters_ - since.unhinted, 0u) << "the frames showed nothing new";
-        EXPECT_EQ(rendertest::worstChannel(*renderer_, *unhinted_), 0);
+        // The same picture; redrawn through other dirty rectangles and backdrops, a blend on this
+        // screen may round one level apart (as an incremental render against a fresh one).
+        EXPECT_LE(rendertest::worstChannel(*renderer_, *unhinted_), 1);
     }
 };
 

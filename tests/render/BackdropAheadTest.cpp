@@ -1,0 +1,117 @@
+// A host that prepares between frames has the backdrop of a bottom made there: the one a frame
+// found new, and the one under a list said to move soon (pressed). The next frame that keeps that
+// bottom only copies it; a bottom that changes after it was made is not shown stale.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "render/RenderTestKit.h"
+#include "runtime/display/ShowHint.h"
+#include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
+#include "runtime/render/Renderer.h"
+
+namespace {
+
+using namespace rt;
+using render::Renderer;
+using rendertest::bytesOf;
+
+std::shared_ptr<Shape> disc(double x, double y, double r, std::uint32_t color, double alpha) {
+    auto s = std::make_shared<Shape>();
+    s->graphics().beginFill(color, alpha);
+    s->graphics().drawCircle(0, 0, r);
+    s->setX(x);
+    s->setY(y);
+    return s;
+}
+
+TEST(BackdropAhead, TheNextFrameCopiesTheBottomMadeBetweenFramesAndNeverAStaleOne) {
+    enum class Change { None, Moved, Recoloured };
+    struct Case {
+        const char* name;
+        Change below;  // a layer of the bottom changes after the backdrop was made ahead
+    } cases[] = {
+        {"the bottom stays put", Change::None},
+        {"a bottom layer moves after it was made", Change::Moved},
+        {"a bottom layer is recoloured after it was made", Change::Recoloured},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stage = std::make_shared<Stage>(400, 300);
+        std::vector<std::shared_ptr<Shape>> layers;
+        for (int i = 0; i < 7; ++i) {
+            layers.push_back(disc(200 + 3 * i, 150, 190 - 10 * i, 0x204060 + 0x1F1207 * i, 0.6));
+            stage->addChild(layers.back());
+        }
+        auto ring = disc(200, 150, 30, 0xFFD400, 0.8);
+        stage->addChild(ring);
+        Renderer r(400, 300);
+        auto moveRing = [&](int f) {
+            ring->setScaleX(1 + 0.05 * f);
+            ring->setScaleY(1 + 0.05 * f);
+        };
+        r.render(*stage);
+        r.prepare(1000);
+        moveRing(1);
+        r.render(*stage);  // a new bottom under the ring: left to prepare
+        r.prepare(1000);
+        if (c.below == Change::Moved) layers[3]->setX(layers[3]->x() + 1);
+        if (c.below == Change::Recoloured) {
+            layers[3]->graphics().clear();
+            layers[3]->graphics().beginFill(0xC03020, 0.6);
+            layers[3]->graphics().drawCircle(0, 0, 160);
+        }
+        for (int f = 2; f <= 4; ++f) {
+            moveRing(f);
+            r.resetStats();
+            r.render(*stage);
+            const render::Stats st = r.stats();
+            Renderer fresh(400, 300);
+            fresh.render(*stage);
+            ASSERT_TRUE(bytesOf(fresh) == bytesOf(r)) << "frame " << f;
+            if (c.below == Change::None) {  // the copy of the backdrop and the ring; not the seven below
+                EXPECT_LE(st.pixelsComposited, 3 * st.dirtyPixels) << "frame " << f << ": " << st.toString();
+            }
+            r.prepare(1000);
+        }
+    }
+}
+
+TEST(BackdropAhead, TheFirstFrameAListSaidToMoveSoonMovesInCopiesWhatLiesBelowIt) {
+    for (bool changeBelow : {false, true}) {
+        SCOPED_TRACE(changeBelow ? "a bottom layer moves in the same frame" : "the bottom stays put");
+        auto stage = std::make_shared<Stage>(400, 300);
+        std::vector<std::shared_ptr<Shape>> layers;
+        for (int i = 0; i < 7; ++i) {
+            layers.push_back(disc(200 + 3 * i, 150, 190 - 10 * i, 0x204060 + 0x1F1207 * i, 0.6));
+            stage->addChild(layers.back());
+        }
+        auto list = std::make_shared<Sprite>();
+        list->addChild(disc(150, 150, 30, 0xFFD400, 0.8));
+        list->addChild(disc(230, 150, 30, 0x3CC65A, 0.8));
+        stage->addChild(list);
+        auto above = disc(50, 50, 20, 0x7A4FD0, 1);  // unchanged, above the list
+        stage->addChild(above);
+        Renderer r(400, 300);
+        r.render(*stage);
+        r.prepare(1000);
+        hintMovesSoon(list);
+        r.prepare(1000);
+        EXPECT_TRUE(movesSoon().expired()) << "taken";
+        list->setX(5);
+        if (changeBelow) layers[3]->setX(layers[3]->x() + 1);
+        r.resetStats();
+        r.render(*stage);
+        const render::Stats st = r.stats();
+        Renderer fresh(400, 300);
+        fresh.render(*stage);
+        ASSERT_TRUE(bytesOf(fresh) == bytesOf(r));
+        if (!changeBelow) {  // the copy, the slivers the move adds and the list; not seven layers over it all
+            EXPECT_LE(st.pixelsComposited, 3 * st.dirtyPixels) << st.toString();
+        }
+    }
+}
+
+}  // namespace
