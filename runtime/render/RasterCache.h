@@ -110,12 +110,12 @@ struct RasterKeyHash {
 class RasterCache;
 
 // The byte budget all raster caches of the process share, and the bytes they hold together.
-// 40 MB holds what each screen shows: the three games played in turn make hardly more rasters
-// with it than with six times as much, and a headless process stays near 112 MB resident through
-// them (the goal is 120 MB; at 48 MB it was 116 MB).
+// 36 MB holds what each screen shows and what its next frames are made ahead for: a headless
+// process that prepares between frames stays near 112 MB resident through the three games played
+// in turn (the goal is 120 MB; at 40 MB it was 117-119 MB).
 class RasterBudget {
 public:
-    static constexpr std::size_t kDefaultLimit = 40u << 20;
+    static constexpr std::size_t kDefaultLimit = 36u << 20;
     static RasterBudget& shared();
 
     void setLimit(std::size_t bytes);
