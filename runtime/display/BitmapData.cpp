@@ -27,7 +27,39 @@ BitmapData::BitmapData(int width, int height, bool transparent, std::uint32_t fi
     : width_(width > 0 && height > 0 ? width : 0), height_(width > 0 && height > 0 ? height : 0),
       transparent_(transparent) {
     if (!transparent_) fillColor |= 0xFF000000;
-    pixels_.assign(std::size_t(width_) * std::size_t(height_), fillColor);
+    pixels_ = std::make_shared<std::vector<std::uint32_t>>(std::size_t(width_) * std::size_t(height_), fillColor);
+}
+
+BitmapData::BitmapData(const BitmapData& o)
+    : changes_(o.changes_), changeCount_(o.changeCount_), base_(o.base_), width_(o.width_), height_(o.height_),
+      transparent_(o.transparent_), disposed_(o.disposed_),
+      pixels_(std::make_shared<std::vector<std::uint32_t>>(*o.pixels_)), version_(o.version_) {}
+
+BitmapData& BitmapData::operator=(const BitmapData& o) {
+    if (this != &o) {
+        BitmapData copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+BitmapData::BitmapData(BitmapData&& o) : BitmapData(0, 0, o.transparent_) { swap(o); }
+
+BitmapData& BitmapData::operator=(BitmapData&& o) noexcept {
+    swap(o);
+    return *this;
+}
+
+void BitmapData::swap(BitmapData& o) noexcept {
+    std::swap(changes_, o.changes_);
+    std::swap(changeCount_, o.changeCount_);
+    std::swap(base_, o.base_);
+    std::swap(width_, o.width_);
+    std::swap(height_, o.height_);
+    std::swap(transparent_, o.transparent_);
+    std::swap(disposed_, o.disposed_);
+    std::swap(pixels_, o.pixels_);
+    std::swap(version_, o.version_);
 }
 
 void BitmapData::touch(const Rect& r) {
@@ -61,7 +93,7 @@ Rect BitmapData::changedSince(std::uint64_t version) const {
 }
 
 void BitmapData::dispose() {
-    std::vector<std::uint32_t>().swap(pixels_);
+    pixels_ = std::make_shared<std::vector<std::uint32_t>>();  // a holder of the old ones keeps them
     width_ = height_ = 0;
     disposed_ = true;
     touch();
@@ -69,14 +101,14 @@ void BitmapData::dispose() {
 
 void BitmapData::setPixel(int x, int y, std::uint32_t rgb) {
     if (!inside(x, y)) return;
-    std::uint32_t& p = pixels_[std::size_t(y) * width_ + x];
+    std::uint32_t& p = (*pixels_)[std::size_t(y) * width_ + x];
     p = (p & 0xFF000000) | (rgb & 0xFFFFFF);
     touch({double(x), double(y), 1, 1});
 }
 
 void BitmapData::setPixel32(int x, int y, std::uint32_t argb) {
     if (!inside(x, y)) return;
-    pixels_[std::size_t(y) * width_ + x] = transparent_ ? argb : (argb | 0xFF000000);
+    (*pixels_)[std::size_t(y) * width_ + x] = transparent_ ? argb : (argb | 0xFF000000);
     touch({double(x), double(y), 1, 1});
 }
 
@@ -85,7 +117,7 @@ void BitmapData::fillRect(const Rect& r, std::uint32_t argb) {
     if (c.empty()) return;
     if (!transparent_) argb |= 0xFF000000;
     for (long long y = c.y0; y < c.y1; ++y) {
-        auto row = pixels_.begin() + std::ptrdiff_t(y * width_);
+        auto row = pixels_->begin() + std::ptrdiff_t(y * width_);
         std::fill(row + std::ptrdiff_t(c.x0), row + std::ptrdiff_t(c.x1), argb);
     }
     touch({double(c.x0), double(c.y0), double(c.x1 - c.x0), double(c.y1 - c.y0)});
@@ -109,7 +141,7 @@ void BitmapData::copyPixels(const BitmapData& src, const Rect& srcRect, Point de
     if (&src == this) {
         snapshot.reserve(std::size_t((x1 - x0) * (y1 - y0)));
         for (long long y = y0; y < y1; ++y)
-            for (long long x = x0; x < x1; ++x) snapshot.push_back(pixels_[std::size_t(y * width_ + x)]);
+            for (long long x = x0; x < x1; ++x) snapshot.push_back((*pixels_)[std::size_t(y * width_ + x)]);
         base = snapshot.data();
         stride = x1 - x0;
         baseX = x0;
@@ -118,7 +150,7 @@ void BitmapData::copyPixels(const BitmapData& src, const Rect& srcRect, Point de
     std::uint32_t force = transparent_ ? 0 : 0xFF000000;
     for (long long y = y0; y < y1; ++y) {
         const std::uint32_t* in = base + (y - baseY) * stride;
-        std::uint32_t* out = &pixels_[std::size_t((y + offY) * width_)];
+        std::uint32_t* out = &(*pixels_)[std::size_t((y + offY) * width_)];
         for (long long x = x0; x < x1; ++x) {
             std::uint32_t s32 = in[x - baseX];
             std::uint32_t& d = out[x + offX];
@@ -131,7 +163,7 @@ void BitmapData::copyPixels(const BitmapData& src, const Rect& srcRect, Point de
 std::shared_ptr<BitmapData> BitmapData::clone() const { return std::make_shared<BitmapData>(*this); }
 
 void BitmapData::noise(int randomSeed, int low, int high, unsigned channels, bool grayScale) {
-    if (pixels_.empty()) return;
+    if (pixels_->empty()) return;
     low = std::clamp(low, 0, 255);
     high = std::clamp(high, 0, 255);
     if (low > high) std::swap(low, high);
@@ -139,7 +171,7 @@ void BitmapData::noise(int randomSeed, int low, int high, unsigned channels, boo
     std::uint32_t span = std::uint32_t(high - low + 1);
     auto value = [&] { return std::uint32_t(low) + rng.below(span); };
     bool wantAlpha = (channels & ALPHA) && transparent_;
-    for (std::uint32_t& p : pixels_) {
+    for (std::uint32_t& p : *pixels_) {
         std::uint32_t r = 0, g = 0, b = 0;
         if (grayScale) {
             r = g = b = value();
@@ -175,7 +207,7 @@ void BitmapData::colorTransform(const Rect& r, const ColorTransform& ct) {
     if (c.empty()) return;
     for (long long y = c.y0; y < c.y1; ++y) {
         for (long long x = c.x0; x < c.x1; ++x) {
-            std::uint32_t& p = pixels_[std::size_t(y * width_ + x)];
+            std::uint32_t& p = (*pixels_)[std::size_t(y * width_ + x)];
             std::uint32_t a = clampByte(alphaOf(p) * ct.alphaMultiplier + ct.alphaOffset);
             p = pack(transparent_ ? a : 255, clampByte(redOf(p) * ct.redMultiplier + ct.redOffset),
                      clampByte(greenOf(p) * ct.greenMultiplier + ct.greenOffset),

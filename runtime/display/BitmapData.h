@@ -23,6 +23,13 @@ public:
     static constexpr unsigned RED = 1, GREEN = 2, BLUE = 4, ALPHA = 8;
 
     BitmapData(int width, int height, bool transparent = true, std::uint32_t fillColor = 0xFFFFFFFF);
+    // A copy has pixels of its own; a move takes the other's, which is left with what this held
+    // (an empty image when made by the move).
+    BitmapData(const BitmapData& o);
+    BitmapData& operator=(const BitmapData& o);
+    BitmapData(BitmapData&& o);
+    BitmapData& operator=(BitmapData&& o) noexcept;
+    void swap(BitmapData& o) noexcept;
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -34,7 +41,7 @@ public:
 
     std::uint32_t getPixel(int x, int y) const { return getPixel32(x, y) & 0xFFFFFF; }
     std::uint32_t getPixel32(int x, int y) const {
-        return inside(x, y) ? pixels_[std::size_t(y) * width_ + x] : 0;
+        return inside(x, y) ? (*pixels_)[std::size_t(y) * width_ + x] : 0;
     }
     void setPixel(int x, int y, std::uint32_t rgb);
     void setPixel32(int x, int y, std::uint32_t argb);
@@ -64,8 +71,11 @@ public:
     static const DrawHook& drawHook();
 
     // Raw access (row-major, width * height values).
-    std::vector<std::uint32_t>& pixels() { return pixels_; }
-    const std::vector<std::uint32_t>& pixels() const { return pixels_; }
+    std::vector<std::uint32_t>& pixels() { return *pixels_; }
+    const std::vector<std::uint32_t>& pixels() const { return *pixels_; }
+    // The same values, held: they outlive the image and its dispose() while held, so that a
+    // renderer can show an opaque image (its pixels are premultiplied already) from them in place.
+    std::shared_ptr<const std::vector<std::uint32_t>> pixelStore() const { return pixels_; }
     // Bumped by every change, so caches of the renderer notice. touch() says the whole image may
     // have changed, touch(r) only the pixels of r (a brush stroke), so that the renderer converts
     // and composites again only those.
@@ -91,7 +101,7 @@ private:
     int width_, height_;
     bool transparent_;
     bool disposed_ = false;
-    std::vector<std::uint32_t> pixels_;
+    std::shared_ptr<std::vector<std::uint32_t>> pixels_;
     std::uint64_t version_ = 1;
 };
 

@@ -103,7 +103,7 @@ double finiteOr0(double v) { return std::isfinite(v) ? v : 0; }
 
 void BitmapData::perlinNoise(double baseX, double baseY, int numOctaves, int randomSeed, bool stitch,
                              bool fractalNoise, unsigned channels, bool grayScale, const std::vector<Point>& offsets) {
-    if (pixels_.empty()) return;
+    if (pixels_->empty()) return;
     int octaves = std::clamp(numOctaves, 0, kMaxOctaves);
 
     // Lattices for red, green, blue and alpha; grey uses the red one.
@@ -138,7 +138,7 @@ void BitmapData::perlinNoise(double baseX, double baseY, int numOctaves, int ran
             for (int c = 0; c < 4; ++c)
                 if (used[c]) v[c] = channelValue(lattices[c], x, y);
             if (grayScale) v[1] = v[2] = v[0];
-            pixels_[std::size_t(y) * width_ + x] = pack(v[3], v[0], v[1], v[2]);
+            (*pixels_)[std::size_t(y) * width_ + x] = pack(v[3], v[0], v[1], v[2]);
         }
     }
     touch();

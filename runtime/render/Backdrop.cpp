@@ -67,11 +67,13 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
     for (std::size_t i = 0; i < k; ++i) below += overlap(rects, cur[i].bounds);
     // Worth it when the unchanged entries lie more than once over the dirty pixels, and the
     // bottom has stayed put since the last frame (a bottom that moves every frame would only be
-    // composited twice).
-    if (k == 0 || !stable || dirty == 0 || below < 2 * dirty) {
+    // composited twice). Not when an opaque entry above hides the bottom in every dirty pixel (an
+    // image changing under a frame): the composite leaves the bottom out then.
+    const bool covered = k > 0 && dirty > 0 && coveredFrom(cur, k, rects);
+    if (k == 0 || !stable || dirty == 0 || below < 2 * dirty || covered) {
         // A new bottom worth it: prepare() may make it between frames, for the next frame to find
         // if that one keeps it. Not again and again for bottoms that never stay put.
-        if (k > 0 && dirty > 0 && below >= 2 * dirty && unusedAhead_ < kMaxUnusedAhead) {
+        if (!covered && k > 0 && dirty > 0 && below >= 2 * dirty && unusedAhead_ < kMaxUnusedAhead) {
             ++unusedAhead_;
             ahead_ = rects;
             aheadCount_ = k;

@@ -1,6 +1,7 @@
 #include "runtime/render/BandWorkers.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace rt::render {
 
@@ -63,8 +64,19 @@ void BandWorkers::run(int count, const std::function<void(int)>& job) {
     next_ = 0;
     count_ = count;
     ++generation_;
+    // Woken outside the lock, so that a worker does not wake only to wait for it.
+    lock.unlock();
     wake_.notify_all();
+    lock.lock();
     drain(lock);
+    // The other jobs are near their end by now: the caller waits for them awake for a while, as a
+    // wake from sleep takes longer than the little time left.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(kSpinMicros);
+    while ((running_ > 0 || next_ < count_) && std::chrono::steady_clock::now() < until) {
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+    }
     done_.wait(lock, [&] { return running_ == 0 && next_ >= count_; });
     job_ = nullptr;
     count_ = 0;

@@ -16,9 +16,12 @@ namespace rt::render {
 
 class BandWorkers {
 public:
-    // The process's workers: hardware threads - 1, at most kMaxWorkers.
+    // The process's workers: hardware threads - 1, at most kMaxWorkers (enough for each band of a
+    // bitmap drawing to have a thread of its own, the caller's included).
     static BandWorkers& shared();
-    static constexpr int kMaxWorkers = 3;
+    static constexpr int kMaxWorkers = 7;
+    // How long run() waits awake for the workers' last jobs once its own are done, before it sleeps.
+    static constexpr int kSpinMicros = 1000;
 
     explicit BandWorkers(int workers);
     ~BandWorkers();

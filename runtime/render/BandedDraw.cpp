@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -105,19 +106,62 @@ void blitOwn(cairo_t* cr, const Entry& e, BandSources& src) {
     cairo_pattern_destroy(p);
 }
 
-// The rows where `count` bands of about the same work begin, and the end of the last: the work of
-// a row is the width of each entry over it, plus a part for what an entry costs per row.
+// What drawing a shape costs in a band, in tenths of a nanosecond as measured on the zoom's mouth:
+// setting up each shape; each row it covers (scan converting its edges there), far more for a
+// line; and each pixel, far more for a blended or computed colour than for a plain opaque one.
+constexpr long long kShapeCost = 90000, kRowCost = 200, kLineRowCost = 6000;
+long long pixelCost(const GraphicsElement& el, double alpha) {
+    if (el.fill.kind == FillStyle::Kind::None) return 0;
+    if (el.fill.kind == FillStyle::Kind::Solid && el.fill.alpha >= 1 && alpha >= 1) return 1;
+    return 13;
+}
+
+// The target pixels a graphics element can touch through m: its path's points (curves lie within
+// their control points), grown by half its line.
+IBox elementBox(const GraphicsElement& el, const Matrix& m) {
+    if (el.path.empty()) return {};
+    double x0 = el.path[0].to.x, y0 = el.path[0].to.y, x1 = x0, y1 = y0;
+    auto add = [&](const Point& p) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    };
+    for (const PathCommand& c : el.path) {
+        if (c.op == PathCommand::Op::Close) continue;
+        add(c.to);
+        if (c.op == PathCommand::Op::Cubic) add(c.c1), add(c.c2);
+    }
+    const double pad = el.line.active() && std::isfinite(el.line.thickness) ? el.line.thickness / 2 : 0;
+    // A hairline is a pixel wide whatever the scale; one more for antialiasing.
+    return outward(m.transformRect({x0 - pad, y0 - pad, x1 - x0 + 2 * pad, y1 - y0 + 2 * pad})).grown(2, 2, 2, 2);
+}
+
+// The rows where `count` bands of about the same work begin, and the end of the last. The work of
+// a row is that of each shape over it: each element of a graphics drawn as paths on its own box
+// (its set-up shared out over its rows), anything else on its entry's bounds.
 std::vector<int> bandRows(const IBox& box, const std::vector<Entry>& list, const std::vector<bool>& draw, int count) {
-    constexpr long long kRowCost = 64;  // pixels' worth of work an entry costs per row it covers
     if (count <= 1) return {box.y0, box.y1};
     const int h = box.height();
     std::vector<long long> work(std::size_t(h) + 1, 0);  // differences, then running sums
+    auto add = [&](const IBox& on, long long perPixel, long long perRow, long long once) {
+        const IBox b = on.intersect(box);
+        if (b.empty()) return;
+        const long long row = b.width() * perPixel + perRow + once / b.height();
+        work[std::size_t(b.y0 - box.y0)] += row;
+        work[std::size_t(b.y1 - box.y0)] -= row;
+    };
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (!draw[i]) continue;
-        const IBox b = list[i].bounds.intersect(box);
-        if (b.empty()) continue;
-        work[std::size_t(b.y0 - box.y0)] += b.width() + kRowCost;
-        work[std::size_t(b.y1 - box.y0)] -= b.width() + kRowCost;
+        const Entry& e = list[i];
+        if (e.kind != EntryKind::DirectGraphics || !e.graphics || !finite(e.m)) {
+            add(e.bounds, 13, kRowCost, kShapeCost);
+            continue;
+        }
+        const IBox within = e.bounds.intersect(box);
+        for (const GraphicsElement& el : e.graphics->elements()) {
+            if (drawsNothing(el)) continue;
+            add(elementBox(el, e.m).intersect(within), pixelCost(el, e.alpha),
+                el.line.active() ? kLineRowCost : kRowCost, kShapeCost);
+        }
     }
     long long total = 0, run = 0;
     for (int y = 0; y < h; ++y) {

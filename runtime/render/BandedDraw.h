@@ -39,7 +39,7 @@ public:
 
     // Bands of a large drawing (0: kBands; 1: one band, drawn on the calling thread).
     static void setBands(int bands);
-    static constexpr int kBands = 4;
+    static constexpr int kBands = 8;
     // Drawings smaller than this many pixels are done in one band.
     static constexpr long long kMinBandedPixels = 256 * 256;
     static constexpr int kMinBandRows = 32;

@@ -39,6 +39,26 @@ IBox opaqueBox(const Entry& e) {
     return IBox{x + r.opaqueX0, y + r.opaqueY0, x + r.opaqueX1, y + r.opaqueY1}.intersect(e.bounds);
 }
 
+// The target pixels a blit leaves as they were: the wholly transparent part of its raster, placed
+// pixel for pixel (source-over of a transparent pixel changes nothing, at any alpha).
+IBox clearBox(const Entry& e) {
+    if (e.kind != EntryKind::Blit || !e.raster || !e.raster->hasClearPart() || !isTranslation(e.m)) return {};
+    const Raster& r = *e.raster;
+    const int x = int(e.m.tx), y = int(e.m.ty);
+    return IBox{x + r.clearX0, y + r.clearY0, x + r.clearX1, y + r.clearY1}.intersect(e.bounds);
+}
+
+// What of b lies outside hole, as at most four boxes: above and below it, then beside it.
+void addOutside(const IBox& b, const IBox& hole, std::vector<IBox>& out) {
+    if (b.empty()) return;
+    const IBox h = b.intersect(hole);
+    if (h.empty()) return out.push_back(b);
+    if (b.y0 < h.y0) out.push_back({b.x0, b.y0, b.x1, h.y0});
+    if (h.y1 < b.y1) out.push_back({b.x0, h.y1, b.x1, b.y1});
+    if (b.x0 < h.x0) out.push_back({b.x0, h.y0, h.x0, h.y1});
+    if (h.x1 < b.x1) out.push_back({h.x1, h.y0, b.x1, h.y1});
+}
+
 bool hidden(const IBox& part, const std::vector<IBox>& covers) {
     return std::any_of(covers.begin(), covers.end(), [&](const IBox& c) { return c.contains(part); });
 }
@@ -183,6 +203,15 @@ void drawUnclipped(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps) {
     }
 }
 
+bool coveredFrom(const std::vector<Entry>& list, std::size_t from, const std::vector<IBox>& rects) {
+    for (const IBox& r : rects) {
+        bool covered = false;
+        for (std::size_t i = from; i < list.size() && !covered; ++i) covered = opaqueBox(list[i]).contains(r);
+        if (!covered) return false;
+    }
+    return true;
+}
+
 void composite(cairo_surface_t* target, std::vector<Entry>& list, const std::vector<IBox>& rects,
                std::uint32_t background, DrawListBuilder& builder, Stats& stats, std::size_t onTop) {
     if (rects.empty()) return;
@@ -224,12 +253,27 @@ void composite(cairo_surface_t* target, std::vector<Entry>& list, const std::vec
         cairo_fill(cr);
         cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     }
+    std::vector<IBox> parts;
     for (std::size_t i = onTop; i < list.size(); ++i) {
         const Entry& e = list[i];
         if (e.skipped) continue;
-        const long long px = overlap(rects, e.bounds);
+        long long px = overlap(rects, e.bounds);
         if (px == 0) continue;
+        // A frame around a window onto what lies under it is drawn only where it has pixels.
+        const IBox clear = clearBox(e);
+        const bool cut = !clear.empty() && overlap(rects, clear) > 0;
+        if (cut) {
+            parts.clear();
+            for (const IBox& r : rects) addOutside(r.intersect(e.bounds), clear, parts);
+            px = 0;
+            for (const IBox& b : parts) px += b.area();
+            if (px == 0) continue;
+            cairo_save(cr);
+            for (const IBox& b : parts) cairo_rectangle(cr, b.x0, b.y0, b.width(), b.height());
+            cairo_clip(cr);
+        }
         drawComposited(cr, e, builder.bitmapSource());
+        if (cut) cairo_restore(cr);
         ++stats.objectsDrawn;
         stats.pixelsComposited += std::uint64_t(px);
     }

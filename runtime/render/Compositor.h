@@ -5,7 +5,8 @@
 // under an opaque entry above it is skipped (and its raster, if not made yet, is never made), and so
 // is the background where it is covered. Rasters of one colour are drawn as rectangle fills with
 // their alpha, without reading an image; opaque rasters placed pixel for pixel at alpha 1 are copied
-// without blending. Internal to runtime/render.
+// without blending, and the wholly transparent middle of a raster placed pixel for pixel (a frame
+// around a window) is not drawn at all. Internal to runtime/render.
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,10 @@ namespace rt::render {
 void drawEntry(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps);
 // The same, leaving out the clip of a clipped entry.
 void drawUnclipped(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps);
+
+// Whether each of rects lies wholly under the opaque part of one entry of list from `from` up, so
+// that nothing below those entries shows in them.
+bool coveredFrom(const std::vector<Entry>& list, std::size_t from, const std::vector<IBox>& rects);
 
 // Clears rects to background (0xAARRGGBB) and composites what of list shows in them; counts into
 // stats. Marks the entries it skipped. With `onTop`, the target already holds the entries before

@@ -755,7 +755,9 @@ void DrawListBuilder::emitText(const TextField& tf, const Matrix& m, double alph
 }
 
 // The image as a premultiplied raster (with a colour transform baked in when given). The raster
-// of an image is kept across its changes and converted again only where it changed.
+// of an image is kept across its changes and converted again only where it changed. An opaque
+// image's pixels are premultiplied already: with shareImagePixels its raster shows them in place
+// (holding them), and a change needs no conversion.
 RasterPtr DrawListBuilder::bitmapRaster(const std::shared_ptr<BitmapData>& bd, const ColorTransform* bake,
                                         IBox* changed) {
     if (!bd || bd->width() <= 0 || bd->height() <= 0) return nullptr;
@@ -765,12 +767,18 @@ RasterPtr DrawListBuilder::bitmapRaster(const std::shared_ptr<BitmapData>& bd, c
     const IBox whole{0, 0, bd->width(), bd->height()};
     if (changed) *changed = {};
     RasterPtr r = cache_.find(key, frame);
-    if (r && r->bitmap.lock() == bd && r->width == bd->width() && r->height == bd->height()) {
+    const auto store = bd->pixelStore();
+    // A raster over pixels the image no longer shows (replaced by a copy or a dispose) is made anew.
+    const bool sameStore = r && (!r->pixels || (r->pixels == store && cairo_image_surface_get_data(r->surface) ==
+                                                                         reinterpret_cast<const unsigned char*>(store->data())));
+    if (r && sameStore && r->bitmap.lock() == bd && r->width == bd->width() && r->height == bd->height()) {
         ++stats_.cacheHits;
         if (r->bitmapVersion != bd->version()) {
             IBox box = outward(bd->changedSince(r->bitmapVersion)).intersect(whole);
             if (bake) box = whole;  // the transform is applied to the whole raster
-            if (!box.empty()) {
+            if (!box.empty() && r->pixels) {
+                cairo_surface_mark_dirty_rectangle(r->surface, box.x0, box.y0, box.width(), box.height());
+            } else if (!box.empty()) {
                 writePixels(*bd, r->surface, box.x0, box.y0, box.x1, box.y1);
                 if (bake) applyColorTransform(r->surface, *bake);
                 ++stats_.rasterisations;
@@ -784,10 +792,20 @@ RasterPtr DrawListBuilder::bitmapRaster(const std::shared_ptr<BitmapData>& bd, c
         return r;
     }
     ++stats_.cacheMisses;
-    cairo_surface_t* s = premultipliedCopy(*bd);
+    const bool inPlace = shareImagePixels && !bd->transparent() && !bake &&
+                         cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, bd->width()) == bd->width() * 4;
+    cairo_surface_t* s = inPlace ? cairo_image_surface_create_for_data(
+                                       reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(store->data())),
+                                       CAIRO_FORMAT_ARGB32, bd->width(), bd->height(), bd->width() * 4)
+                                 : premultipliedCopy(*bd);
+    if (s && cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(s);
+        s = nullptr;
+    }
     if (!s) return nullptr;
     r = std::make_shared<Raster>();
     r->surface = s;
+    if (inPlace) r->pixels = store;
     r->width = bd->width();
     r->height = bd->height();
     r->bitmap = bd;

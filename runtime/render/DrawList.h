@@ -154,6 +154,9 @@ public:
     DrawListBuilder(RasterCache& cache, Stats& stats);
 
     bool cacheEnabled = true;
+    // Whether an opaque image's raster shows its pixels in place rather than a copy of them (off
+    // where the images may be drawn into while their rasters are read: BitmapData::draw).
+    bool shareImagePixels = true;
     std::uint64_t frame = 0;
     // Whether large rasters mostly off the target are left for between frames (see above).
     bool deferLargeRasters = true;

@@ -24,21 +24,23 @@ namespace {
 
 constexpr long long kClassifyPixels = 64 * 64;
 
-// Premultiplied ARGB32 pixels of a surface, row by row.
+// Premultiplied ARGB32 pixels of a surface, row by row, and which of them are looked for: opaque
+// ones (alpha 255) or, with clear, fully transparent ones.
 struct Pixels {
     const unsigned char* data;
     int stride, width, height;
+    bool clear = false;
     const std::uint32_t* row(int y) const { return reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride); }
-    bool opaque(int x, int y) const { return (row(y)[x] >> 24) == 0xFF; }
-    bool rowOpaque(int y, int x0, int x1) const {
+    bool wanted(std::uint32_t px) const { return clear ? px == 0 : (px >> 24) == 0xFF; }
+    bool wantedAt(int x, int y) const { return wanted(row(y)[x]); }
+    bool rowWanted(int y, int x0, int x1) const {
         const std::uint32_t* p = row(y);
-        for (int x = x0; x < x1; ++x)
-            if ((p[x] >> 24) != 0xFF) return false;
-        return true;
+        if (clear) return std::all_of(p + x0, p + x1, [](std::uint32_t px) { return px == 0; });
+        return std::all_of(p + x0, p + x1, [](std::uint32_t px) { return (px >> 24) == 0xFF; });
     }
-    bool columnOpaque(int x, int y0, int y1) const {
+    bool columnWanted(int x, int y0, int y1) const {
         for (int y = y0; y < y1; ++y)
-            if (!opaque(x, y)) return false;
+            if (!wantedAt(x, y)) return false;
         return true;
     }
 };
@@ -48,28 +50,38 @@ struct Box {
     long long area() const { return (long long)(x1 - x0) * (y1 - y0); }
 };
 
-// The opaque run of the middle row through the middle pixel, grown up and down while whole rows
-// of that run are opaque (a background with shapes hanging over its edges keeps its rectangle).
+// The wanted run of the middle row through the middle pixel, grown up and down while whole rows
+// of that run are wanted (a background with shapes hanging over its edges keeps its rectangle).
 Box acrossMiddle(const Pixels& p) {
     const int cx = p.width / 2, cy = p.height / 2;
-    if (!p.opaque(cx, cy)) return {};
+    if (!p.wantedAt(cx, cy)) return {};
     Box b{cx, cy, cx + 1, cy + 1};
-    while (b.x0 > 0 && p.opaque(b.x0 - 1, cy)) --b.x0;
-    while (b.x1 < p.width && p.opaque(b.x1, cy)) ++b.x1;
-    while (b.y0 > 0 && p.rowOpaque(b.y0 - 1, b.x0, b.x1)) --b.y0;
-    while (b.y1 < p.height && p.rowOpaque(b.y1, b.x0, b.x1)) ++b.y1;
+    while (b.x0 > 0 && p.wantedAt(b.x0 - 1, cy)) --b.x0;
+    while (b.x1 < p.width && p.wantedAt(b.x1, cy)) ++b.x1;
+    while (b.y0 > 0 && p.rowWanted(b.y0 - 1, b.x0, b.x1)) --b.y0;
+    while (b.y1 < p.height && p.rowWanted(b.y1, b.x0, b.x1)) ++b.y1;
     return b;
 }
 
 // The same with the middle column, grown left and right.
 Box downMiddle(const Pixels& p) {
     const int cx = p.width / 2, cy = p.height / 2;
-    if (!p.opaque(cx, cy)) return {};
+    if (!p.wantedAt(cx, cy)) return {};
     Box b{cx, cy, cx + 1, cy + 1};
-    while (b.y0 > 0 && p.opaque(cx, b.y0 - 1)) --b.y0;
-    while (b.y1 < p.height && p.opaque(cx, b.y1)) ++b.y1;
-    while (b.x0 > 0 && p.columnOpaque(b.x0 - 1, b.y0, b.y1)) --b.x0;
-    while (b.x1 < p.width && p.columnOpaque(b.x1, b.y0, b.y1)) ++b.x1;
+    while (b.y0 > 0 && p.wantedAt(cx, b.y0 - 1)) --b.y0;
+    while (b.y1 < p.height && p.wantedAt(cx, b.y1)) ++b.y1;
+    while (b.x0 > 0 && p.columnWanted(b.x0 - 1, b.y0, b.y1)) --b.x0;
+    while (b.x1 < p.width && p.columnWanted(b.x1, b.y0, b.y1)) ++b.x1;
+    return b;
+}
+
+// The larger of the two; the column walk reads across rows: only when the row walk found little.
+Box middleBox(const Pixels& p) {
+    Box b = acrossMiddle(p);
+    if (b.area() * 2 < (long long)p.width * p.height) {
+        Box d = downMiddle(p);
+        if (d.area() > b.area()) b = d;
+    }
     return b;
 }
 
@@ -78,6 +90,7 @@ Box downMiddle(const Pixels& p) {
 void Raster::classify() {
     solid = false;
     opaqueX0 = opaqueY0 = opaqueX1 = opaqueY1 = 0;
+    clearX0 = clearY0 = clearX1 = clearY1 = 0;
     // Small rasters hide little and are cheap to blend: not worth a look at every pixel.
     if (!surface || (long long)width * height < kClassifyPixels) return;
     cairo_surface_flush(surface);
@@ -98,13 +111,13 @@ void Raster::classify() {
         if ((first >> 24) == 0xFF) setOpaque();
         return;
     }
-    // The column walk reads across rows: only when the row walk found little.
-    Box b = acrossMiddle(p);
-    if (b.area() * 2 < (long long)width * height) {
-        Box d = downMiddle(p);
-        if (d.area() > b.area()) b = d;
-    }
+    // The middle pixel is opaque, clear or neither: at most one of the walks finds anything.
+    const Box b = middleBox(p);
     opaqueX0 = b.x0, opaqueY0 = b.y0, opaqueX1 = b.x1, opaqueY1 = b.y1;
+    Pixels holes = p;
+    holes.clear = true;
+    const Box c = middleBox(holes);
+    clearX0 = c.x0, clearY0 = c.y0, clearX1 = c.x1, clearY1 = c.y1;
 }
 
 const RasterKey& RasterKey::seal() {

@@ -64,6 +64,10 @@ struct Raster {
     int opaqueX0 = 0, opaqueY0 = 0, opaqueX1 = 0, opaqueY1 = 0;
     bool hasOpaquePart() const { return opaqueX1 > opaqueX0 && opaqueY1 > opaqueY0; }
     bool whollyOpaque() const { return opaqueX0 == 0 && opaqueY0 == 0 && opaqueX1 == width && opaqueY1 == height; }
+    // Likewise a rectangle of raster pixels that are all fully transparent (a frame's window onto
+    // what lies under it): source-over of them changes nothing, so the compositor leaves it out.
+    int clearX0 = 0, clearY0 = 0, clearX1 = 0, clearY1 = 0;
+    bool hasClearPart() const { return clearX1 > clearX0 && clearY1 > clearY0; }
     void classify();
     // Marks every pixel opaque (an image without an alpha channel).
     void setOpaque() { opaqueX0 = 0, opaqueY0 = 0, opaqueX1 = width, opaqueY1 = height; }
@@ -73,6 +77,8 @@ struct Raster {
     // converted from (an address can be reused once the image is gone).
     std::unique_ptr<TextKey> text;
     std::weak_ptr<const BitmapData> bitmap;
+    // An opaque image's raster drawn from the image's own pixels: them, held (null for a copy).
+    std::shared_ptr<const std::vector<std::uint32_t>> pixels;
     // An image's raster is brought up to date in place: the image version it shows, and the image
     // pixels the last update converted again, in the frame it did so (a second Bitmap showing the
     // same image that frame changed there too).

@@ -642,6 +642,7 @@ Renderer& bitmapDrawer() {
 }  // namespace
 
 void Renderer::installBitmapDrawHook() {
+    bitmapDrawer().impl_->builder.shareImagePixels = false;  // an image may be drawn into itself
     BitmapData::setDrawHook([](BitmapData& target, const DisplayObject& source, const Matrix& m) {
         bitmapDrawer().impl_->drawInto(target, source, m);
     });
