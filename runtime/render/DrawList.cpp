@@ -1,6 +1,3 @@
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 #include "runtime/render/DrawList.h"
 
 #include <cairo.h>
@@ -486,12 +483,6 @@ bool DrawListBuilder::realise(Entry& e) {
     }
     RasterPtr r = rasterise(e);
     if (!r) return false;
-    if (std::getenv("DENTIST_RASTERS")) {
-        const DisplayObject* o = e.id;
-        std::string path;
-        for (int i = 0; o && i < 5; ++i, o = o->parent()) path = (o->name().empty() ? o->className() : o->name()) + "/" + path;
-        std::fprintf(stderr, "  raster %dx%d kind %d scale %.3f,%.3f frame %llu: %s\n", r->width, r->height, int(e.pending.source), e.pending.sx, e.pending.sy, (unsigned long long)frame, path.c_str());
-    }
     if (e.pending.bake) applyColorTransform(r->surface, e.pending.ct);
     r->classify();
     ++stats_.rasterisations;
