@@ -17,17 +17,9 @@ namespace {
 
 using namespace rt;
 using render::Renderer;
+using rendertest::disc;
 
 using rendertest::bytesOf;
-
-std::shared_ptr<Shape> disc(double x, double y, double r, std::uint32_t color, double alpha) {
-    auto s = std::make_shared<Shape>();
-    s->graphics().beginFill(color, alpha);
-    s->graphics().drawCircle(0, 0, r);
-    s->setX(x);
-    s->setY(y);
-    return s;
-}
 
 TEST(Backdrop, StillLayersUnderAPulseAreCompositedOnce) {
     struct Case {

@@ -1,6 +1,6 @@
 #pragma once
-// What the render tests share: a filled rectangle, a frame's bytes, and the largest difference of
-// any channel between two frames.
+// What the render tests share: a filled rectangle and disc, a frame's bytes, and the largest
+// difference of any channel between two frames.
 #include <cairo.h>
 
 #include <algorithm>
@@ -21,6 +21,16 @@ inline std::shared_ptr<rt::Shape> rect(double x, double y, double w, double h, s
     s->graphics().beginFill(color, alpha);
     s->graphics().drawRect(x, y, w, h);
     s->graphics().endFill();
+    return s;
+}
+
+// A shape holding one filled circle of radius r around its origin, placed at (x, y).
+inline std::shared_ptr<rt::Shape> disc(double x, double y, double r, std::uint32_t color, double alpha = 1) {
+    auto s = std::make_shared<rt::Shape>();
+    s->graphics().beginFill(color, alpha);
+    s->graphics().drawCircle(0, 0, r);
+    s->setX(x);
+    s->setY(y);
     return s;
 }
 

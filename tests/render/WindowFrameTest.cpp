@@ -20,17 +20,9 @@ namespace {
 
 using namespace rt;
 using render::Renderer;
+using rendertest::disc;
 
 constexpr int W = 400, H = 300;
-
-std::shared_ptr<Shape> disc(double x, double y, double r, std::uint32_t color, double alpha) {
-    auto s = std::make_shared<Shape>();
-    s->graphics().beginFill(color, alpha);
-    s->graphics().drawCircle(0, 0, r);
-    s->setX(x);
-    s->setY(y);
-    return s;
-}
 
 // A border over the whole stage with a round-cornered window a little inside the image, and a
 // small mark inside the window near its top-left corner (pixels of the frame within the window).
