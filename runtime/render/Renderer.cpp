@@ -163,10 +163,12 @@ struct Renderer::Impl {
             const double a = alpha * clamp01(k->alpha());
             if (!finite(km) || a <= 0) continue;
             const ColorTransform c = k->colorTransform().isIdentity() ? ct : ct.concat(k->colorTransform());
+            // Placed off the target (a tool waiting to be picked up), what it shows now is not
+            // drawn either; what lies under it may show (a screen placed a little off the corner).
             const bool offTarget = km.tx < 0 || km.ty < 0 || km.tx > width || km.ty > height;
-            if (k->visible() && !offTarget) {
+            if (k->visible()) {
                 if (!lookAheadUnder(*k, km, a, c, outOfTime)) return false;
-                continue;
+                if (!offTarget) continue;
             }
             // A hidden clip on what shows, or one placed off the target: code shows it, or brings
             // it in, and plays it on in one go (a check mark, a tool picked up). Only its own
