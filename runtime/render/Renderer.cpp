@@ -221,6 +221,7 @@ struct Renderer::Impl {
                                       .add(std::uint64_t(next))
                                       .add(m)
                                       .add(ct)
+                                      .add(inHidden)  // a hidden look reaches beyond the target
                                       .value();
         auto seen = lookedAhead.find(key);
         if (seen != lookedAhead.end() && builder.frame < seen->second + kLookAgainFrames) return true;

@@ -104,6 +104,22 @@ TEST_F(LookAheadTest, TheNextFramesOfTheClipsOnTheStageAreRasterisedBetweenFrame
     EXPECT_EQ(codedMade, 0) << "what code is bound to is not made to be guessed";
 }
 
+TEST_F(LookAheadTest, AClipWaitingOffTheStageIsBroughtInInAnotherStateWithoutARaster) {
+    // A slot parked beyond the stage's right edge, as a tool waits before a child picks it up (at
+    // a scale of its own, so that nothing it shows was made on the stage): brought in and sent to
+    // its third state in one go.
+    slot->setX(host.player().stage().stageWidth() + 100);
+    slot->setScaleX(0.7);
+    slot->setScaleY(0.7);
+    for (int i = 0; i < 3; ++i) frame();
+    slot->setX(260);
+    slot->gotoAndStop(3);
+    r.resetStats();
+    r.render(host.player().stage());
+    EXPECT_EQ(r.stats().rasterisations, 0u);
+    EXPECT_EQ(againstFresh(), 0);
+}
+
 TEST_F(LookAheadTest, AStillScreenStaysIdleAndCodeBoundArtIsMadeOnlyWhenShown) {
     r.resetStats();
     for (int i = 0; i < 130; ++i) frame();  // past the time rasters made ahead are looked at again
