@@ -225,15 +225,19 @@ RasterCache::~RasterCache() {
     shared_.remove(this);
 }
 
+void RasterCache::use(std::list<Node>::iterator it, std::uint64_t frame) {
+    it->lastUsed = frame;
+    {
+        std::lock_guard lock(shared_.mutex_);
+        it->stamp = shared_.tick();
+    }
+    lru_.splice(lru_.begin(), lru_, it);
+}
+
 RasterPtr RasterCache::find(const RasterKey& key, std::uint64_t frame) {
     auto it = map_.find(key);
     if (it == map_.end()) return nullptr;
-    it->second->lastUsed = frame;
-    {
-        std::lock_guard lock(shared_.mutex_);
-        it->second->stamp = shared_.tick();
-    }
-    lru_.splice(lru_.begin(), lru_, it->second);
+    use(it->second, frame);
     return it->second->raster;
 }
 
@@ -268,12 +272,7 @@ RasterPtr RasterCache::findNear(const RasterKey& key, std::uint64_t frame, doubl
         }
     }
     if (!found) return nullptr;
-    best->lastUsed = frame;
-    {
-        std::lock_guard lock(shared_.mutex_);
-        best->stamp = shared_.tick();
-    }
-    lru_.splice(lru_.begin(), lru_, best);
+    use(best, frame);
     scaleX = best->key.scaleX;
     scaleY = best->key.scaleY;
     return best->raster;
@@ -316,12 +315,7 @@ void RasterCache::evict(std::list<Node>::iterator it) {
 void RasterCache::touch(const Raster* raster, std::uint64_t frame) {
     auto it = byRaster_.find(raster);
     if (it == byRaster_.end()) return;
-    it->second->lastUsed = frame;
-    {
-        std::lock_guard lock(shared_.mutex_);
-        it->second->stamp = shared_.tick();
-    }
-    lru_.splice(lru_.begin(), lru_, it->second);
+    use(it->second, frame);
 }
 
 void RasterCache::trim(std::uint64_t frame, std::uint64_t idleFrames) {

@@ -198,6 +198,8 @@ private:
         std::uint64_t stamp;     // the shared budget's order of use
     };
     void evict(std::list<Node>::iterator it);
+    // Counts an entry as used in this frame: most recently used, here and in the shared budget.
+    void use(std::list<Node>::iterator it, std::uint64_t frame);
     std::list<Node>::iterator oldestFree();
     std::list<Node> lru_;  // most recently used first
     std::unordered_map<RasterKey, std::list<Node>::iterator, RasterKeyHash> map_;
