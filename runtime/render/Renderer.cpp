@@ -71,6 +71,16 @@ struct Renderer::Impl {
     BandedDraw banded;
     cairo_surface_t* scratch = nullptr;
 
+    // Makes the rasters the list's entries wait for; false when time ran out first.
+    bool realiseAll(std::vector<Entry>& list, const std::function<bool()>& outOfTime) {
+        for (Entry& e : list) {
+            if (e.raster || e.pending.source == PendingRaster::Source::None) continue;
+            if (outOfTime()) return false;
+            builder.realise(e);
+        }
+        return true;
+    }
+
     // prepare: makes the rasters of the hinted subtrees under the last frame's root (ShowHint.h),
     // each built at the matrix it will show through; false when time ran out. A hint is used up
     // when its rasters are made, or dropped when its object is gone or shows already (made
@@ -104,15 +114,9 @@ struct Renderer::Impl {
             const Matrix toPixels = hints[i].toStage.then(lastRoot->concatenatedMatrix().inverted()).then(lastToPixels);
             ahead.clear();
             builder.buildAhead(*obj, toPixels, alpha, ct, {0, 0, width, height}, ahead);
-            for (Entry& e : ahead) {
-                if (e.raster || e.pending.source == PendingRaster::Source::None) continue;
-                if (outOfTime()) {
-                    ahead.clear();
-                    return false;
-                }
-                builder.realise(e);
-            }
+            const bool made = realiseAll(ahead, outOfTime);
             ahead.clear();
+            if (!made) return false;
             hints.erase(hints.begin() + std::ptrdiff_t(i));
         }
         return true;
@@ -526,18 +530,9 @@ bool Renderer::prepare(double budgetMs) {
     };
     I.lastPrepared = I.builder.frame;
     I.builder.releaseRetired();
-    // The exact rasters the last frame's stand-ins wait for: the next frame shows them.
-    for (Entry& e : I.builder.refine()) {
-        if (e.raster) continue;
-        if (outOfTime()) return true;
-        I.builder.realise(e);
-    }
-    for (Entry& e : I.prev) {
-        if (e.raster || e.pending.source == PendingRaster::Source::None) continue;
-        if (outOfTime()) return true;
-        I.builder.realise(e);
-    }
-    if (outOfTime()) return true;
+    // The exact rasters the last frame's stand-ins wait for (the next frame shows them), then
+    // those the last frame left for later.
+    if (!I.realiseAll(I.builder.refine(), outOfTime) || !I.realiseAll(I.prev, outOfTime) || outOfTime()) return true;
     I.backdrop.prepare(I.prev, I.background, I.builder, I.stats);  // a bottom the last frame found new
     I.prepareUnderMoving();
     if (!I.prepareHinted(outOfTime)) return true;
