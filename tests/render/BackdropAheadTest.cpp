@@ -32,11 +32,7 @@ TEST(BackdropAhead, TheNextFrameCopiesTheBottomMadeBetweenFramesAndNeverAStaleOn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto stage = std::make_shared<Stage>(400, 300);
-        std::vector<std::shared_ptr<Shape>> layers;
-        for (int i = 0; i < 7; ++i) {
-            layers.push_back(disc(200 + 3 * i, 150, 190 - 10 * i, 0x204060 + 0x1F1207 * i, 0.6));
-            stage->addChild(layers.back());
-        }
+        const auto layers = rendertest::addStillLayers(*stage);
         auto ring = disc(200, 150, 30, 0xFFD400, 0.8);
         stage->addChild(ring);
         Renderer r(400, 300);
@@ -75,11 +71,7 @@ TEST(BackdropAhead, TheFirstFrameAListSaidToMoveSoonMovesInCopiesWhatLiesBelowIt
     for (bool changeBelow : {false, true}) {
         SCOPED_TRACE(changeBelow ? "a bottom layer moves in the same frame" : "the bottom stays put");
         auto stage = std::make_shared<Stage>(400, 300);
-        std::vector<std::shared_ptr<Shape>> layers;
-        for (int i = 0; i < 7; ++i) {
-            layers.push_back(disc(200 + 3 * i, 150, 190 - 10 * i, 0x204060 + 0x1F1207 * i, 0.6));
-            stage->addChild(layers.back());
-        }
+        const auto layers = rendertest::addStillLayers(*stage);
         auto list = std::make_shared<Sprite>();
         list->addChild(disc(150, 150, 30, 0xFFD400, 0.8));
         list->addChild(disc(230, 150, 30, 0x3CC65A, 0.8));

@@ -29,11 +29,7 @@ TEST(Backdrop, StillLayersUnderAPulseAreCompositedOnce) {
     for (const Case c : {Case{"pulse only", false}, Case{"a layer below changes", true}}) {
         SCOPED_TRACE(c.name);
         auto stage = std::make_shared<Stage>(400, 300);
-        std::vector<std::shared_ptr<Shape>> layers;
-        for (int i = 0; i < 7; ++i) {
-            layers.push_back(disc(200 + 3 * i, 150, 190 - 10 * i, 0x204060 + 0x1F1207 * i, 0.6));
-            stage->addChild(layers.back());
-        }
+        const auto layers = rendertest::addStillLayers(*stage);
         auto ring = disc(200, 150, 30, 0xFFD400, 0.8);
         stage->addChild(ring);
         auto top = disc(210, 160, 12, 0x3CC65A, 1);  // unchanged, above the ring

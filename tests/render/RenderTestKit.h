@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/Shape.h"
 #include "runtime/render/Renderer.h"
 
@@ -32,6 +33,16 @@ inline std::shared_ptr<rt::Shape> disc(double x, double y, double r, std::uint32
     s->setX(x);
     s->setY(y);
     return s;
+}
+
+// Seven translucent discs stacked on a container: still layers for something to move over.
+inline std::vector<std::shared_ptr<rt::Shape>> addStillLayers(rt::DisplayObjectContainer& onto) {
+    std::vector<std::shared_ptr<rt::Shape>> layers;
+    for (int i = 0; i < 7; ++i) {
+        layers.push_back(disc(200 + 3 * i, 150, 190 - 10 * i, 0x204060 + 0x1F1207 * std::uint32_t(i), 0.6));
+        onto.addChild(layers.back());
+    }
+    return layers;
 }
 
 // The frame's bytes, row padding included.
