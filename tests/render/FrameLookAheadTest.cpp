@@ -20,7 +20,6 @@ namespace {
 
 using namespace rt;
 using render::Renderer;
-using rendertest::worstChannel;
 
 const char* kArt = R"({
   "frameRate": 30,
@@ -79,11 +78,7 @@ struct LookAheadTest : ::testing::Test {
         r.render(host.player().stage());
         r.prepare(1000);
     }
-    int againstFresh() {
-        Renderer fresh(400, 300);
-        fresh.render(host.player().stage());
-        return worstChannel(r, fresh);
-    }
+    int againstFresh() { return rendertest::againstFresh(r, host.player().stage()); }
 };
 
 TEST_F(LookAheadTest, TheNextFramesOfTheClipsOnTheStageAreRasterisedBetweenFrames) {

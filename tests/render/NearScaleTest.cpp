@@ -17,7 +17,7 @@ namespace {
 
 using namespace rt;
 using render::Renderer;
-using rendertest::worstChannel;
+using rendertest::againstFresh;
 
 // A progress bar (a rounded, outlined fill) inside a panel, and a disc beside it.
 struct Scene {
@@ -46,12 +46,6 @@ struct Scene {
         bar->setScaleY(sy);
     }
 };
-
-int againstFresh(const Renderer& r, Stage& stage) {
-    Renderer fresh(400, 200);
-    fresh.render(stage);
-    return worstChannel(r, fresh);
-}
 
 // Renders and prepares as a window host does, once at the starting scale.
 void start(Renderer& r, Scene& s, bool nearScales, double sx = 0.6) {

@@ -1,6 +1,6 @@
 #pragma once
 // What the render tests share: a filled rectangle and disc, a frame's bytes, and the largest
-// difference of any channel between two frames.
+// difference of any channel between two frames (or against a fresh render).
 #include <cairo.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 #include "runtime/display/DisplayObjectContainer.h"
 #include "runtime/display/Shape.h"
+#include "runtime/display/Stage.h"
 #include "runtime/render/Renderer.h"
 
 namespace rendertest {
@@ -63,6 +64,14 @@ inline int worstChannel(const rt::render::Renderer& a, const rt::render::Rendere
     int worst = 0;
     for (std::size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(int(pa[i]) - int(pb[i])));
     return worst;
+}
+
+// The same against a fresh renderer of r's size drawing the stage whole: what r's last frame
+// should show.
+inline int againstFresh(const rt::render::Renderer& r, rt::Stage& stage) {
+    rt::render::Renderer fresh(r.width(), r.height());
+    fresh.render(stage);
+    return worstChannel(r, fresh);
 }
 
 }  // namespace rendertest

@@ -22,7 +22,7 @@ namespace {
 using namespace rt;
 using render::Renderer;
 using rendertest::rect;
-using rendertest::worstChannel;
+using rendertest::againstFresh;
 
 std::shared_ptr<Shape> disc(double x, double y, double r, std::uint32_t color) {
     auto s = std::make_shared<Shape>();
@@ -108,9 +108,7 @@ TEST(ShowHint, TheHintedSubtreesRastersAreMadeBetweenFramesAndTheShowingFrameMak
         r.render(*s.stage);
         EXPECT_EQ(r.stats().rasterisations, 0u);
         EXPECT_EQ(r.stats().cacheMisses, 0u);
-        Renderer fresh(400, 300);
-        fresh.render(*s.stage);
-        EXPECT_EQ(worstChannel(r, fresh), 0) << "the frame shows what it would without the hint";
+        EXPECT_EQ(againstFresh(r, *s.stage), 0) << "the frame shows what it would without the hint";
     }
 }
 
@@ -173,9 +171,7 @@ TEST(ShowHint, AStandInsRastersServeTheContentItStandsFor) {
     r.resetStats();
     r.render(*s.stage);
     EXPECT_EQ(r.stats().rasterisations, 0u);
-    Renderer fresh(400, 300);
-    fresh.render(*s.stage);
-    EXPECT_EQ(worstChannel(r, fresh), 0) << "the frame shows what it would without the stand-in";
+    EXPECT_EQ(againstFresh(r, *s.stage), 0) << "the frame shows what it would without the stand-in";
 }
 
 TEST(ShowHint, AStandInOnATreeIsNotDrawnAhead) {
@@ -276,9 +272,7 @@ TEST(ShowHint, AnEntryBeyondAListsWindowIsMadeAheadAndShowsAsAFreshRenderShowsIt
             if (c.rescale == 0) {
                 EXPECT_EQ(r.stats().rasterisations, 0u) << "step " << step;
             }
-            Renderer fresh(400, 300);
-            fresh.render(*s.stage);
-            ASSERT_EQ(worstChannel(r, fresh), 0) << "step " << step;
+            ASSERT_EQ(againstFresh(r, *s.stage), 0) << "step " << step;
             r.prepare(1000);
         }
     }
