@@ -157,9 +157,11 @@ struct Renderer::Impl {
     // The clips under obj, whose content goes to pixels through m.
     bool lookAheadUnder(const DisplayObject& obj, const Matrix& m, double alpha, const ColorTransform& ct,
                         const std::function<bool()>& outOfTime) {
-        const auto* cont = dynamic_cast<const DisplayObjectContainer*>(&obj);
+        // asContainer()/asMovieClip() only report what the object is; they are not const.
+        auto& o = const_cast<DisplayObject&>(obj);
+        const DisplayObjectContainer* cont = o.asContainer();
         if (!cont) return true;
-        if (const auto* clip = dynamic_cast<const MovieClip*>(cont))
+        if (const MovieClip* clip = o.asMovieClip())
             if (!lookAheadClip(*clip, m, alpha, ct, outOfTime)) return false;
         for (const auto& k : cont->children()) {
             if (!k) continue;
@@ -178,7 +180,7 @@ struct Renderer::Impl {
             // it in, and plays it on in one go (a check mark, a tool picked up). Only its own
             // frames and their small rasters: what lies deeper in hidden parts (a hidden screen)
             // would crowd out the rasters of what shows.
-            const auto* clip = dynamic_cast<const MovieClip*>(k.get());
+            const MovieClip* clip = k->asMovieClip();
             if (!clip) continue;
             inHidden = true;
             const bool done = lookAheadClip(*clip, km, a, c, outOfTime);
