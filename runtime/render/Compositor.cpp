@@ -7,6 +7,7 @@
 
 #include "runtime/display/Graphics.h"
 #include "runtime/display/TextField.h"
+#include "runtime/render/ImageOps.h"
 
 namespace rt::render {
 namespace {
@@ -15,6 +16,11 @@ constexpr std::size_t kMaxCovers = 16;  // opaque boxes kept for the occlusion t
 
 bool isTranslation(const Matrix& m) {
     return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx) && m.ty == std::floor(m.ty);
+}
+
+bool wholePixels(const Rect& r) {
+    return r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.right() == std::floor(r.right()) &&
+           r.bottom() == std::floor(r.bottom());
 }
 
 IBox placedBox(const Entry& e) {
@@ -102,10 +108,7 @@ void fillSolid(cairo_t* cr, const Entry& e) {
 void drawComposited(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps) {
     if (e.kind == EntryKind::SolidRect) {
         // Opaque and on whole pixels: written without blending.
-        const Rect& r = e.rect;
-        const bool whole = r.x == std::floor(r.x) && r.y == std::floor(r.y) && r.right() == std::floor(r.right()) &&
-                           r.bottom() == std::floor(r.bottom());
-        const bool copy = whole && e.colour.a * e.alpha >= 1;
+        const bool copy = wholePixels(e.rect) && e.colour.a * e.alpha >= 1;
         if (copy) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         drawEntry(cr, e, bitmaps);
         if (copy) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -125,6 +128,66 @@ void drawComposited(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps) {
         }
     }
     drawEntry(cr, e, bitmaps);
+}
+
+// Whether no two boxes share a pixel (what cairo draws once in their union is then drawn box by box).
+bool disjoint(const std::vector<IBox>& boxes) {
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        for (std::size_t j = i + 1; j < boxes.size(); ++j)
+            if (!boxes[i].intersect(boxes[j]).empty()) return false;
+    return true;
+}
+
+// area cut to each of boxes, into out.
+void cutTo(const IBox& area, const std::vector<IBox>& boxes, std::vector<IBox>& out) {
+    out.clear();
+    for (const IBox& b : boxes)
+        if (IBox p = area.intersect(b); !p.empty()) out.push_back(p);
+}
+
+// The entry drawn straight into dst's pixels within boxes (disjoint; the cut's parts when cut),
+// the pixels drawComposited gives: a blit placed pixel for pixel and a rectangle fill on whole
+// pixels. False, with nothing drawn, for anything else (it goes through cairo).
+bool drawFast(pixman_image_t* dst, const Entry& e, const std::vector<IBox>& boxes, bool cut,
+              std::vector<IBox>& area) {
+    if (e.kind == EntryKind::SolidRect) {
+        const Rect& r = e.rect;
+        const double a = e.colour.a * std::min(1.0, e.alpha);
+        if (!wholePixels(r) || std::isnan(a)) return false;
+        // The rectangle drawUnclipped fills.
+        const double x0 = std::max(r.x, e.bounds.x0 - 1.0), y0 = std::max(r.y, e.bounds.y0 - 1.0);
+        const double x1 = std::min(r.right(), e.bounds.x1 + 1.0), y1 = std::min(r.bottom(), e.bounds.y1 + 1.0);
+        if (!(x0 <= x1 && y0 <= y1)) return false;  // a rectangle running backwards
+        IBox fill{int(x0), int(y0), int(x1), int(y1)};
+        if (e.clipped) fill = fill.intersect(e.bounds);
+        cutTo(fill, boxes, area);
+        fillBoxes(dst, imageColour(e.colour.r, e.colour.g, e.colour.b, a), e.colour.a * e.alpha >= 1, area.data(),
+                  int(area.size()));
+        return true;
+    }
+    if (e.kind != EntryKind::Blit || !e.raster || !e.raster->surface || !isTranslation(e.m) || std::isnan(e.alpha) ||
+        !(std::abs(e.m.tx) < kCoordLimit && std::abs(e.m.ty) < kCoordLimit))
+        return false;
+    const Raster& r = *e.raster;
+    if (r.solid) {  // as fillSolid
+        const std::uint32_t p = r.solidPixel;
+        const double a = (p >> 24) / 255.0;
+        if (a <= 0) return true;
+        auto channel = [&](int shift) { return std::min(1.0, ((p >> shift) & 0xFF) / 255.0 / a); };
+        cutTo(placedBox(e), boxes, area);
+        fillBoxes(dst, imageColour(channel(16), channel(8), channel(0), a * std::min(1.0, e.alpha)),
+                  (p >> 24) == 0xFF && e.alpha >= 1, area.data(), int(area.size()));
+        return true;
+    }
+    const ImageRef src = imageOver(r.surface);
+    if (!src) return false;
+    const int x = int(e.m.tx), y = int(e.m.ty);
+    const bool copy = r.whollyOpaque() && e.alpha >= 1;
+    IBox place{x, y, x + r.width, y + r.height};
+    if (copy || e.clipped || cut) place = place.intersect(e.bounds);
+    cutTo(place, boxes, area);
+    blitBoxes(dst, src.get(), x, y, area.data(), int(area.size()), copy, std::min(1.0, e.alpha));
+    return true;
 }
 
 }  // namespace
@@ -237,21 +300,43 @@ void composite(cairo_surface_t* target, std::vector<Entry>& list, const std::vec
         e.skipped = false;
         addCover(covers, opaqueBox(e));
     }
-    cairo_t* cr = cairo_create(target);
-    for (const IBox& r : rects) cairo_rectangle(cr, r.x0, r.y0, r.width(), r.height());
-    cairo_clip(cr);
-    bool clear = false;
-    for (const IBox& r : rects)
-        if (onTop == 0 && !hidden(r, covers)) {
-            cairo_rectangle(cr, r.x0, r.y0, r.width(), r.height());
-            clear = true;
+    // Blits placed pixel for pixel and fills of whole pixels go straight into the target's pixels;
+    // the rest through a cairo context clipped to rects, made when the first of them comes.
+    // cairo is told of the pixels written behind its back before it draws again: it keeps whether
+    // a surface is still clear, and draws onto a clear one as if nothing were under what it draws.
+    const ImageRef dst = disjoint(rects) ? imageOver(target) : ImageRef();
+    if (dst) cairo_surface_flush(target);
+    bool written = false;
+    cairo_t* cr = nullptr;
+    auto context = [&] {
+        if (written) cairo_surface_mark_dirty(target);
+        written = false;
+        if (!cr) {
+            cr = cairo_create(target);
+            for (const IBox& r : rects) cairo_rectangle(cr, r.x0, r.y0, r.width(), r.height());
+            cairo_clip(cr);
         }
-    if (clear) {
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_set_source_rgba(cr, ((background >> 16) & 0xFF) / 255.0, ((background >> 8) & 0xFF) / 255.0,
-                              (background & 0xFF) / 255.0, (background >> 24) / 255.0);
-        cairo_fill(cr);
-        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        return cr;
+    };
+    std::vector<IBox> boxes;
+    if (onTop == 0)
+        for (const IBox& r : rects)
+            if (!hidden(r, covers)) boxes.push_back(r);
+    if (!boxes.empty()) {
+        const double a = (background >> 24) / 255.0;
+        const double r = ((background >> 16) & 0xFF) / 255.0, g = ((background >> 8) & 0xFF) / 255.0;
+        const double b = (background & 0xFF) / 255.0;
+        if (dst) {
+            fillBoxes(dst.get(), imageColour(r, g, b, a), true, boxes.data(), int(boxes.size()));
+            written = true;
+        } else {
+            cairo_t* c = context();
+            for (const IBox& box : boxes) cairo_rectangle(c, box.x0, box.y0, box.width(), box.height());
+            cairo_set_operator(c, CAIRO_OPERATOR_SOURCE);
+            cairo_set_source_rgba(c, r, g, b, a);
+            cairo_fill(c);
+            cairo_set_operator(c, CAIRO_OPERATOR_OVER);
+        }
     }
     std::vector<IBox> parts;
     for (std::size_t i = onTop; i < list.size(); ++i) {
@@ -268,16 +353,24 @@ void composite(cairo_surface_t* target, std::vector<Entry>& list, const std::vec
             px = 0;
             for (const IBox& b : parts) px += b.area();
             if (px == 0) continue;
-            cairo_save(cr);
-            for (const IBox& b : parts) cairo_rectangle(cr, b.x0, b.y0, b.width(), b.height());
-            cairo_clip(cr);
         }
-        drawComposited(cr, e, builder.bitmapSource());
-        if (cut) cairo_restore(cr);
+        if (dst && drawFast(dst.get(), e, cut ? parts : rects, cut, boxes)) {
+            written = true;
+        } else {
+            cairo_t* c = context();
+            if (cut) {
+                cairo_save(c);
+                for (const IBox& b : parts) cairo_rectangle(c, b.x0, b.y0, b.width(), b.height());
+                cairo_clip(c);
+            }
+            drawComposited(c, e, builder.bitmapSource());
+            if (cut) cairo_restore(c);
+        }
         ++stats.objectsDrawn;
         stats.pixelsComposited += std::uint64_t(px);
     }
-    cairo_destroy(cr);
+    if (cr) cairo_destroy(cr);
+    if (written) cairo_surface_mark_dirty(target);
     cairo_surface_flush(target);
 }
 
