@@ -36,6 +36,10 @@ void hintScrollInSoon(const std::shared_ptr<DisplayObject>& object, const Matrix
     note(object, toStage, true, false);
 }
 
+void hintPlaceSoon(const std::shared_ptr<DisplayObject>& object, const Matrix& toStage) {
+    note(object, toStage, true, false);
+}
+
 void hintDrawSoon(const std::shared_ptr<DisplayObject>& standIn, const Matrix& toStage) {
     if (standIn && !standIn->parent()) note(standIn, toStage, false, true);
 }

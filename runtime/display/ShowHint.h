@@ -9,7 +9,9 @@
 // An object can also be kept from sight while visible: an entry of a scrolling list outside the
 // list's window is masked out, and shows by moving in. Its hint (hintScrollInSoon) is not dropped
 // for the object being visible; it is used up, as any hint, once its rasters are made (at once
-// when they are in the cache already).
+// when they are in the cache already). The same holds for a visible object that code will show
+// through another matrix next (hintPlaceSoon: a scale code animates step by step, whose next step
+// the code knows).
 //
 // What will show soon is not always on the tree yet: a label writes its text only on a later
 // frame. For that, game code may hint a stand-in: a subtree made only to be drawn ahead, never put
@@ -28,7 +30,7 @@ class DisplayObject;
 struct ShowHint {
     std::weak_ptr<DisplayObject> object;
     Matrix toStage;  // the object's content coordinates -> stage coordinates, as it will show
-    bool visibleNow = false;  // visible, out of sight by its place (hintScrollInSoon)
+    bool visibleNow = false;  // visible now (hintScrollInSoon, hintPlaceSoon)
     // Set for a stand-in (hintDrawSoon): the hint holds it, and it is built with full alpha and no
     // colour transform from ancestors (it has none), whether it is visible or not.
     std::shared_ptr<DisplayObject> standIn;
@@ -39,6 +41,8 @@ void hintShowSoon(const std::shared_ptr<DisplayObject>& object, const Matrix& to
 // The same for an object that is visible but out of sight (masked out, beyond a list's window) and
 // will come into sight through the matrix.
 void hintScrollInSoon(const std::shared_ptr<DisplayObject>& object, const Matrix& toStage);
+// The same for a visible object that will show through this matrix next (its next step).
+void hintPlaceSoon(const std::shared_ptr<DisplayObject>& object, const Matrix& toStage);
 // Notes (or, for a stand-in hinted already, replaces) the hint for a stand-in that has no parent
 // (see above); one with a parent is ignored (what is on a tree is hinted with hintShowSoon).
 void hintDrawSoon(const std::shared_ptr<DisplayObject>& standIn, const Matrix& toStage);

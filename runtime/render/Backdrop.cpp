@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "runtime/render/Compositor.h"
 #include "runtime/render/FrameDiff.h"
 #include "runtime/render/Hash.h"
@@ -12,6 +15,16 @@ namespace {
 constexpr int kMaxRects = 32;
 constexpr int kMaxIdleFrames = 120;  // frames drawn without it before its pixels are freed
 constexpr int kMaxUnusedAhead = 3;   // bottoms made ahead in a row that no frame kept
+constexpr int kCompleteRows = 64;    // complete(): rows composited between two looks at the clock
+// complete(): how far around the pixels frames draw over it is made ahead (a dragged tool or a
+// brush moves less than this from one frame to the next, or to the start of the next stroke).
+constexpr int kCompleteReach = 128;
+
+IBox boundsOf(const std::vector<IBox>& rects) {
+    IBox b;
+    for (const IBox& r : rects) b = b.unite(r);
+    return b;
+}
 
 long long overlap(const std::vector<IBox>& rects, const IBox& b) {
     long long total = 0;
@@ -19,8 +32,23 @@ long long overlap(const std::vector<IBox>& rects, const IBox& b) {
     return total;
 }
 
-void addRects(cairo_t* cr, const std::vector<IBox>& rects) {
-    for (const IBox& r : rects) cairo_rectangle(cr, r.x0, r.y0, r.width(), r.height());
+// Copies the pixels of rects from one ARGB32 surface to another of the same size, row by row: a
+// plain copy, without the clip and the compositing a Cairo paint would set up for it.
+void copyRects(cairo_surface_t* from, cairo_surface_t* to, int w, int h, const std::vector<IBox>& rects) {
+    cairo_surface_flush(from);
+    cairo_surface_flush(to);
+    const unsigned char* src = cairo_image_surface_get_data(from);
+    unsigned char* dst = cairo_image_surface_get_data(to);
+    const int ss = cairo_image_surface_get_stride(from), ds = cairo_image_surface_get_stride(to);
+    for (const IBox& box : rects) {
+        const IBox r = box.intersect({0, 0, w, h});
+        if (r.empty()) continue;
+        const std::size_t bytes = std::size_t(r.width()) * 4;
+        for (int y = r.y0; y < r.y1; ++y)
+            std::memcpy(dst + std::ptrdiff_t(y) * ds + std::ptrdiff_t(r.x0) * 4,
+                        src + std::ptrdiff_t(y) * ss + std::ptrdiff_t(r.x0) * 4, bytes);
+        cairo_surface_mark_dirty_rectangle(to, r.x0, r.y0, r.width(), r.height());
+    }
 }
 
 }  // namespace
@@ -34,12 +62,14 @@ void Backdrop::release() {
     valid_ = nullptr;
     count_ = 0;
     sig_ = 0;
+    near_ = {};
 }
 
 void Backdrop::reset() {
     ahead_.clear();
     count_ = 0;
     sig_ = 0;
+    near_ = {};
     lastPrefix_ = 0;
     if (valid_) {
         cairo_region_destroy(valid_);
@@ -90,14 +120,9 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
         lastPrefix_ = 0;  // and counts as a new bottom next frame
         return 0;
     }
-    cairo_t* cr = cairo_create(target);
-    addRects(cr, rects);
-    cairo_clip(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_surface(cr, surface_, 0, 0);
-    cairo_paint(cr);
-    cairo_destroy(cr);
+    copyRects(surface_, target, w, h, rects);
     stats.pixelsComposited += std::uint64_t(dirty);
+    near_ = boundsOf(rects);
     return k;
 }
 
@@ -107,7 +132,32 @@ void Backdrop::prepare(const std::vector<Entry>& list, std::uint32_t background,
     const std::vector<IBox> rects = std::move(ahead_);
     ahead_.clear();
     if (list.size() < aheadCount_ || !hold(list, aheadCount_, aheadW_, aheadH_)) return;
-    fill(list, rects, background, builder, stats);
+    if (fill(list, rects, background, builder, stats)) near_ = boundsOf(rects);
+}
+
+bool Backdrop::complete(const std::vector<Entry>& list, std::uint32_t background, DrawListBuilder& builder,
+                        Stats& stats, const std::function<bool()>& outOfTime) {
+    // Only a bottom the last frame still has (one it drew over, or one it left for a frame or
+    // two, as a pointer moving on to another place does), and only near where frames draw over
+    // it: all of it at once would be a full composite between frames that pushes what the next
+    // frame reads out of the processor's caches, for pixels few frames reach.
+    if (!surface_ || count_ == 0 || near_.empty() || list.size() < count_) return true;
+    IBox box = near_.grown(kCompleteReach, kCompleteReach, kCompleteReach, kCompleteReach);
+    box = box.intersect({0, 0, width_, height_});
+    cairo_rectangle_int_t all{box.x0, box.y0, box.width(), box.height()};
+    if (box.empty() || cairo_region_contains_rectangle(valid_, &all) == CAIRO_REGION_OVERLAP_IN) return true;
+    if (signature(list, count_) != sig_) return true;
+    IBox extent;
+    for (std::size_t i = 0; i < count_; ++i) extent = extent.unite(list[i].bounds);
+    box = box.intersect(extent);
+    for (int y = box.y0; y < box.y1; y += kCompleteRows) {
+        const IBox band{box.x0, y, box.x1, std::min(y + kCompleteRows, box.y1)};
+        cairo_rectangle_int_t b{band.x0, band.y0, band.width(), band.height()};
+        if (cairo_region_contains_rectangle(valid_, &b) == CAIRO_REGION_OVERLAP_IN) continue;
+        if (outOfTime()) return false;
+        if (!fill(list, {band}, background, builder, stats)) return true;  // a raster is not made yet
+    }
+    return true;
 }
 
 void Backdrop::prepareUnder(const std::vector<Entry>& list, std::size_t k, const IBox& box, int w, int h,
@@ -119,13 +169,18 @@ void Backdrop::prepareUnder(const std::vector<Entry>& list, std::size_t k, const
     if (fill(list, {box}, background, builder, stats)) lastPrefix_ = k;
 }
 
-bool Backdrop::hold(const std::vector<Entry>& list, std::size_t k, int w, int h) {
+std::uint64_t Backdrop::signature(const std::vector<Entry>& list, std::size_t k) {
     Hasher sig;
     for (std::size_t i = 0; i < k; ++i) {
         const Entry& e = list[i];
         sig.add(e.id).add(std::uint64_t(e.sub)).add(e.sig).add(e.bounds.x0).add(e.bounds.y0).add(e.bounds.x1).add(
             e.bounds.y1);
     }
+    return sig.value();
+}
+
+bool Backdrop::hold(const std::vector<Entry>& list, std::size_t k, int w, int h) {
+    const std::uint64_t sig = signature(list, k);
     if (!surface_ || width_ != w || height_ != h) {
         release();
         surface_ = newSurface(CAIRO_FORMAT_ARGB32, w, h);
@@ -134,9 +189,9 @@ bool Backdrop::hold(const std::vector<Entry>& list, std::size_t k, int w, int h)
         width_ = w;
         height_ = h;
     }
-    if (count_ != k || sig_ != sig.value()) {
+    if (count_ != k || sig_ != sig) {
         count_ = k;
-        sig_ = sig.value();
+        sig_ = sig;
         cairo_region_destroy(valid_);
         valid_ = cairo_region_create();
     }

@@ -6,6 +6,7 @@
 // are composited on top. Internal to runtime/render.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "runtime/render/DrawList.h"
@@ -33,6 +34,13 @@ public:
     // backdrop, as it had not stayed put) over that frame's dirty pixels, so that the next frame,
     // if it keeps that bottom, only copies it. list is the last frame's.
     void prepare(const std::vector<Entry>& list, std::uint32_t background, DrawListBuilder& builder, Stats& stats);
+    // Between frames, while the last frame's list (list) starts with the bottom it holds:
+    // composites that bottom around the pixels the last frame that drew over it copied, a band
+    // of rows at a time until outOfTime() says stop, so that the next frames, whose dirty pixels
+    // move on to new places nearby (a tool dragged across the screen, a brush stroke), only copy
+    // them. False when time ran out first.
+    bool complete(const std::vector<Entry>& list, std::uint32_t background, DrawListBuilder& builder, Stats& stats,
+                  const std::function<bool()>& outOfTime);
     // Between frames: makes the backdrop of the list's first k entries over box (where what lies
     // above them is about to move), and takes them for the bottom the next frame compares with,
     // so that frame, if it keeps them, only copies them.
@@ -51,11 +59,13 @@ private:
     std::uint64_t sig_ = 0;
     std::size_t lastPrefix_ = 0;
     int idleFrames_ = 0;
+    IBox near_;  // the dirty pixels the last frame that drew over it copied (complete())
     // A new bottom for prepare(): the last frame's dirty pixels, its entry count and target size.
     std::vector<IBox> ahead_;
     std::size_t aheadCount_ = 0;
     int aheadW_ = 0, aheadH_ = 0;
     int unusedAhead_ = 0;  // bottoms noted for prepare() since a frame last used the backdrop
+    static std::uint64_t signature(const std::vector<Entry>& list, std::size_t k);
     // The surface for a w x h target, holding the first k entries of the list (what it held is
     // forgotten when they differ); false when it cannot be made.
     bool hold(const std::vector<Entry>& list, std::size_t k, int w, int h);

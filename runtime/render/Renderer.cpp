@@ -84,7 +84,8 @@ struct Renderer::Impl {
     // prepare: makes the rasters of the hinted subtrees under the last frame's root (ShowHint.h),
     // each built at the matrix it will show through; false when time ran out. A hint is used up
     // when its rasters are made, or dropped when its object is gone or shows already (made
-    // visible; one that is visible but out of sight by its place stays until its rasters are made).
+    // visible; one that is visible but out of sight by its place, or hinted at its next place,
+    // stays until its rasters are made).
     bool prepareHinted(const std::function<bool()>& outOfTime) {
         auto& hints = showHints();
         for (std::size_t i = 0; i < hints.size();) {
@@ -129,9 +130,19 @@ struct Renderer::Impl {
     // makes are drawn from their art (a shape, or a symbol no code is bound to, as it shows on
     // its first frame). Done once per clip, frame and placement, after the display changed, and
     // again before the rasters it made would be found idle and freed (a tool a child picks up
-    // after a while still finds its art); false when time ran out.
-    std::unordered_map<std::uint64_t, std::uint64_t> lookedAhead;  // what was looked at -> frame
+    // after a while still finds its art). Rasters made on a guess take only the room of the
+    // shared budget that rasters of recent frames leave (RasterBudget::roomFor); a frame whose
+    // rasters found none (a screen that has just replaced another finds the budget full of what
+    // the old one showed in its last frames) is looked at again, once, when those are no longer
+    // recent, not only when the rasters made would be idle. The next frame of a shown clip that
+    // plays is no guess: it is made whatever that room. False when time ran out.
+    struct Look {
+        std::uint64_t due = 0;  // the frame to look again from
+        bool crowded = false;   // some of its rasters found no room
+    };
+    std::unordered_map<std::uint64_t, Look> lookedAhead;  // what was looked at
     std::uint64_t lookAheadRevision = 0, lookedAheadAt = 0;
+    std::uint64_t lookAgainAt = ~std::uint64_t(0);  // the first frame a crowded-out look is due again
     static constexpr int kMaxArtDepth = 8;
     static constexpr long long kMaxHiddenAheadPixels = 256 * 256;
     bool inHidden = false;  // the walk is at a hidden object
@@ -145,9 +156,12 @@ struct Renderer::Impl {
     bool prepareNextFrames(const std::function<bool()>& outOfTime) {
         if (!lastRoot) return true;
         const std::uint64_t revision = displayRevision();
-        if (revision == lookAheadRevision && builder.frame < lookedAheadAt + kLookAgainFrames) return true;
+        if (revision == lookAheadRevision && builder.frame < lookedAheadAt + kLookAgainFrames &&
+            builder.frame < lookAgainAt)
+            return true;
         if (lookedAhead.size() > 4096) lookedAhead.clear();  // a bound; at worst some are made again
         inHidden = false;
+        lookAgainAt = ~std::uint64_t(0);
         if (!lookAheadUnder(*lastRoot, lastToPixels, 1, {}, outOfTime)) return false;
         lookAheadRevision = revision;
         lookedAheadAt = builder.frame;
@@ -207,7 +221,10 @@ struct Renderer::Impl {
             return true;
         }
         const int next = cur < total ? cur + 1 : (clip.isPlaying() ? 1 : 0);
-        return next == 0 || lookAheadFrame(clip, next, m, alpha, ct, outOfTime);
+        // A shown clip that plays shows that frame next unless code sends it elsewhere: its
+        // rasters are what the next frame makes anyway, one frame early, not a guess.
+        const bool shows = !inHidden && clip.isPlaying();
+        return next == 0 || lookAheadFrame(clip, next, m, alpha, ct, outOfTime, shows);
     }
 
     // Where rasters are made ahead: what the target shows, or, for a hidden clip, anywhere (a
@@ -219,7 +236,7 @@ struct Renderer::Impl {
 
     // The rasters frame next of the clip needs.
     bool lookAheadFrame(const MovieClip& clip, int next, const Matrix& m, double alpha, const ColorTransform& ct,
-                        const std::function<bool()>& outOfTime) {
+                        const std::function<bool()>& outOfTime, bool shows = false) {
         const Timeline& tl = *clip.timeline();
         const int total = tl.totalFrames, cur = clip.currentFrame();
         const std::uint64_t key = Hasher(reinterpret_cast<std::uintptr_t>(&clip))
@@ -230,7 +247,11 @@ struct Renderer::Impl {
                                       .add(inHidden)  // a hidden look reaches beyond the target
                                       .value();
         auto seen = lookedAhead.find(key);
-        if (seen != lookedAhead.end() && builder.frame < seen->second + kLookAgainFrames) return true;
+        if (seen != lookedAhead.end() && builder.frame < seen->second.due) {
+            if (seen->second.crowded) lookAgainAt = std::min(lookAgainAt, seen->second.due);
+            return true;
+        }
+        const bool retry = seen != lookedAhead.end() && seen->second.crowded;
         ahead.clear();
         for (std::size_t i = 0; i < tl.items.size(); ++i) {
             const TimelineItem& item = tl.items[i];
@@ -254,12 +275,16 @@ struct Renderer::Impl {
                 aheadOfArt(item, im, alpha * clamp01(p.alpha), ct, 0);
             }
         }
+        bool crowded = false;
         for (Entry& e : ahead) {
             if (e.raster || e.pending.source == PendingRaster::Source::None) continue;
             if (inHidden && e.bounds.area() > kMaxHiddenAheadPixels) continue;
             // A guess may take the place of rasters no recent frame used, never of what shows.
             const std::size_t bytes = std::size_t(e.bounds.area() + 64) * 4;
-            if (!RasterBudget::shared().roomFor(bytes, recentStamp())) continue;
+            if (!shows && !RasterBudget::shared().roomFor(bytes, recentStamp())) {
+                crowded = true;
+                continue;
+            }
             if (outOfTime()) {
                 ahead.clear();
                 return false;  // this clip is looked at again next time
@@ -267,7 +292,11 @@ struct Renderer::Impl {
             builder.realise(e);
         }
         ahead.clear();
-        lookedAhead[key] = builder.frame;
+        // Once: a budget still full of what shows now is left to the usual look again.
+        if (retry) crowded = false;
+        const std::uint64_t again = builder.frame + (crowded ? kRecentFrames : kLookAgainFrames);
+        lookedAhead[key] = {again, crowded};
+        if (crowded) lookAgainAt = std::min(lookAgainAt, again);
         return true;
     }
 
@@ -540,7 +569,9 @@ bool Renderer::prepare(double budgetMs) {
     if (!I.prepareHinted(outOfTime)) return true;
     if (!I.prepareNextFrames(outOfTime)) return true;
     // The rasters the next frame would find idle are freed now, not in that frame.
-    return I.cache.expireIdle(I.builder.frame + 1, outOfTime);
+    if (I.cache.expireIdle(I.builder.frame + 1, outOfTime)) return true;
+    // The backdrop around where the last frame drew over it, for frames whose dirty pixels move.
+    return !I.backdrop.complete(I.prev, I.background, I.builder, I.stats, outOfTime);
 }
 
 cairo_surface_t* Renderer::surface() const { return impl_->surface; }

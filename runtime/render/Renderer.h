@@ -107,7 +107,8 @@ public:
     // code said will show soon at a given matrix (rt::hintShowSoon, ShowHint.h), then those the
     // next frames of the clips on the stage will need (a playing clip's next frame, a stopped
     // clip's other states, a hidden clip's next frame). It also frees the rasters the next frame
-    // would find idle, which a frame of a host that never calls it frees itself. For a host's idle time
+    // would find idle, which a frame of a host that never calls it frees itself, and composites the
+    // rest of the backdrop the last frame drew over (Backdrop.h). For a host's idle time
     // between frames: call it only after render() and before the display tree changes again.
     // Returns whether some are left.
     bool prepare(double budgetMs);

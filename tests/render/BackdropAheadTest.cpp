@@ -1,6 +1,8 @@
 // A host that prepares between frames has the backdrop of a bottom made there: the one a frame
-// found new, and the one under a list said to move soon (pressed). The next frame that keeps that
-// bottom only copies it; a bottom that changes after it was made is not shown stale.
+// found new, the one under a list said to move soon (pressed), and a bottom around where frames
+// draw over it, so that a thing dragged on to new places finds it made there. The next frame
+// that keeps that bottom only copies it; a bottom that changes after it was made is not shown
+// stale.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,17 +21,28 @@ using render::Renderer;
 using rendertest::disc;
 using rendertest::bytesOf;
 
+// How a layer of the bottom changes while frames are drawn over it.
+enum class Change { None, Moved, Recoloured };
+struct BottomCase {
+    const char* name;
+    Change below;
+};
+constexpr BottomCase kBottomCases[] = {
+    {"the bottom stays put", Change::None},
+    {"a bottom layer moves", Change::Moved},
+    {"a bottom layer is recoloured", Change::Recoloured},
+};
+
+// The layer drawn again as a translucent red disc of the radius.
+void recolour(Shape& layer, double radius) {
+    layer.graphics().clear();
+    layer.graphics().beginFill(0xC03020, 0.6);
+    layer.graphics().drawCircle(0, 0, radius);
+}
+
 TEST(BackdropAhead, TheNextFrameCopiesTheBottomMadeBetweenFramesAndNeverAStaleOne) {
-    enum class Change { None, Moved, Recoloured };
-    struct Case {
-        const char* name;
-        Change below;  // a layer of the bottom changes after the backdrop was made ahead
-    } cases[] = {
-        {"the bottom stays put", Change::None},
-        {"a bottom layer moves after it was made", Change::Moved},
-        {"a bottom layer is recoloured after it was made", Change::Recoloured},
-    };
-    for (const Case& c : cases) {
+    // A layer of the bottom changes after the backdrop was made ahead.
+    for (const BottomCase& c : kBottomCases) {
         SCOPED_TRACE(c.name);
         auto stage = std::make_shared<Stage>(400, 300);
         const auto layers = rendertest::addStillLayers(*stage);
@@ -47,9 +60,7 @@ TEST(BackdropAhead, TheNextFrameCopiesTheBottomMadeBetweenFramesAndNeverAStaleOn
         r.prepare(1000);
         if (c.below == Change::Moved) layers[3]->setX(layers[3]->x() + 1);
         if (c.below == Change::Recoloured) {
-            layers[3]->graphics().clear();
-            layers[3]->graphics().beginFill(0xC03020, 0.6);
-            layers[3]->graphics().drawCircle(0, 0, 160);
+            recolour(*layers[3], 160);
         }
         for (int f = 2; f <= 4; ++f) {
             moveRing(f);
@@ -61,6 +72,42 @@ TEST(BackdropAhead, TheNextFrameCopiesTheBottomMadeBetweenFramesAndNeverAStaleOn
             ASSERT_TRUE(bytesOf(fresh) == bytesOf(r)) << "frame " << f;
             if (c.below == Change::None) {  // the copy of the backdrop and the ring; not the seven below
                 EXPECT_LE(st.pixelsComposited, 3 * st.dirtyPixels) << "frame " << f << ": " << st.toString();
+            }
+            r.prepare(1000);
+        }
+    }
+}
+
+TEST(BackdropAhead, AThingDraggedToPlacesNoFrameDrewOnlyCopiesTheBottomMadeAroundItBetweenFrames) {
+    // A layer of the bottom changes while the drag goes on.
+    for (const BottomCase& c : kBottomCases) {
+        SCOPED_TRACE(c.name);
+        auto stage = std::make_shared<Stage>(400, 300);
+        const auto layers = rendertest::addStillLayers(*stage);
+        auto tool = disc(110, 150, 30, 0xFFD400, 0.8);
+        stage->addChild(tool);
+        Renderer r(400, 300);
+        r.render(*stage);
+        r.prepare(1000);
+        // Each step a tool's width on: the half of each frame's dirty pixels it moves into were
+        // never dirty before.
+        for (int f = 1; f <= 5; ++f) {
+            tool->setX(110 + 60 * f);
+            tool->setY(150 + 20 * (f % 2));
+            if (f == 3 && c.below == Change::Moved) layers[2]->setX(layers[2]->x() + 1);
+            if (f == 3 && c.below == Change::Recoloured) {
+                recolour(*layers[2], 170);
+            }
+            r.resetStats();
+            r.render(*stage);
+            const render::Stats st = r.stats();
+            Renderer fresh(400, 300);
+            fresh.render(*stage);
+            ASSERT_TRUE(bytesOf(fresh) == bytesOf(r)) << "frame " << f;
+            // From the second frame over the same bottom on: the copy and the tool, not the seven
+            // layers composited again where the tool arrives.
+            if (f >= 3 && (c.below == Change::None || f >= 5)) {
+                EXPECT_LE(st.pixelsComposited, 2 * st.dirtyPixels) << "frame " << f << ": " << st.toString();
             }
             r.prepare(1000);
         }

@@ -1,6 +1,7 @@
 // Between frames (prepare) the renderer makes the rasters the next frames of the clips on the
 // stage will need: a hidden mark that code shows and plays on, its tweened pop frame by frame, a
-// stopped slot sent by code to another of its states. Those frames make no raster and show what a
+// stopped slot sent by code to another of its states, also when the first look found the raster
+// budget full of what the screen before showed. Those frames make no raster and show what a
 // fresh render shows. A symbol with code bound to it is never made to guess what it draws, and a
 // screen that stands still stays idle.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "runtime/art/Library.h"
 #include "runtime/core/Value.h"
 #include "runtime/display/MovieClip.h"
+#include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
 #include "runtime/host/HeadlessHost.h"
 #include "runtime/render/Renderer.h"
@@ -45,6 +47,12 @@ const char* kArt = R"({
       { "symbol": "Holder", "name": "holder", "at": [350, 60] } ] }
   }
 })";
+
+// Gives the shared raster budget back as it was when the test set a small one.
+struct BudgetGuard {
+    std::size_t saved = Renderer::rasterBudget();
+    ~BudgetGuard() { Renderer::setRasterBudget(saved); }
+};
 
 struct LookAheadTest : ::testing::Test {
     host::HeadlessHost host;
@@ -113,6 +121,71 @@ TEST_F(LookAheadTest, AClipWaitingOffTheStageIsBroughtInInAnotherStateWithoutARa
     r.render(host.player().stage());
     EXPECT_EQ(r.stats().rasterisations, 0u);
     EXPECT_EQ(againstFresh(), 0);
+}
+
+TEST_F(LookAheadTest, AStateLookedAtWhileTheLastScreensRastersFilledTheBudgetIsMadeOnceTheyAreOld) {
+    // A busy screen fills most of a small budget; the slot's screen replaces it in one go, so the
+    // first look at the slot's other states finds no room (what the old screen showed was used in
+    // the last frames). A dot moving every frame keeps the frames coming; well before the rasters
+    // made ahead would be looked at again anyway, code sends the slot to its second state.
+    const BudgetGuard guard;
+    r.clearCache();
+    Stage& stage = host.player().stage();
+    stage.removeChild(screen);
+    Renderer::setRasterBudget(800 * 1024);
+    auto busy = std::make_shared<Sprite>();
+    for (int i = 0; i < 5; ++i) busy->addChild(rendertest::disc(60 + 70 * i, 150, 90, 0x204060 + 0x1F1207u * i, 0.7));
+    stage.addChild(busy);
+    Renderer view(stage.stageWidth(), stage.stageHeight());  // the stage's own pixels: the rasters at full size
+    auto step = [&] {
+        host.runFrame();
+        view.render(stage);
+        view.prepare(1000);
+    };
+    for (int i = 0; i < 3; ++i) step();
+    stage.removeChild(busy);
+    stage.addChild(screen);
+    auto dot = rendertest::disc(20, 20, 6, 0x7A4FD0);
+    stage.addChild(dot);
+    for (int i = 0; i < 40; ++i) {
+        dot->setX(20 + i % 20);
+        step();
+    }
+    slot->gotoAndStop(2);
+    view.resetStats();
+    view.render(stage);
+    EXPECT_EQ(view.stats().rasterisations, 0u) << view.stats().toString();
+    EXPECT_EQ(rendertest::againstFresh(view, stage), 0);
+}
+
+TEST_F(LookAheadTest, AShownClipThatPlaysHasItsNextFrameMadeWhenWhatShowsFillsTheBudget) {
+    // Large discs on the screen take more of a small budget than guesses may crowd; the mark pops
+    // in, shown and playing: its next frame is what the next frame draws, not a guess.
+    const BudgetGuard guard;
+    r.clearCache();
+    Stage& stage = host.player().stage();
+    Renderer::setRasterBudget(700 * 1024);
+    for (int i = 0; i < 4; ++i) stage.addChild(rendertest::disc(500 + 60 * i, 400, 90, 0x204060 + 0x1F1207u * i, 0.7));
+    Renderer view(stage.stageWidth(), stage.stageHeight());
+    for (int i = 0; i < 3; ++i) {
+        host.runFrame();
+        view.render(stage);
+        view.prepare(1000);
+    }
+    pop->setVisible(true);
+    pop->gotoAndPlay(2);
+    for (int f = 2; f <= 12; ++f) {
+        SCOPED_TRACE("pop frame " + std::to_string(pop->currentFrame()));
+        view.resetStats();
+        view.render(stage);
+        // Its first frame was a guess while it was hidden, with no room for one.
+        if (f > 2) {
+            EXPECT_EQ(view.stats().rasterisations, 0u) << view.stats().toString();
+        }
+        EXPECT_EQ(rendertest::againstFresh(view, stage), 0);
+        view.prepare(1000);
+        host.runFrame();
+    }
 }
 
 TEST_F(LookAheadTest, AStillScreenStaysIdleAndCodeBoundArtIsMadeOnlyWhenShown) {

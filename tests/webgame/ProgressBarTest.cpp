@@ -1,4 +1,5 @@
-// The progress bar's spring at its figures, its show and hide, and the more-games button.
+// The progress bar's spring at its figures, the rasters of its swing made between frames, its show
+// and hide, and the more-games button.
 #include <vector>
 
 #include "WebgameFixture.h"
@@ -6,6 +7,8 @@
 #include "game/webgame/common/GameType.h"
 #include "game/webgame/commonLink/BtnMoreGame.h"
 #include "game/webgame/commonLink/ProgressBar.h"
+#include "render/RenderTestKit.h"
+#include "runtime/display/ShowHint.h"
 
 using namespace game::webgame;
 
@@ -76,6 +79,43 @@ TEST_F(BarFixture, TheFillSwingsOnItsSpring) {
     bar->setValue(8);
     driver.runFrames(5);
     EXPECT_NEAR(fill(), 0.1, 0.05);
+}
+
+TEST_F(BarFixture, TheSwingingFillShowsFromRastersMadeBetweenFrames) {
+    // A renderer with idle time between frames, as the window's: each step of the spring puts the
+    // fill's mask at a scale no frame drew, and the bar says which one the next step gives.
+    for (bool hinted : {true, false}) {
+        SCOPED_TRACE(hinted ? "hinted" : "with the hints thrown away");
+        rt::showHints().clear();
+        rt::Stage& stage = host.player().stage();
+        rt::render::Renderer r(stage.stageWidth(), stage.stageHeight());
+        std::uint64_t rasters = 0;  // made in the frames (not between them)
+        auto frame = [&] {
+            host.runFrame();
+            if (!hinted) rt::showHints().clear();
+            r.resetStats();
+            r.render(stage);
+            rasters += r.stats().rasterisations;
+            r.prepare(1000);
+        };
+        frame();
+        bar->mcMask->setScaleX(0);
+        bar->setTotal(4);
+        bar->setValue(hinted ? 3 : 1);  // a new target each run: no raster of the first run helps
+        frame();
+        rasters = 0;
+        for (int i = 0; i < 10; ++i) {
+            const double before = fill();
+            frame();
+            ASSERT_NE(fill(), before) << "step " << i << ": the fill moved";
+            EXPECT_EQ(rendertest::againstFresh(r, stage), 0) << "step " << i;
+        }
+        if (hinted) {
+            EXPECT_EQ(rasters, 0u);
+        } else {
+            EXPECT_GT(rasters, 0u) << "the steps drew nothing new: the check above proves nothing";
+        }
+    }
 }
 
 TEST_F(BarFixture, ShowPlaysOncePerInitAndHideScalesOut) {

@@ -4,6 +4,7 @@
 
 #include "runtime/core/Event.h"
 #include "runtime/core/Log.h"
+#include "runtime/display/ShowHint.h"
 #include "runtime/tween/Tween.h"
 
 namespace game::webgame {
@@ -22,11 +23,13 @@ ProgressBar::ProgressBar() {
 void ProgressBar::setTotal(int total) {
     m_total = total;
     m_currentValue = 0;
+    hintNextStep();
 }
 
 void ProgressBar::setValue(int value) {
     m_currentValue = value;
     if (value == 0 && mcMask) mcMask->setScaleX(0);
+    hintNextStep();
 }
 
 void ProgressBar::remove() {
@@ -34,11 +37,30 @@ void ProgressBar::remove() {
     m_frameListener = 0;
 }
 
+double ProgressBar::springStep(double scale, double target, double& xs) const {
+    xs = xs * m_accel + (target - scale * 100) * m_convert;
+    return scale + xs / 100;
+}
+
+double ProgressBar::target() const { return std::max(0.1, 100.0 * m_currentValue / m_total); }
+
 void ProgressBar::step() {
     if (m_total == 0 || !mcMask) return;
-    double target = std::max(0.1, 100.0 * m_currentValue / m_total);
-    m_xs = m_xs * m_accel + (target - mcMask->scaleX() * 100) * m_convert;
-    mcMask->setScaleX(mcMask->scaleX() + m_xs / 100);
+    mcMask->setScaleX(springStep(mcMask->scaleX(), target(), m_xs));
+    hintNextStep();
+}
+
+void ProgressBar::hintNextStep() {
+    if (m_total == 0 || !mcMask) return;
+    // The scale the next step gives while the done share stays: the fill's mask shows at it next
+    // frame, and a renderer with time between frames makes its raster there first.
+    double xs = m_xs;
+    const double next = springStep(mcMask->scaleX(), target(), xs);
+    auto* parent = mcMask->parent();
+    if (next == mcMask->scaleX() || !parent || !stage()) return;
+    const rt::Matrix local =
+        rt::DisplayObject::placementMatrix(mcMask->x(), mcMask->y(), next, mcMask->scaleY(), mcMask->rotation());
+    rt::hintPlaceSoon(mcMask, local.then(parent->concatenatedMatrix()));
 }
 
 void ProgressBar::show() {

@@ -30,7 +30,9 @@ public:
     void setVisible(bool v) override { rt::MovieClip::setVisible(v); }
     bool visible() const override { return rt::MovieClip::visible(); }
 
-    // One step of the fill's spring (run every frame).
+    // One step of the fill's spring (run every frame). While the fill moves it hints the mask's
+    // place at the next step (rt::hintPlaceSoon), for its raster to be made between frames;
+    // so do setTotal() and setValue(), which move the spring's target.
     void step();
     // The fill's speed in percent of the full bar per frame.
     double speed() const { return m_xs; }
@@ -40,6 +42,12 @@ public:
     static constexpr double kShowSeconds = 10.0 / 24;
 
 private:
+    // One step of the spring from scale towards target (percent of the full bar), xs its speed.
+    double springStep(double scale, double target, double& xs) const;
+    double target() const;  // the done share in percent (a total is set)
+    // Hints the mask's place at the next step (see step()).
+    void hintNextStep();
+
     int m_total = 0;
     int m_currentValue = 0;
     double m_accel = 0.8;
