@@ -175,7 +175,7 @@ public:
         f->layouts += rt::text::stats().layoutsBuilt - layouts0;
         if (std::getenv("DENTIST_BENCH_FRAMES"))
             std::fprintf(stderr,
-                         "frame %d: tick %.2f ms (drawing into images %.2f ms), render %.2f ms, blit %.2f ms, %llu px, "
+                         "frame %d: tick %.3f ms (drawing into images %.3f ms), render %.3f ms, blit %.3f ms, %llu px, "
                          "%llu dirty px, %llu rasters, %.1f MB of rasters held\n",
                          f->frames, tick, st1.bitmapDrawMs - st0.bitmapDrawMs, render, blit,
                          static_cast<unsigned long long>(st1.pixelsComposited - st0.pixelsComposited),
