@@ -249,36 +249,74 @@ bool DrawListBuilder::isActive(const DisplayObject* o) const {
     return std::find(active_.begin(), active_.end(), o) != active_.end();
 }
 
-void DrawListBuilder::collectMasks(const DisplayObject& o) {
-    if (o.mask() && o.mask().get() != &o && masks_.insert(o.mask().get()).second)
-        masksSig_ = Hasher(masksSig_).add(o.mask().get()).value();
-    if (auto* c = containerOf(o))
+std::size_t DrawListBuilder::collectMasks(const DisplayObject& o) {
+    const DisplayObjectContainer* c = containerOf(o);
+    // Only a subtree unchanged since the last build has a memo worth keeping (one that changes
+    // every frame would only be looked up and stored again).
+    const bool still = c && !c->children().empty() && lastEpoch_ > 0 && o.changeEpoch() < lastEpoch_;
+    if (still) {
+        auto it = maskMemos_.find(&o);
+        // Nothing at or under it changed since the walk that found its masks began: they are the
+        // same (a mask set or cleared, or a child list changed, notes a change).
+        if (it != maskMemos_.end() && o.changeEpoch() < it->second.epoch) {
+            it->second.frame = frame;
+            maskSeq_.insert(maskSeq_.end(), it->second.masks.begin(), it->second.masks.end());
+            return 1;
+        }
+    }
+    const std::size_t start = maskSeq_.size();
+    if (o.mask() && o.mask().get() != &o) maskSeq_.push_back(o.mask().get());
+    std::size_t walked = 1;
+    if (c)
         for (const auto& k : c->children())
-            if (k) collectMasks(*k);
+            if (k) walked += collectMasks(*k);
+    // A small subtree is walked again rather than remembered.
+    if (!still || walked < kMinMaskMemoObjects) return walked;
+    MaskMemo& memo = maskMemos_[&o];
+    memo.epoch = epoch_;
+    memo.frame = frame;
+    memo.masks.assign(maskSeq_.begin() + std::ptrdiff_t(start), maskSeq_.end());
+    return 1;
 }
 
 void DrawListBuilder::build(const DisplayObject& root, const Matrix& toPixels, const IBox& cull,
                             std::vector<Entry>& out) {
-    masks_.clear();
-    refine_.clear();
-    const std::uint64_t lastMasks = masksSig_;
-    masksSig_ = 0;
-    collectMasks(root);
-    masksSame_ = masksSig_ == lastMasks;
     lastEpoch_ = epoch_;
     epoch_ = beginDisplayEpoch();
+    refine_.clear();
+    // The objects used as masks, and whether they are those of the last build.
+    masks_.clear();
+    maskSeq_.clear();
+    collectMasks(root);
+    std::uint64_t sig = 0;
+    for (const DisplayObject* mk : maskSeq_)
+        if (masks_.insert(mk).second) sig = Hasher(sig).add(mk).value();
+    masksSame_ = sig == masksSig_;
+    masksSig_ = sig;
+    // A bound: memos no walk reached for a while go (their objects may be gone; a memo of
+    // an object gone is never used, a new object being new to every walk), all of them when
+    // that is not enough. At worst a subtree is walked once more.
+    if (maskMemos_.size() > kMaxMaskMemos) {
+        std::erase_if(maskMemos_, [this](const auto& m) { return m.second.frame + 64 < frame; });
+        if (maskMemos_.size() > kMaxMaskMemos / 2) maskMemos_.clear();
+    }
     recording_.clear();
-    // Subtrees the last build did not draw are let go at once: their entries hold rasters.
+    keptUsed_ = 0;
+    if (changed_.size() > 4096) changed_.clear();  // a bound; at worst some leaves are kept a build later
+    noteChanged(root);
+    Ctx ctx{cull, false, &out};
+    visit(root, toPixels, 1, {}, ctx, true);
+    // Subtrees this build did not draw are let go at once: their entries hold rasters. (Each
+    // one kept is used at most once a build: when all were, none is left to let go.)
+    if (keptUsed_ == kept_.size()) return;
     for (auto it = kept_.begin(); it != kept_.end();) {
-        if (it->second.frame + 1 < frame) {
+        if (it->second.frame != frame) {
             retire(it->second);
             it = kept_.erase(it);
         } else {
             ++it;
         }
     }
-    Ctx ctx{cull, false, &out};
-    visit(root, toPixels, 1, {}, ctx, true);
 }
 
 void DrawListBuilder::buildAhead(const DisplayObject& root, const Matrix& toPixels, double alpha,
@@ -302,7 +340,10 @@ void DrawListBuilder::visit(const DisplayObject& obj, const Matrix& parent, doub
         if (finite(parent)) visitContent(obj, parent, alpha, ct, ctx);
         return;
     }
-    if (!obj.visible() || masks_.count(&obj) || (ctx.mask && isActive(&obj))) return;
+    const bool keep = keepable(ctx);
+    bool none = false;  // known to have no kept entries
+    if (keep && reuseKept(obj, parent, alpha, ct, ctx, none)) return;
+    if (!obj.visible() || (!masks_.empty() && masks_.count(&obj)) || (ctx.mask && isActive(&obj))) return;
     const Matrix m = obj.matrix().then(parent);
     if (!finite(m)) return;
     double a = alpha;
@@ -319,8 +360,7 @@ void DrawListBuilder::visit(const DisplayObject& obj, const Matrix& parent, doub
             return;
         }
     }
-    if (keepSubtrees && cacheEnabled && !ctx.mask && active_.empty() && containerOf(obj))
-        return visitKept(obj, m, a, c, ctx);
+    if (keep) return visitKept(obj, parent, alpha, ct, m, a, c, ctx, none);
     visitContent(obj, m, a, c, ctx);
 }
 
@@ -334,16 +374,68 @@ void DrawListBuilder::forgetSubtrees() {
     kept_.clear();
 }
 
-void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& m, double a, const ColorTransform& c,
-                                Ctx& ctx) {
+void DrawListBuilder::noteChanged(const DisplayObject& container) {
+    auto [it, fresh] = changed_.try_emplace(&container, 0, frame);
+    if (fresh) return;
+    it->second.first = it->second.second;
+    it->second.second = frame;
+}
+
+bool DrawListBuilder::changedBefore(const DisplayObject* container) const {
+    auto it = container ? changed_.find(container) : changed_.end();
+    return it != changed_.end() && it->second.second == frame && it->second.first + 1 == frame;
+}
+
+bool DrawListBuilder::keepable(const Ctx& ctx) const {
+    return keepSubtrees && cacheEnabled && !ctx.mask && active_.empty();
+}
+
+bool DrawListBuilder::reuseKept(const DisplayObject& obj, const Matrix& parent, double alpha, const ColorTransform& ct,
+                                Ctx& ctx, bool& none) {
+    // Unchanged since the last build began, with the objects used as masks the same: its own
+    // placement, alpha, visibility, mask and filters are what they were, so under the same parent
+    // placement it shows as the last build drew it, whatever its placement works out to.
+    if (!masksSame_ || lastEpoch_ == 0 || obj.changeEpoch() >= lastEpoch_) return false;
+    auto it = kept_.find(&obj);
+    if (it == kept_.end()) {
+        none = true;
+        return false;
+    }
+    Kept& k = it->second;
+    if (!k.keep || k.frame + 1 != frame || !(k.parent == parent) || k.parentAlpha != alpha || !(k.cull == ctx.cull) ||
+        !(k.parentCt == ct) ||
+        !std::all_of(k.graphics.begin(), k.graphics.end(),
+                     [](const auto& g) { return g.first->version() == g.second; }))
+        return false;
+    takeKept(k, ctx);
+    return true;
+}
+
+void DrawListBuilder::takeKept(Kept& k, Ctx& ctx) {
+    stats_.entriesKept += k.entries.size();
+    ctx.out->insert(ctx.out->end(), k.entries.begin(), k.entries.end());
+    useKept(k);
+    if (!recording_.empty()) {
+        auto& up = recording_.back().graphics;
+        up.insert(up.end(), k.graphics.begin(), k.graphics.end());
+    }
+    // Their rasters count as used, a slice of them a frame: each well within the cache's idle
+    // limit.
+    for (std::size_t i = frame % 16; i < k.entries.size(); i += 16)
+        if (const Raster* r = k.entries[i].raster.get()) cache_.touch(r, frame);
+}
+
+void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& parent, double parentAlpha,
+                                const ColorTransform& parentCt, const Matrix& m, double a, const ColorTransform& c,
+                                Ctx& ctx, bool none) {
     // Unchanged since the last build began: nothing at or under it noted a change since.
     const bool still = lastEpoch_ > 0 && obj.changeEpoch() < lastEpoch_;
-    auto it = kept_.find(&obj);
+    auto it = none ? kept_.end() : kept_.find(&obj);
     if (it != kept_.end() && !it->second.keep) {
         // Found not worth keeping a while ago (it shows an image or a group, or it moves every
         // frame): built without looking again for a few frames; what lies under it may be kept.
         if (still && it->second.frame + 1 == frame && frame < it->second.retryAt) {
-            it->second.frame = frame;
+            useKept(it->second);
             if (!recording_.empty()) recording_.back().live = true;
             return visitContent(obj, m, a, c, ctx);
         }
@@ -362,23 +454,13 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& m, doubl
             retire(k);
             k = Kept{};
             k.keep = false;
-            k.frame = frame;
+            useKept(k);
             k.retryAt = frame + 8;
             if (!recording_.empty()) recording_.back().live = true;
             return visitContent(obj, m, a, c, ctx);
         }
         if (same) {
-            stats_.entriesKept += k.entries.size();
-            ctx.out->insert(ctx.out->end(), k.entries.begin(), k.entries.end());
-            k.frame = frame;
-            if (!recording_.empty()) {
-                auto& up = recording_.back().graphics;
-                up.insert(up.end(), k.graphics.begin(), k.graphics.end());
-            }
-            // Their rasters count as used, a slice of them a frame: each well within the
-            // cache's idle limit.
-            for (std::size_t i = frame % 16; i < k.entries.size(); i += 16)
-                if (const Raster* r = k.entries[i].raster.get()) cache_.touch(r, frame);
+            takeKept(k, ctx);
             return;
         }
         retire(k);
@@ -386,12 +468,17 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& m, doubl
     }
     if (!still) {  // it changed: built, not kept (it may change again next frame)
         if (!recording_.empty()) recording_.back().live = true;  // (an unchanged one never holds it)
+        if (containerOf(obj)) noteChanged(obj);
         visitContent(obj, m, a, c, ctx);
         return;
     }
     // Unchanged under an unchanged ancestor that is being kept: that one keeps it all (what it
     // holds is noted in the ancestor's recording), so that a deep tree is not copied level by level.
     if (!recording_.empty()) return visitContent(obj, m, a, c, ctx);
+    // A leaf is kept on its own only beside something that changes frame after frame (a dragged
+    // tool's siblings): its parent changed in the last build too. Under a parent that changed
+    // once (a page just put on the stage) the parent is kept whole from the next build on.
+    if (!containerOf(obj) && !changedBefore(obj.parent())) return visitContent(obj, m, a, c, ctx);
     const std::size_t before = ctx.out->size();
     recording_.emplace_back();
     visitContent(obj, m, a, c, ctx);
@@ -412,18 +499,24 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& m, doubl
     Kept& k = kept_[&obj];
     k.keep = keep;
     if (!keep) {
-        k.frame = frame;
+        useKept(k);
         k.retryAt = frame + 32;
         k.entries.clear();
         k.graphics.clear();
         return;
     }
-    k.frame = frame;
+    useKept(k);
     k.m = m;
     k.alpha = a;
     k.ct = c;
+    k.parent = parent;
+    k.parentAlpha = parentAlpha;
+    k.parentCt = parentCt;
     k.cull = ctx.cull;
     k.entries.assign(ctx.out->begin() + std::ptrdiff_t(before), ctx.out->end());
+    // Signed once (they are entries of the frame's own list): the frames that take them again do
+    // not sign them anew.
+    for (Entry& e : k.entries) e.sig = signatureAt(e, 0, 0);
     k.graphics = std::move(rec.graphics);
 }
 

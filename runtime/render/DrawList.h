@@ -173,9 +173,13 @@ public:
     std::vector<Entry>& refine() { return refine_; }
     // Forgets the kept subtrees (what they were drawn with changed: the language of the texts).
     void forgetSubtrees();
-    // Lets go of the entries of subtrees no longer kept. They may hold the last references to
-    // rasters the cache has evicted, and freeing those takes time: a host does it between frames.
-    void releaseRetired() { retired_.clear(); }
+    // Lets go of the entries of subtrees no longer kept, and of the rasters the caches evicted.
+    // They may hold the last references to rasters the cache has evicted, and freeing those takes
+    // time: a host does it between frames.
+    void releaseRetired() {
+        retired_.clear();
+        RasterBudget::shared().releaseEvicted();
+    }
 
     // The list of root's subtree through toPixels (root's own placement left out), culled to cull.
     void build(const DisplayObject& root, const Matrix& toPixels, const IBox& cull, std::vector<Entry>& out);
@@ -194,15 +198,25 @@ public:
 private:
     static const DisplayObjectContainer* containerOf(const DisplayObject& o);
     bool isActive(const DisplayObject* o) const;
-    void collectMasks(const DisplayObject& o);
+    // Notes the objects used as masks at or under o (in maskSeq_); returns how many objects it
+    // walked (a memo counts as one).
+    std::size_t collectMasks(const DisplayObject& o);
 
     void visit(const DisplayObject& obj, const Matrix& parent, double alpha, const ColorTransform& ct, Ctx& ctx,
                bool root);
     void visitContent(const DisplayObject& obj, const Matrix& m, double a, const ColorTransform& c, Ctx& ctx);
-    // A container's subtree: its entries of the last build again when nothing under it changed
-    // since then and it is placed and culled as it was, else built and, when it could be kept,
-    // kept for the next build.
-    void visitKept(const DisplayObject& obj, const Matrix& m, double a, const ColorTransform& c, Ctx& ctx);
+    // Whether subtrees may be kept and taken from the last build here (not inside a group or a mask).
+    bool keepable(const Ctx& ctx) const;
+    // An object's subtree (a container's, or a leaf's own content): its entries of the last build
+    // again when nothing under it changed since then and it is placed (through the same parent
+    // placement, alpha and colour transform) and culled as it was, else built and, when it could
+    // be kept, kept for the next build. reuseKept is the quick look before its placement is
+    // worked out; false when it cannot tell, with none set when the object has no kept entries
+    // (visitKept need not look again).
+    bool reuseKept(const DisplayObject& obj, const Matrix& parent, double alpha, const ColorTransform& ct, Ctx& ctx,
+                   bool& none);
+    void visitKept(const DisplayObject& obj, const Matrix& parent, double parentAlpha, const ColorTransform& parentCt,
+                   const Matrix& m, double a, const ColorTransform& c, Ctx& ctx, bool none);
     void emitGraphics(const DisplayObject& obj, const Graphics& g, const Matrix& m, double alpha,
                       const ColorTransform& ct, Ctx& ctx);
     void emitText(const TextField& tf, const Matrix& m, double alpha, const ColorTransform& ct, Ctx& ctx);
@@ -244,6 +258,17 @@ private:
     RasterCache& cache_;
     Stats& stats_;
     std::unordered_set<const DisplayObject*> masks_;  // objects used as masks this frame
+    // The masks found under a container by the walk that began in epoch (DisplayRevision.h): still
+    // what lies under it while nothing there has changed since, so the walk skips it.
+    struct MaskMemo {
+        std::uint64_t epoch = 0;
+        std::uint64_t frame = 0;  // the last build whose walk reached it
+        std::vector<const DisplayObject*> masks;
+    };
+    std::unordered_map<const DisplayObject*, MaskMemo> maskMemos_;
+    std::vector<const DisplayObject*> maskSeq_;  // the masks of this build's walk, in its order
+    static constexpr std::size_t kMaxMaskMemos = 8192;
+    static constexpr std::size_t kMinMaskMemoObjects = 16;  // smaller subtrees are walked every time
     std::vector<const DisplayObject*> active_;        // objects whose group is being built
     std::unordered_map<std::uint64_t, int> deferred_;  // rasters left for later (key hash -> frames)
     // What a frame asks of graphics every time it is drawn, found once per content (a version
@@ -265,11 +290,27 @@ private:
         Matrix m;
         double alpha = 1;
         ColorTransform ct;
+        Matrix parent;  // what the parent gave it: m, alpha and ct follow from these while it is unchanged
+        double parentAlpha = 1;
+        ColorTransform parentCt;
         IBox cull;
         std::vector<Entry> entries;
         std::vector<std::pair<const Graphics*, std::uint64_t>> graphics;
     };
     std::unordered_map<const DisplayObject*, Kept> kept_;
+    // The last two builds in which each container was found changed (the root: every build).
+    std::unordered_map<const DisplayObject*, std::pair<std::uint64_t, std::uint64_t>> changed_;
+    void noteChanged(const DisplayObject& container);
+    // Whether the container changed in this build and in the one before it.
+    bool changedBefore(const DisplayObject* container) const;
+    void takeKept(Kept& k, Ctx& ctx);
+    // Marks a kept subtree used by this build; keptUsed_ counts them, so that a build that used
+    // them all need not look for subtrees to let go.
+    void useKept(Kept& k) {
+        if (k.frame != frame) ++keptUsed_;
+        k.frame = frame;
+    }
+    std::size_t keptUsed_ = 0;
     std::vector<std::vector<Entry>> retired_;
     void retire(Kept& k);
     // What the subtrees being built hold beyond their change epochs: their graphics, and whether

@@ -3,24 +3,42 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <unordered_map>
+#include <functional>
+#include <vector>
 
-#include "runtime/render/Hash.h"
 
 namespace rt::render {
 namespace {
 
-struct IdKey {
+// An old entry by identity, for finding the new entries' matches: sorted by identity, then by
+// place, so that among entries of one identity the last one is found (as a map filled in order
+// would keep it).
+struct Slot {
     const DisplayObject* id;
     std::uint8_t sub;
-    bool operator==(const IdKey&) const = default;
-};
-struct IdKeyHash {
-    std::size_t operator()(const IdKey& k) const { return std::size_t(Hasher().add(k.id).add(int(k.sub)).value()); }
+    std::size_t index;
+    bool operator<(const Slot& o) const {
+        if (id != o.id) return std::less<const DisplayObject*>()(id, o.id);
+        if (sub != o.sub) return sub < o.sub;
+        return index < o.index;
+    }
 };
 
 bool same(const Entry& a, const Entry& b) {
     return a.id == b.id && a.sub == b.sub && a.sig == b.sig && a.bounds == b.bounds;
+}
+
+// The working vectors of a diff, kept between frames (a frame's diff would otherwise allocate
+// them all again).
+struct Scratch {
+    std::vector<Slot> slots;
+    std::vector<std::size_t> cand, tails, tailAt, prevOf;
+    std::vector<char> keepNow, keepOld;
+    std::vector<cairo_rectangle_int_t> boxes;
+};
+Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
 }
 
 }  // namespace
@@ -39,18 +57,27 @@ void diffFrames(const std::vector<Entry>& old, const std::vector<Entry>& now, ca
         --tailNow;
     }
     if (head == tailOld && head == tailNow) return;
-    std::unordered_map<IdKey, std::size_t, IdKeyHash> index;
-    index.reserve(tailOld - head);
-    for (std::size_t j = head; j < tailOld; ++j) index[IdKey{old[j].id, old[j].sub}] = j;
+    Scratch& w = scratch();
+    std::vector<Slot>& slots = w.slots;
+    slots.clear();
+    for (std::size_t j = head; j < tailOld; ++j) slots.push_back({old[j].id, old[j].sub, j});
+    std::sort(slots.begin(), slots.end());
     // Candidate old index per new entry (or npos), then the longest increasing run of them.
     constexpr std::size_t npos = std::size_t(-1);
     const std::size_t n = tailNow - head;
-    std::vector<std::size_t> cand(n, npos);
+    std::vector<std::size_t>& cand = w.cand;
+    cand.assign(n, npos);
     for (std::size_t i = 0; i < n; ++i) {
-        auto it = index.find(IdKey{now[head + i].id, now[head + i].sub});
-        if (it != index.end() && same(old[it->second], now[head + i])) cand[i] = it->second;
+        const Entry& e = now[head + i];
+        auto it = std::upper_bound(slots.begin(), slots.end(), Slot{e.id, e.sub, npos});
+        if (it == slots.begin()) continue;
+        --it;
+        if (it->id == e.id && it->sub == e.sub && same(old[it->index], e)) cand[i] = it->index;
     }
-    std::vector<std::size_t> tails, tailAt, prevOf(n, npos);  // patience sorting
+    std::vector<std::size_t>&tails = w.tails, &tailAt = w.tailAt, &prevOf = w.prevOf;  // patience sorting
+    tails.clear();
+    tailAt.clear();
+    prevOf.assign(n, npos);
     for (std::size_t i = 0; i < n; ++i) {
         if (cand[i] == npos) continue;
         auto pos = std::lower_bound(tails.begin(), tails.end(), cand[i]) - tails.begin();
@@ -63,20 +90,31 @@ void diffFrames(const std::vector<Entry>& old, const std::vector<Entry>& now, ca
         }
         if (pos > 0) prevOf[i] = tailAt[pos - 1];
     }
-    std::vector<bool> keepNow(n, false), keepOld(tailOld - head, false);
+    std::vector<char>&keepNow = w.keepNow, &keepOld = w.keepOld;
+    keepNow.assign(n, 0);
+    keepOld.assign(tailOld - head, 0);
     for (std::size_t i = tailAt.empty() ? npos : tailAt.back(); i != npos; i = prevOf[i]) {
-        keepNow[i] = true;
-        keepOld[cand[i] - head] = true;
+        keepNow[i] = 1;
+        keepOld[cand[i] - head] = 1;
     }
-    auto add = [region](const IBox& b) {
-        if (b.empty()) return;
-        cairo_rectangle_int_t r{b.x0, b.y0, b.width(), b.height()};
-        cairo_region_union_rectangle(region, &r);
+    // The changed boxes go into the region in one union (one at a time, each would sort it out
+    // again).
+    std::vector<cairo_rectangle_int_t>& boxes = w.boxes;
+    boxes.clear();
+    auto add = [&boxes](const IBox& b) {
+        if (!b.empty()) boxes.push_back({b.x0, b.y0, b.width(), b.height()});
     };
     for (std::size_t i = 0; i < n; ++i)
         if (!keepNow[i]) add(now[head + i].bounds);
     for (std::size_t j = head; j < tailOld; ++j)
         if (!keepOld[j - head]) add(old[j].bounds);
+    if (boxes.size() == 1) {
+        cairo_region_union_rectangle(region, &boxes.front());
+    } else if (!boxes.empty()) {
+        cairo_region_t* changed = cairo_region_create_rectangles(boxes.data(), int(boxes.size()));
+        cairo_region_union(region, changed);
+        cairo_region_destroy(changed);
+    }
 }
 
 std::vector<IBox> regionBoxes(const cairo_region_t* region, int maxBoxes) {

@@ -218,6 +218,22 @@ void RasterBudget::enforce() {
     }
 }
 
+void RasterBudget::bury(std::shared_ptr<Raster> raster) {
+    std::lock_guard lock(mutex_);
+    evictedBytes_ += raster->bytes();
+    evicted_.push_back(std::move(raster));
+    if (evictedBytes_ > limit_ / 8) releaseEvicted();
+}
+
+void RasterBudget::releaseEvicted() {
+    std::vector<std::shared_ptr<Raster>> gone;
+    {
+        std::lock_guard lock(mutex_);
+        gone.swap(evicted_);
+        evictedBytes_ = 0;
+    }
+}
+
 RasterCache::RasterCache() { shared_.add(this); }
 
 RasterCache::~RasterCache() {
@@ -309,6 +325,8 @@ void RasterCache::evict(std::list<Node>::iterator it) {
         v.erase(std::remove(v.begin(), v.end(), it), v.end());
         if (v.empty()) families_.erase(fam);
     }
+    // Nothing else holds it: its pixels go back to the system later, not in the middle of a frame.
+    if (it->raster.use_count() == 1) shared_.bury(std::move(it->raster));
     lru_.erase(it);
 }
 
@@ -333,6 +351,7 @@ bool RasterCache::expireIdle(std::uint64_t frame, const std::function<bool()>& s
     while (!lru_.empty() && lru_.back().lastUsed + kMaxIdleFrames < frame) {
         if (stop()) return true;
         evict(std::prev(lru_.end()));
+        shared_.releaseEvicted();  // between frames already: freed now, within the time given
     }
     return false;
 }

@@ -133,6 +133,10 @@ public:
     // rasters last used before the stamp usedBefore were evicted (for rasters made on a guess, which
     // must not push out what shows, nor fill the room the next frames need).
     bool roomFor(std::size_t more, std::uint64_t usedBefore) const;
+    // Frees the evicted rasters nothing else held. Eviction leaves them for this (freeing a raster
+    // returns its pages to the system, which takes time): a host calls it between frames. They
+    // are freed at once when they come to an eighth of the budget.
+    void releaseEvicted();
 
 private:
     friend class RasterCache;
@@ -148,6 +152,10 @@ private:
     std::size_t bytes_ = 0;
     std::size_t limit_ = kDefaultLimit;
     std::uint64_t clock_ = 0;
+    // Evicted rasters no draw list or entry held, not freed yet (releaseEvicted).
+    void bury(std::shared_ptr<Raster> raster);
+    std::vector<std::shared_ptr<Raster>> evicted_;
+    std::size_t evictedBytes_ = 0;
 };
 
 class RasterCache {

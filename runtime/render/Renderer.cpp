@@ -423,7 +423,8 @@ struct Renderer::Impl {
         builder.build(root, toPixels, {0, 0, width, height}, cur);
         builder.nearScales = false;
         standInsShown = stats.standIns != standInsBefore;
-        for (Entry& e : cur) e.sig = signatureAt(e, 0, 0);
+        for (Entry& e : cur)  // entries taken from kept subtrees come signed
+            if (e.sig == 0) e.sig = signatureAt(e, 0, 0);
         std::size_t onTop = 0;
         const bool whole = fullDirty;
         const std::vector<IBox> rects = dirtyBoxes(onTop);

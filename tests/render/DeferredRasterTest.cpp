@@ -73,7 +73,7 @@ TEST(DeferredRaster, ALargeMostlyHiddenRasterIsMadeBetweenFrames) {
         r.resetStats();
         r.render(*stage);
         EXPECT_EQ(r.stats().rasterisations, 0u);
-        EXPECT_GE(r.stats().cacheHits, 2u);
+        EXPECT_GE(r.stats().cacheHits + r.stats().entriesKept, 2u) << "both blitted, from the cache or kept";
     }
 }
 

@@ -33,6 +33,11 @@ struct Scene {
                             inner = std::make_shared<Sprite>(), side = std::make_shared<Sprite>();
     std::shared_ptr<Shape> leaf = rect(0, 0, 20, 14, 0xE04040), other = rect(24, 0, 10, 10, 0x4040E0);
     std::shared_ptr<TextField> label = std::make_shared<TextField>();
+    // The mover's row changes every frame: its still children are kept one by one.
+    std::shared_ptr<Sprite> row = std::make_shared<Sprite>();
+    std::shared_ptr<Shape> solo = rect(0, 0, 12, 8, 0xA020C0);
+    std::shared_ptr<TextField> note = std::make_shared<TextField>();
+    std::shared_ptr<Shape> window = rect(0, 0, 40, 30, 0x000000);  // a mask to set, under side
     Renderer r{160, 120};
     int moves = 0;
 
@@ -53,12 +58,26 @@ struct Scene {
         inner->addChild(label);
         mid->addChild(inner);
         outer->addChild(mid);
+        // Enough objects under inner that the walk for masks remembers what lies there.
+        for (int i = 0; i < 16; ++i) inner->addChild(rect(7 * i, 46, 4, 4, 0x205020u + 0x000C00u * std::uint32_t(i)));
         side->addChild(rect(0, 0, 30, 30, 0x808080));
         side->setX(125);
         side->setY(60);
         stage->addChild(outer);
         stage->addChild(side);
-        stage->addChild(mover);
+        solo->setX(40);
+        solo->setY(104);
+        note->setX(60);
+        note->setY(100);
+        note->setText("row");
+        side->addChild(window);
+        window->setX(-125);
+        window->setY(-60);
+        window->setVisible(false);
+        row->addChild(solo);
+        row->addChild(note);
+        row->addChild(mover);
+        stage->addChild(row);
     }
     render::Stats frame() {
         mover->setX(2 + (moves++ % 40));
@@ -97,6 +116,50 @@ TEST(KeptSubtree, EveryChangeInsideOrAroundAKeptSubtreeIsDrawn) {
         {"a deep child moved to another parent", [](Scene& s) { s.side->addChild(s.leaf); }},
         {"a deep child becomes a mask elsewhere", [](Scene& s) { s.side->setMask(s.other); }},
         {"a deep filter", [](Scene& s) { s.inner->setFilters({std::make_shared<BlurFilter>(3, 3)}); }},
+        {"a mask set deep inside", [](Scene& s) {
+             s.window->setVisible(true);
+             for (int i = 0; i < 3; ++i) s.frame();
+             s.leaf->setMask(s.window);
+         }},
+        {"a mask cleared deep inside", [](Scene& s) {
+             s.window->setVisible(true);
+             s.leaf->setMask(s.window);
+             for (int i = 0; i < 3; ++i) s.frame();
+             s.leaf->setMask(nullptr);
+         }},
+        {"a masked object comes onto the tree", [](Scene& s) {
+             s.window->setVisible(true);
+             for (int i = 0; i < 3; ++i) s.frame();
+             auto masked = std::make_shared<Sprite>();
+             masked->addChild(rect(0, 0, 90, 50, 0x30C0C0));
+             masked->setMask(s.window);
+             s.inner->addChild(masked);
+         }},
+        {"a masked object leaves the tree", [](Scene& s) {
+             s.window->setVisible(true);
+             auto masked = std::make_shared<Sprite>();
+             masked->addChild(rect(0, 0, 90, 50, 0x30C0C0));
+             masked->setMask(s.window);
+             s.inner->addChild(masked);
+             for (int i = 0; i < 3; ++i) s.frame();
+             s.inner->removeChild(masked.get());
+         }},
+        {"a still leaf beside the mover drawn on", [](Scene& s) {
+             s.solo->graphics().beginFill(0x0000FF);
+             s.solo->graphics().drawRect(2, 2, 4, 4);
+             s.solo->graphics().endFill();
+         }},
+        {"a still leaf beside the mover copied", [](Scene& s) { s.solo->graphics() = s.other->graphics(); }},
+        {"a still leaf beside the mover moved", [](Scene& s) { s.solo->setX(41); }},
+        {"a still leaf beside the mover faded", [](Scene& s) { s.solo->setAlpha(0.5); }},
+        {"a still text beside the mover", [](Scene& s) { s.note->setText("changed"); }},
+        {"the mover's row moved", [](Scene& s) { s.row->setY(-3); }},
+        {"the mover's row faded", [](Scene& s) { s.row->setAlpha(0.5); }},
+        {"the mover's row tinted", [](Scene& s) {
+             ColorTransform ct;
+             ct.greenMultiplier = 0;
+             s.row->setColorTransform(ct);
+         }},
         {"the subtree scaled", [](Scene& s) { s.outer->setScaleX(1.2); }},
         {"the subtree moved", [](Scene& s) { s.outer->setY(10); }},
         {"an image's pixels", [image](Scene& s) {
