@@ -13,9 +13,31 @@ namespace rt::render {
 namespace {
 
 constexpr std::size_t kMaxCovers = 16;  // opaque boxes kept for the occlusion test
+// The fewest pixels of a raster's opaque middle copied as a box of their own rather than blended.
+constexpr long long kMinCopiedPart = 1024;
+// Mirrored blits are placed through a pixman transform, whose numbers have 16 integer bits.
+constexpr double kMirrorLimit = 1 << 14;
 
 bool isTranslation(const Matrix& m) {
     return m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.tx == std::floor(m.tx) && m.ty == std::floor(m.ty);
+}
+
+// A matrix placing raster pixels on target pixels one for one: a translation by whole pixels,
+// mirrored or not along each axis.
+bool pixelExact(const Matrix& m) {
+    return m.b == 0 && m.c == 0 && std::abs(m.a) == 1 && std::abs(m.d) == 1 && m.tx == std::floor(m.tx) &&
+           m.ty == std::floor(m.ty);
+}
+
+// The target pixels that raster pixels [x0, x1) x [y0, y1) land on through a pixel-exact matrix.
+IBox placed(const Matrix& m, int x0, int y0, int x1, int y1) {
+    const int tx = int(m.tx), ty = int(m.ty);
+    IBox b;
+    if (m.a > 0) b.x0 = tx + x0, b.x1 = tx + x1;
+    else b.x0 = tx - x1, b.x1 = tx - x0;
+    if (m.d > 0) b.y0 = ty + y0, b.y1 = ty + y1;
+    else b.y0 = ty - y1, b.y1 = ty - y0;
+    return b;
 }
 
 bool wholePixels(const Rect& r) {
@@ -23,13 +45,11 @@ bool wholePixels(const Rect& r) {
            r.bottom() == std::floor(r.bottom());
 }
 
-IBox placedBox(const Entry& e) {
-    const int x = int(e.m.tx), y = int(e.m.ty);
-    return IBox{x, y, x + e.raster->width, y + e.raster->height}.intersect(e.bounds);
-}
+// The target pixels a blit through a pixel-exact matrix covers.
+IBox placedBox(const Entry& e) { return placed(e.m, 0, 0, e.raster->width, e.raster->height).intersect(e.bounds); }
 
-// The target pixels an entry covers with opaque colour: only a blit at alpha 1 placed pixel for
-// pixel.
+// The target pixels an entry covers with opaque colour: a rectangle fill and a blit at alpha 1
+// placed pixel for pixel (mirrored or not).
 IBox opaqueBox(const Entry& e) {
     if (e.kind == EntryKind::SolidRect) {
         if (e.colour.a * e.alpha < 1) return {};
@@ -38,20 +58,18 @@ IBox opaqueBox(const Entry& e) {
         return IBox{in(e.rect.x, true), in(e.rect.y, true), in(e.rect.right(), false), in(e.rect.bottom(), false)}
             .intersect(e.bounds);
     }
-    if (e.kind != EntryKind::Blit || !e.raster || e.alpha < 1 || !isTranslation(e.m)) return {};
+    if (e.kind != EntryKind::Blit || !e.raster || e.alpha < 1 || !pixelExact(e.m)) return {};
     const Raster& r = *e.raster;
     if (!r.hasOpaquePart()) return {};
-    const int x = int(e.m.tx), y = int(e.m.ty);
-    return IBox{x + r.opaqueX0, y + r.opaqueY0, x + r.opaqueX1, y + r.opaqueY1}.intersect(e.bounds);
+    return placed(e.m, r.opaqueX0, r.opaqueY0, r.opaqueX1, r.opaqueY1).intersect(e.bounds);
 }
 
 // The target pixels a blit leaves as they were: the wholly transparent part of its raster, placed
 // pixel for pixel (source-over of a transparent pixel changes nothing, at any alpha).
 IBox clearBox(const Entry& e) {
-    if (e.kind != EntryKind::Blit || !e.raster || !e.raster->hasClearPart() || !isTranslation(e.m)) return {};
+    if (e.kind != EntryKind::Blit || !e.raster || !e.raster->hasClearPart() || !pixelExact(e.m)) return {};
     const Raster& r = *e.raster;
-    const int x = int(e.m.tx), y = int(e.m.ty);
-    return IBox{x + r.clearX0, y + r.clearY0, x + r.clearX1, y + r.clearY1}.intersect(e.bounds);
+    return placed(e.m, r.clearX0, r.clearY0, r.clearX1, r.clearY1).intersect(e.bounds);
 }
 
 // What of b lies outside hole, as at most four boxes: above and below it, then beside it.
@@ -165,11 +183,11 @@ bool drawFast(pixman_image_t* dst, const Entry& e, const std::vector<IBox>& boxe
                   int(area.size()));
         return true;
     }
-    if (e.kind != EntryKind::Blit || !e.raster || !e.raster->surface || !isTranslation(e.m) || std::isnan(e.alpha) ||
+    if (e.kind != EntryKind::Blit || !e.raster || !e.raster->surface || !pixelExact(e.m) || std::isnan(e.alpha) ||
         !(std::abs(e.m.tx) < kCoordLimit && std::abs(e.m.ty) < kCoordLimit))
         return false;
     const Raster& r = *e.raster;
-    if (r.solid) {  // as fillSolid
+    if (r.solid) {  // as fillSolid (mirrored, the same pixels)
         const std::uint32_t p = r.solidPixel;
         const double a = (p >> 24) / 255.0;
         if (a <= 0) return true;
@@ -179,14 +197,36 @@ bool drawFast(pixman_image_t* dst, const Entry& e, const std::vector<IBox>& boxe
                   (p >> 24) == 0xFF && e.alpha >= 1, area.data(), int(area.size()));
         return true;
     }
+    const Mirror mirror{e.m.a < 0, e.m.d < 0};
+    if ((mirror.x || mirror.y) && !(std::abs(e.m.tx) < kMirrorLimit && std::abs(e.m.ty) < kMirrorLimit)) return false;
     const ImageRef src = imageOver(r.surface);
     if (!src) return false;
     const int x = int(e.m.tx), y = int(e.m.ty);
     const bool copy = r.whollyOpaque() && e.alpha >= 1;
-    IBox place{x, y, x + r.width, y + r.height};
+    IBox place = placed(e.m, 0, 0, r.width, r.height);
     if (copy || e.clipped || cut) place = place.intersect(e.bounds);
     cutTo(place, boxes, area);
-    blitBoxes(dst, src.get(), x, y, area.data(), int(area.size()), copy, std::min(1.0, e.alpha));
+    if (!copy && e.alpha >= 1 && r.hasOpaquePart()) {
+        // Source-over of an opaque pixel gives that pixel: the opaque middle is copied where it is
+        // large enough to be worth the boxes, the rest blended.
+        const IBox inner = placed(e.m, r.opaqueX0, r.opaqueY0, r.opaqueX1, r.opaqueY1);
+        thread_local std::vector<IBox> copied, blended;
+        copied.clear();
+        blended.clear();
+        for (const IBox& b : area) {
+            const IBox in = b.intersect(inner);
+            if (in.area() < kMinCopiedPart) {
+                blended.push_back(b);
+                continue;
+            }
+            copied.push_back(in);
+            addOutside(b, in, blended);
+        }
+        blitBoxes(dst, src.get(), x, y, mirror, copied.data(), int(copied.size()), true, 1);
+        blitBoxes(dst, src.get(), x, y, mirror, blended.data(), int(blended.size()), false, 1);
+        return true;
+    }
+    blitBoxes(dst, src.get(), x, y, mirror, area.data(), int(area.size()), copy, std::min(1.0, e.alpha));
     return true;
 }
 

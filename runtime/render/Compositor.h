@@ -6,10 +6,12 @@
 // is the background where it is covered. Rasters of one colour are drawn as rectangle fills with
 // their alpha, without reading an image; opaque rasters placed pixel for pixel at alpha 1 are copied
 // without blending, and the wholly transparent middle of a raster placed pixel for pixel (a frame
-// around a window) is not drawn at all. Blits placed pixel for pixel (at any alpha), rasters of one
-// colour and rectangles on whole pixels are written into the target's pixels directly (ImageOps),
-// box by box, with the bytes cairo would write; everything else is drawn through a cairo context clipped to the dirty rectangles, made
-// only when a frame has such an entry. Internal to runtime/render.
+// around a window) is not drawn at all. Blits placed pixel for pixel (at any alpha, mirrored along
+// either axis or not), rasters of one colour and rectangles on whole pixels are written into the
+// target's pixels directly (ImageOps), box by box, with the bytes cairo would write: the opaque
+// middle of a raster at alpha 1 copied, the rest blended. Everything else is drawn through a cairo
+// context clipped to the dirty rectangles, made only when a frame has such an entry. Internal to
+// runtime/render.
 #include <cstdint>
 #include <vector>
 

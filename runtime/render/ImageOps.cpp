@@ -105,8 +105,8 @@ void fillBoxes(pixman_image_t* dst, const ImageColour& c, bool copy, const IBox*
     }
 }
 
-void blitBoxes(pixman_image_t* dst, pixman_image_t* src, int x, int y, const IBox* boxes, int n, bool copy,
-               double alpha) {
+void blitBoxes(pixman_image_t* dst, pixman_image_t* src, int x, int y, Mirror mirror, const IBox* boxes, int n,
+               bool copy, double alpha) {
     if (n <= 0) return;
     pixman_image_t* mask = nullptr;
     if (!copy && !(alpha >= kAlphaOpaque)) {
@@ -116,11 +116,27 @@ void blitBoxes(pixman_image_t* dst, pixman_image_t* src, int x, int y, const IBo
         if (!mask) return;
     }
     const pixman_op_t op = copy ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
+    const bool mirrored = mirror.x || mirror.y;
+    if (mirrored) {
+        // Target pixel centres map to source pixel centres: the transform takes target coordinates
+        // to source ones (the blit's matrix is its own inverse along a mirrored axis).
+        pixman_transform_t t;
+        pixman_transform_init_identity(&t);
+        t.matrix[0][0] = pixman_int_to_fixed(mirror.x ? -1 : 1);
+        t.matrix[0][2] = pixman_int_to_fixed(mirror.x ? x : -x);
+        t.matrix[1][1] = pixman_int_to_fixed(mirror.y ? -1 : 1);
+        t.matrix[1][2] = pixman_int_to_fixed(mirror.y ? y : -y);
+        pixman_image_set_transform(src, &t);
+        pixman_image_set_filter(src, PIXMAN_FILTER_NEAREST, nullptr, 0);
+    }
     for (int i = 0; i < n; ++i) {
         const IBox& b = boxes[i];
-        if (!b.empty())
-            pixman_image_composite32(op, src, mask, dst, b.x0 - x, b.y0 - y, 0, 0, b.x0, b.y0, b.width(), b.height());
+        if (b.empty()) continue;
+        // Through the transform, the source position given is the target one.
+        const int sx = mirrored ? b.x0 : b.x0 - x, sy = mirrored ? b.y0 : b.y0 - y;
+        pixman_image_composite32(op, src, mask, dst, sx, sy, 0, 0, b.x0, b.y0, b.width(), b.height());
     }
+    if (mirrored) pixman_image_set_transform(src, nullptr);  // the image is shared: back to placed as is
     if (mask) pixman_image_unref(mask);
 }
 

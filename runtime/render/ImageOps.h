@@ -45,10 +45,19 @@ ImageColour imageColour(double r, double g, double b, double a);
 // The colour filling each box, source-over (copy: the colour replaces the pixels).
 void fillBoxes(pixman_image_t* dst, const ImageColour& c, bool copy, const IBox* boxes, int n);
 
+// Which axes a blit mirrors.
+struct Mirror {
+    bool x = false, y = false;
+};
+
 // src's pixels placed with their (0, 0) at (x, y), drawn into each box of dst: copied (copy), or
 // source-over with their alpha scaled by alpha (below 1: through a solid mask, as
-// cairo_paint_with_alpha draws them; a NaN alpha draws nothing).
-void blitBoxes(pixman_image_t* dst, pixman_image_t* src, int x, int y, const IBox* boxes, int n, bool copy,
-               double alpha);
+// cairo_paint_with_alpha draws them; a NaN alpha draws nothing). Mirrored along x, src's column i
+// shows in the target's column x - 1 - i instead (the blit's matrix has -1 for its x scale and x for
+// its x translation), likewise along y; the boxes then lie within the pixels src covers, and |x|,
+// |y| < 2^14. Mirrored pixels are sampled as cairo samples a pattern whose matrix is pixel-exact:
+// the nearest pixel, which is the one pixel placed there.
+void blitBoxes(pixman_image_t* dst, pixman_image_t* src, int x, int y, Mirror mirror, const IBox* boxes, int n,
+               bool copy, double alpha);
 
 }  // namespace rt::render

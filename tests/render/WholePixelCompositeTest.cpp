@@ -1,12 +1,16 @@
 // Lists of entries placed on whole pixels (copies of opaque rasters, source-over blends at alpha 1
-// and below it, one-colour rasters and rectangles, a frame around a transparent window, entries
-// clipped or partly off the target), composited into a few dirty rectangles, alone or between
-// entries cairo draws, give the bytes that the same drawing written with plain cairo (a clip of the
-// rectangles, a paint per raster) gives, and leave every pixel outside the rectangles as it was.
+// and below it, rasters with an opaque middle and translucent edges, one-colour rasters and
+// rectangles, a frame around a transparent window, entries clipped or partly off the target,
+// rasters mirrored along either axis or both), composited into a few dirty rectangles, alone or
+// between entries cairo draws (rasters scaled or turned), give the bytes that the same drawing
+// written with plain cairo (a clip of the rectangles, a paint per raster) gives, and leave every
+// pixel outside the rectangles as it was.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -74,6 +78,12 @@ struct Rasters {
         const bool border = x < 9 || y < 9 || x >= w - 9 || y >= h - 9;
         return border ? pixel(n, 40 + n.byte() % 216) : 0u;
     });
+    // Opaque noise inside a translucent edge 3 pixels wide, one corner pixel wholly transparent.
+    RasterPtr card = raster(90, 72, 6, [](Noise& n, int x, int y, int w, int h) {
+        if (x == 0 && y == 0) return 0u;
+        const bool edge = x < 3 || y < 3 || x >= w - 3 || y >= h - 3;
+        return pixel(n, edge ? n.byte() % 255 : 255);
+    });
 };
 
 Entry blit(const RasterPtr& r, int x, int y, double alpha = 1) {
@@ -83,6 +93,16 @@ Entry blit(const RasterPtr& r, int x, int y, double alpha = 1) {
     e.m = Matrix{1, 0, 0, 1, double(x), double(y)};
     e.alpha = alpha;
     e.bounds = IBox{x, y, x + r->width, y + r->height}.intersect({0, 0, W, H});
+    return e;
+}
+
+// A blit mirrored along x (mx), y (my) or both: the matrix (-1 or 1, 0, 0, -1 or 1, x, y).
+Entry mirroredBlit(const RasterPtr& r, int x, int y, bool mx, bool my, double alpha = 1, bool nearest = false) {
+    Entry e = blit(r, x, y, alpha);
+    e.m = Matrix{mx ? -1.0 : 1.0, 0, 0, my ? -1.0 : 1.0, double(x), double(y)};
+    e.nearest = nearest;
+    const int x0 = mx ? x - r->width : x, y0 = my ? y - r->height : y;
+    e.bounds = IBox{x0, y0, x0 + r->width, y0 + r->height}.intersect({0, 0, W, H});
     return e;
 }
 
@@ -100,6 +120,30 @@ Entry scaledBlit(const RasterPtr& r, int x, int y, double s) {
     e.m = Matrix{s, 0, 0, s, double(x), double(y)};
     e.bounds = outward({double(x), double(y), r->width * s, r->height * s}).intersect({0, 0, W, H});
     return e;
+}
+
+// A blit through any matrix (drawn through cairo), within clip when given.
+Entry transformedBlit(const RasterPtr& r, Matrix m, double alpha = 1, IBox clip = {}) {
+    Entry e = blit(r, 0, 0, alpha);
+    e.m = m;
+    double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+    for (Point p : {Point{0, 0}, Point{double(r->width), 0}, Point{0, double(r->height)},
+                    Point{double(r->width), double(r->height)}}) {
+        const Point q = m.apply(p);
+        x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+    }
+    e.bounds = outward({x0, y0, x1 - x0, y1 - y0}).intersect({0, 0, W, H});
+    if (!clip.empty()) {
+        e.clipped = true;
+        e.bounds = e.bounds.intersect(clip);
+    }
+    return e;
+}
+
+// A turn by deg degrees and a scale s about the origin, then placed at (x, y).
+Matrix turned(double deg, double s, double x, double y) {
+    const double a = deg * 3.14159265358979323846 / 180;
+    return Matrix{s * std::cos(a), s * std::sin(a), -s * std::sin(a), s * std::cos(a), x, y};
 }
 
 Entry solidRect(double x, double y, double w, double h, Rgba colour, double alpha = 1) {
@@ -132,20 +176,29 @@ void drawWithCairo(cairo_surface_t* target, const std::vector<Entry>& list, cons
             cairo_rectangle(cr, e.bounds.x0, e.bounds.y0, e.bounds.width(), e.bounds.height());
             cairo_clip(cr);
         }
-        if (e.kind == EntryKind::Blit && e.raster->solid) {
+        const bool exact = e.m.b == 0 && e.m.c == 0 && std::abs(e.m.a) == 1 && std::abs(e.m.d) == 1 &&
+                           e.m.tx == std::floor(e.m.tx) && e.m.ty == std::floor(e.m.ty);
+        if (e.kind == EntryKind::Blit && e.raster->solid && exact) {
             // A one-colour raster is its colour over its rectangle.
             const std::uint32_t p = e.raster->solidPixel;
             const double a = (p >> 24) / 255.0;
             auto straight = [&](int shift) { return ((p >> shift) & 0xFF) / 255.0 / a; };
             cairo_set_source_rgba(cr, straight(16), straight(8), straight(0), a * e.alpha);
-            cairo_rectangle(cr, e.m.tx, e.m.ty, e.raster->width, e.raster->height);
-            cairo_fill(cr);
-        } else if (e.kind == EntryKind::Blit) {
             cairo_translate(cr, e.m.tx, e.m.ty);
             cairo_scale(cr, e.m.a, e.m.d);
-            cairo_set_source_surface(cr, e.raster->surface, 0, 0);
-            cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BILINEAR);
+            cairo_rectangle(cr, 0, 0, e.raster->width, e.raster->height);
+            cairo_fill(cr);
+        } else if (e.kind == EntryKind::Blit) {
+            // The raster's pattern, its matrix taking target pixels back to the raster's.
+            cairo_pattern_t* p = cairo_pattern_create_for_surface(e.raster->surface);
+            const Matrix back = e.m.inverted();
+            cairo_matrix_t cm;
+            cairo_matrix_init(&cm, back.a, back.b, back.c, back.d, back.tx, back.ty);
+            cairo_pattern_set_matrix(p, &cm);
+            cairo_pattern_set_filter(p, e.nearest ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+            cairo_set_source(cr, p);
             cairo_paint_with_alpha(cr, e.alpha);
+            cairo_pattern_destroy(p);
         } else {
             cairo_set_source_rgba(cr, e.colour.r, e.colour.g, e.colour.b, e.colour.a * e.alpha);
             cairo_rectangle(cr, e.rect.x, e.rect.y, e.rect.width, e.rect.height);
@@ -233,6 +286,50 @@ const Case kCases[] = {
      }},
     {"translucent background", false, 0x80FF8040, {{10, 10, 150, 110}},
      [](const Rasters& r) { return std::vector{blit(r.glass, 30, 20, 0.37)}; }},
+    {"opaque middles copied, edges blended", false, 0xFFFFFFFF, {{0, 0, 100, 60}, {0, 60, 160, 120}, {100, 0, 160, 60}},
+     [](const Rasters& r) {
+         return std::vector{blit(r.glass, 0, 0), blit(r.card, 10, 8), blit(r.card, 60, 40), blit(r.card, 100, -30),
+                            clippedBlit(r.card, 30, 30, 1, {40, 35, 110, 95}), blit(r.card, 5, 50, 0.98)};
+     }},
+    {"mirrored along x, y and both", false, 0xFFFFFFFF, {kAll},
+     [](const Rasters& r) {
+         return std::vector{mirroredBlit(r.photo, 90, 10, true, false), mirroredBlit(r.glass, 60, 100, false, true),
+                            mirroredBlit(r.glass, 150, 110, true, true), mirroredBlit(r.card, 160, 80, true, true),
+                            mirroredBlit(r.photo, 130, 120, true, true, 1, true)};
+     }},
+    {"mirrored at alpha 0.37 and 0.5, one-colour, framed", false, 0xFF204060,
+     {{0, 0, 60, 50}, {60, 0, 160, 30}, {70, 40, 110, 70}, {0, 90, 160, 120}},
+     [](const Rasters& r) {
+         return std::vector{mirroredBlit(r.photo, 85, 75, true, true, 0.37), mirroredBlit(r.glass, 100, 20, true, false, 0.5),
+                            mirroredBlit(r.tint, 120, 100, false, true, 0.37), mirroredBlit(r.paint, 150, 70, true, true),
+                            mirroredBlit(r.frame, 120, 95, true, true), mirroredBlit(r.frame, 60, 0, false, true, 0.5, true)};
+     }},
+    {"mirrored, clipped and half outside, between entries cairo draws", true, 0xFFFFFFFF,
+     {{0, 0, 80, 120}, {80, 50, 160, 120}},
+     [](const Rasters& r) {
+         Entry clipped = mirroredBlit(r.glass, 70, 70, true, true, 0.5);
+         clipped.clipped = true;
+         clipped.bounds = clipped.bounds.intersect({10, 20, 50, 60});
+         return std::vector{mirroredBlit(r.photo, 30, 20, true, false), scaledBlit(r.glass, 40, 30, 0.75), clipped,
+                            mirroredBlit(r.glass, 20, 150, false, true), mirroredBlit(r.card, 200, 100, true, false),
+                            scaledBlit(r.frame, 50, 40, 1.25), mirroredBlit(r.frame, 170, 130, true, true, 0.37)};
+     }},
+    {"scaled to nearby sizes, at fractional places", false, 0xFFFFFFFF, {{0, 0, 100, 60}, {0, 60, 160, 120}, {100, 0, 160, 60}},
+     [](const Rasters& r) {
+         return std::vector{blit(r.glass, 0, 0), transformedBlit(r.photo, {0.84, 0, 0, 0.84, 11.52, 4.04}),
+                            transformedBlit(r.glass, {0.84, 0, 0, 0.84, 70.37, 50.9}, 0.37),
+                            transformedBlit(r.card, {2, 0, 0, 1, 3.5, 70.25}), transformedBlit(r.frame, {1.1, 0, 0, 0.93, 80.75, -7.2}, 0.5),
+                            transformedBlit(r.tint, {0.5, 0, 0, 0.625, 120.125, 90.5}, 0.86),
+                            transformedBlit(r.paint, {1.25, 0, 0, 1.25, -30.6, 95.1})};
+     }},
+    {"turned and scaled, clipped, at alpha below 1", false, 0xFF406080, {{5, 5, 70, 50}, {70, 5, 150, 50}, {0, 50, 160, 118}},
+     [](const Rasters& r) {
+         return std::vector{transformedBlit(r.glass, turned(5.29, 1, 40.3, 10.7), 0.95),
+                            transformedBlit(r.photo, turned(15.88, 0.5, 90.25, 5.5), 0.86),
+                            transformedBlit(r.card, turned(60, 0.6, 60.72, 40.24), 0.67, {50, 45, 120, 110}),
+                            transformedBlit(r.frame, turned(-30, 0.9, 5, 70)), transformedBlit(r.paint, turned(180.5, 0.7, 150, 118)),
+                            transformedBlit(r.glass, turned(90.001, 1.3, 150.5, 60.5), 0.5)};
+     }},
     {"scaled between whole-pixel entries, onto a new surface", true, 0xFFFFFFFF, {{0, 0, 100, 120}, {100, 20, 160, 90}},
      [](const Rasters& r) {
          return std::vector{blit(r.glass, 10, 10), scaledBlit(r.photo, 30, 20, 0.75), blit(r.tint, 60, 50, 0.37),
@@ -246,6 +343,7 @@ TEST(WholePixelComposite, GivesTheBytesOfPlainCairo) {
     ASSERT_FALSE(r.glass->solid);
     ASSERT_TRUE(r.tint->solid && r.paint->solid);
     ASSERT_TRUE(r.frame->hasClearPart());
+    ASSERT_TRUE(r.card->hasOpaquePart() && !r.card->whollyOpaque());
     RasterCache cache;
     Stats stats;
     DrawListBuilder builder(cache, stats);
