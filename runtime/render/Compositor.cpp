@@ -244,12 +244,12 @@ void drawEntry(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps) {
 void drawUnclipped(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps) {
     switch (e.kind) {
         case EntryKind::Blit: {
-            if (!e.raster && e.paths && e.graphics) {
+            if (!e.raster && e.paths && e.graphics && e.pending) {
                 Entry direct = e;
                 direct.kind = EntryKind::DirectGraphics;
-                direct.m = e.pending.toTarget;
-                direct.bake = e.pending.bake;
-                direct.ct = e.pending.ct;
+                direct.m = e.pending->toTarget;
+                direct.bake =
+                    e.pending->bake ? std::shared_ptr<const ColorTransform>(e.pending, &e.pending->ct) : nullptr;
                 return drawUnclipped(cr, direct, bitmaps);
             }
             if (!e.raster) return;
@@ -292,7 +292,7 @@ void drawUnclipped(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps) {
             const bool group = e.alpha < 1;
             if (group) cairo_push_group(cr);
             if (e.kind == EntryKind::DirectGraphics) {
-                drawGraphics(cr, *e.graphics, bitmaps, e.bake ? &e.ct : nullptr);
+                drawGraphics(cr, *e.graphics, bitmaps, e.bake.get());
             } else {
                 drawTextField(cr, textKeyOf(*static_cast<const TextField*>(e.id)));
             }

@@ -562,11 +562,12 @@ bool DrawListBuilder::rasterBox(const Rect& lb, double sx, double sy, IBox& box)
 bool DrawListBuilder::realise(Entry& e) {
     if (e.raster) return true;
     if (e.kind != EntryKind::Blit) return true;
-    if (e.pending.source == PendingRaster::Source::None) return false;
+    if (!e.pending || e.pending->source == PendingRaster::Source::None) return false;
     // Another entry of this frame may have made it already (two instances of one symbol): the miss
     // counted when the list was built turns into a hit.
-    if (RasterPtr r = cache_.find(e.pending.key, frame)) {
-        const bool text = e.pending.source == PendingRaster::Source::Text;
+    const PendingRaster& p = *e.pending;
+    if (RasterPtr r = cache_.find(p.key, frame)) {
+        const bool text = p.source == PendingRaster::Source::Text;
         if (!text || (r->text && sameText(*r->text, *static_cast<const TextField*>(e.id)))) {
             --stats_.cacheMisses;
             ++stats_.cacheHits;
@@ -576,10 +577,10 @@ bool DrawListBuilder::realise(Entry& e) {
     }
     RasterPtr r = rasterise(e);
     if (!r) return false;
-    if (e.pending.bake) applyColorTransform(r->surface, e.pending.ct);
+    if (p.bake) applyColorTransform(r->surface, p.ct);
     r->classify();
     ++stats_.rasterisations;
-    cache_.put(e.pending.key, r, frame);
+    cache_.put(p.key, r, frame);
     e.raster = std::move(r);
     return true;
 }
@@ -599,7 +600,8 @@ DrawListBuilder::GraphicsInfo DrawListBuilder::infoOf(const Graphics& g) {
 }
 
 RasterPtr DrawListBuilder::rasterise(const Entry& e) {
-    const PendingRaster& p = e.pending;
+    if (!e.pending) return nullptr;
+    const PendingRaster& p = *e.pending;
     const bool text = p.source == PendingRaster::Source::Text;
     if (text ? !e.id : !e.graphics) return nullptr;
     IBox box;
@@ -630,9 +632,9 @@ RasterPtr DrawListBuilder::rasterise(const Entry& e) {
 
 // Adds a blit of a raster covering rb (pixels of the content scaled by (sx, sy)) placed by m: made
 // already, or pending (g and p say how to make it).
-void DrawListBuilder::pushRaster(const DisplayObject& obj, RasterPtr raster, const Graphics* g, PendingRaster p,
-                                 const IBox& rb, const Matrix& m, double sx, double sy, bool smooth,
-                                 std::uint64_t what, double alpha, Ctx& ctx) {
+void DrawListBuilder::pushRaster(const DisplayObject& obj, RasterPtr raster, const Graphics* g,
+                                 std::shared_ptr<const PendingRaster> p, const IBox& rb, const Matrix& m, double sx,
+                                 double sy, bool smooth, std::uint64_t what, double alpha, Ctx& ctx) {
     Matrix t = Matrix{1, 0, 0, 1, double(rb.x0), double(rb.y0)}.then(Matrix{1 / sx, 0, 0, 1 / sy, 0, 0}).then(m);
     const bool exact = snapPixelExact(t, rb.width(), rb.height());
     IBox bounds = outward(t.transformRect({0, 0, double(rb.width()), double(rb.height())})).intersect(ctx.cull);
@@ -654,19 +656,21 @@ void DrawListBuilder::pushRaster(const DisplayObject& obj, RasterPtr raster, con
 void DrawListBuilder::pushBlit(const DisplayObject& obj, RasterPtr raster, const Matrix& m, double sx, double sy,
                                bool smooth, std::uint64_t what, double alpha, Ctx& ctx) {
     const IBox rb = rasterBoxOf(*raster);
-    pushRaster(obj, std::move(raster), nullptr, {}, rb, m, sx, sy, smooth, what, alpha, ctx);
+    pushRaster(obj, std::move(raster), nullptr, nullptr, rb, m, sx, sy, smooth, what, alpha, ctx);
 }
 
 void DrawListBuilder::pushPending(const DisplayObject& obj, const Graphics* g, PendingRaster p, const Matrix& m,
                                   bool smooth, std::uint64_t what, double alpha, Ctx& ctx) {
     if (p.source == PendingRaster::Source::ClippedGraphics) {  // already in target pixels
         const IBox rb = p.box;
-        return pushRaster(obj, nullptr, g, std::move(p), rb, Matrix{}, 1, 1, smooth, what, alpha, ctx);
+        return pushRaster(obj, nullptr, g, std::make_shared<const PendingRaster>(std::move(p)), rb, Matrix{}, 1, 1,
+                          smooth, what, alpha, ctx);
     }
     IBox rb;
     if (!rasterBox(p.contentBounds, p.sx, p.sy, rb)) return;
     const double sx = p.sx, sy = p.sy;
-    pushRaster(obj, nullptr, g, std::move(p), rb, m, sx, sy, smooth, what, alpha, ctx);
+    pushRaster(obj, nullptr, g, std::make_shared<const PendingRaster>(std::move(p)), rb, m, sx, sy, smooth, what,
+               alpha, ctx);
 }
 
 bool DrawListBuilder::pushStandIn(const DisplayObject& obj, const Graphics& g, const PendingRaster& exact,
@@ -688,7 +692,7 @@ bool DrawListBuilder::pushStandIn(const DisplayObject& obj, const Graphics& g, c
     e.id = &obj;
     e.kind = EntryKind::Blit;
     e.graphics = &g;
-    e.pending = exact;
+    e.pending = std::make_shared<const PendingRaster>(exact);
     refine_.push_back(std::move(e));
     return true;
 }
@@ -706,8 +710,7 @@ void DrawListBuilder::pushDirect(const DisplayObject& obj, EntryKind kind, const
     e.m = m;
     e.alpha = alpha;
     e.graphics = g;
-    e.bake = bake;
-    e.ct = ct;
+    if (bake) e.bake = std::make_shared<const ColorTransform>(ct);
     ctx.out->push_back(std::move(e));
 }
 

@@ -10,6 +10,7 @@
 //
 // Internal to runtime/render.
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -95,23 +96,35 @@ struct PendingRaster {
     ColorTransform ct;
 };
 
-// One drawn leaf or group of a frame's draw list.
+// One drawn leaf or group of a frame's draw list. Lists are copied (the entries of kept subtrees)
+// and walked several times a frame, so an entry holds inline only what most entries need: what
+// only some kinds need lies behind a pointer that is null for the others.
 struct Entry {
     const DisplayObject* id = nullptr;  // never dereferenced after the frame that built it
     std::uint8_t sub = 0;               // 0: the object's own content, 1: its filter/mask group
     EntryKind kind = EntryKind::Blit;
+    bool nearest = false;
+    bool skipped = false;               // the compositor found it hidden under an opaque entry
+    // A blit whose raster is left for between frames: until it is made, drawn as paths through
+    // pending->toTarget (content -> target), with the blit's place and signature.
+    bool paths = false;
+    // Drawn only within bounds (content under a rectangular mask, its bounds cut to the mask).
+    bool clipped = false;
+    // A blit of the content's raster at a nearby scale, shown while the raster at the exact scale
+    // is made between frames (DrawListBuilder::nearScales).
+    bool standIn = false;
     IBox bounds;                        // target pixels it can touch
     std::uint64_t what = 0;             // what is drawn, wherever it is
     std::uint64_t sig = 0;              // what and where (top-level entries, for the frame diff)
     Matrix m;                           // Blit: raster pixels -> target; Direct: content -> target
-    bool nearest = false;
     double alpha = 1;
-    RasterPtr raster;                   // Blit: null until made when pending.source is set
-    PendingRaster pending;
+    RasterPtr raster;                   // Blit: null until made when pending is set
+    // Blit: what its raster is made from while it is not made yet (null for a blit made from a
+    // raster found or made already; never set on an entry of a kept subtree).
+    std::shared_ptr<const PendingRaster> pending;
     const Graphics* graphics = nullptr;  // DirectGraphics, pending Graphics rasters
-    bool bake = false;                   // Direct: the colour transform to apply to the colours
-    ColorTransform ct;
-    bool skipped = false;                // the compositor found it hidden under an opaque entry
+    // Direct: the colour transform applied to the colours; null when they are drawn as they are.
+    std::shared_ptr<const ColorTransform> bake;
     Rect rect;                           // SolidRect: target pixels
     Rgba colour{0, 0, 0, 0};             // SolidRect: straight colour (before alpha)
     // A bitmap's entry keeps its signature while its image changes: the target pixels the image
@@ -119,14 +132,6 @@ struct Entry {
     // signature of a group drawn from it.
     IBox damage;
     std::uint64_t version = 0;
-    // A blit whose raster is left for between frames: until it is made, drawn as paths through
-    // pending.toTarget (content -> target), with the blit's place and signature.
-    bool paths = false;
-    // Drawn only within bounds (content under a rectangular mask, its bounds cut to the mask).
-    bool clipped = false;
-    // A blit of the content's raster at a nearby scale, shown while the raster at the exact scale
-    // is made between frames (DrawListBuilder::nearScales).
-    bool standIn = false;
 };
 
 // The ratios of a content's scale to the scale of a raster that may stand in for it: one made
@@ -231,8 +236,9 @@ private:
     RasterPtr newRaster(int originX, int originY, int w, int h);
     // The raster a pending entry stands for (not cached here).
     RasterPtr rasterise(const Entry& e);
-    void pushRaster(const DisplayObject& obj, RasterPtr raster, const Graphics* g, PendingRaster p, const IBox& rb,
-                    const Matrix& m, double sx, double sy, bool smooth, std::uint64_t what, double alpha, Ctx& ctx);
+    void pushRaster(const DisplayObject& obj, RasterPtr raster, const Graphics* g,
+                    std::shared_ptr<const PendingRaster> p, const IBox& rb, const Matrix& m, double sx, double sy,
+                    bool smooth, std::uint64_t what, double alpha, Ctx& ctx);
     void pushBlit(const DisplayObject& obj, RasterPtr raster, const Matrix& m, double sx, double sy, bool smooth,
                   std::uint64_t what, double alpha, Ctx& ctx);
     // A blit whose raster is made when it is first drawn.

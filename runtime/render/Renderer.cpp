@@ -74,7 +74,7 @@ struct Renderer::Impl {
     // Makes the rasters the list's entries wait for; false when time ran out first.
     bool realiseAll(std::vector<Entry>& list, const std::function<bool()>& outOfTime) {
         for (Entry& e : list) {
-            if (e.raster || e.pending.source == PendingRaster::Source::None) continue;
+            if (e.raster || !e.pending) continue;
             if (outOfTime()) return false;
             builder.realise(e);
         }
@@ -277,7 +277,7 @@ struct Renderer::Impl {
         }
         bool crowded = false;
         for (Entry& e : ahead) {
-            if (e.raster || e.pending.source == PendingRaster::Source::None) continue;
+            if (e.raster || !e.pending) continue;
             if (inHidden && e.bounds.area() > kMaxHiddenAheadPixels) continue;
             // A guess may take the place of rasters no recent frame used, never of what shows.
             const std::size_t bytes = std::size_t(e.bounds.area() + 64) * 4;
@@ -355,13 +355,11 @@ struct Renderer::Impl {
     // The dirty pixels of this frame: everything, or the diff with the last frame and the forced
     // boxes, as at most kMaxDirtyRects rectangles. When the frame only adds entries above the last
     // frame's (a dialog opening), onTop is set to the first added one and only they are dirty.
-    std::vector<IBox> dirtyBoxes(std::size_t& onTop) {
+    // damaged: whether an entry of this frame has image pixels changed in part (Entry::damage).
+    std::vector<IBox> dirtyBoxes(std::size_t& onTop, bool damaged) {
         cairo_region_t* region = cairo_region_create();
         cairo_rectangle_int_t all{0, 0, width, height};
         onTop = 0;
-        // Images that changed in part keep their entries' signatures: their changed pixels are
-        // dirty on their own.
-        const bool damaged = std::any_of(cur.begin(), cur.end(), [](const Entry& e) { return !e.damage.empty(); });
         if (fullDirty) {
             cairo_region_union_rectangle(region, &all);
             fullDirty = false;
@@ -380,11 +378,14 @@ struct Renderer::Impl {
                 cairo_rectangle_int_t r{b.x0, b.y0, b.width(), b.height()};
                 cairo_region_union_rectangle(region, &r);
             }
-            for (const Entry& e : cur) {
-                if (e.damage.empty()) continue;
-                cairo_rectangle_int_t r{e.damage.x0, e.damage.y0, e.damage.width(), e.damage.height()};
-                cairo_region_union_rectangle(region, &r);
-            }
+            // Images that changed in part keep their entries' signatures: their changed pixels are
+            // dirty on their own.
+            if (damaged)
+                for (const Entry& e : cur) {
+                    if (e.damage.empty()) continue;
+                    cairo_rectangle_int_t r{e.damage.x0, e.damage.y0, e.damage.width(), e.damage.height()};
+                    cairo_region_union_rectangle(region, &r);
+                }
             cairo_region_intersect_rectangle(region, &all);
         }
         forced.clear();
@@ -423,11 +424,15 @@ struct Renderer::Impl {
         builder.build(root, toPixels, {0, 0, width, height}, cur);
         builder.nearScales = false;
         standInsShown = stats.standIns != standInsBefore;
-        for (Entry& e : cur)  // entries taken from kept subtrees come signed
+        // One pass: entries taken from kept subtrees come signed; whether any image changed in part.
+        bool damaged = false;
+        for (Entry& e : cur) {
             if (e.sig == 0) e.sig = signatureAt(e, 0, 0);
+            damaged = damaged || !e.damage.empty();
+        }
         std::size_t onTop = 0;
         const bool whole = fullDirty;
-        const std::vector<IBox> rects = dirtyBoxes(onTop);
+        const std::vector<IBox> rects = dirtyBoxes(onTop, damaged);
         if (whole) backdrop.reset();
         else if (onTop == 0) onTop = backdrop.apply(surface, width, height, prev, cur, rects, background, builder, stats);
         composite(surface, cur, rects, background, builder, stats, onTop);

@@ -6,11 +6,14 @@
 
 #include <cairo.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
 #include "render/RenderTestKit.h"
+#include "runtime/display/BitmapData.h"
 #include "runtime/display/Shape.h"
+#include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
 #include "runtime/render/Renderer.h"
 
@@ -74,6 +77,64 @@ TEST(DeferredRaster, ALargeMostlyHiddenRasterIsMadeBetweenFrames) {
         r.render(*stage);
         EXPECT_EQ(r.stats().rasterisations, 0u);
         EXPECT_GE(r.stats().cacheHits + r.stats().entriesKept, 2u) << "both blitted, from the cache or kept";
+    }
+}
+
+// A colour transform that cannot be carried by the blit's alpha is applied to the colours of content
+// drawn as paths: a large raster left for later (drawn through its own content -> target matrix),
+// and content drawn into an image (never rasterised).
+TEST(DeferredRaster, ColourTransformsReachContentDrawnAsPaths) {
+    ColorTransform toGreen;
+    toGreen.redMultiplier = toGreen.greenMultiplier = toGreen.blueMultiplier = 0;
+    toGreen.greenOffset = 255;
+    struct Case {
+        const char* name;
+        bool onShape;  // the transform on the shape itself, else on its parent
+        bool intoImage;
+    };
+    const Case cases[] = {
+        {"large raster left for later, its own transform", true, false},
+        {"large raster left for later, its parent's transform", false, false},
+        {"drawn into an image, its own transform", true, true},
+        {"drawn into an image, its parent's transform", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stage = std::make_shared<Stage>(400, 300);
+        auto outer = std::make_shared<Sprite>(), holder = std::make_shared<Sprite>();
+        stage->addChild(outer);
+        outer->addChild(holder);
+        auto big = roundRect(-700, -500, 1500, 1000, 0xF7A1B5);
+        holder->addChild(big);
+        (c.onShape ? static_cast<DisplayObject&>(*big) : *holder).setColorTransform(toGreen);
+        std::uint32_t centre = 0;
+        if (c.intoImage) {
+            Renderer::installBitmapDrawHook();
+            BitmapData image(400, 300, false, 0xFFFFFFFF);
+            image.draw(*outer);
+            centre = image.getPixel32(200, 150);
+        } else {
+            Renderer r(400, 300);
+            r.resetStats();
+            r.render(*stage);
+            ASSERT_EQ(r.stats().rasterisations, 0u) << "drawn as paths, its raster left for later";
+            cairo_surface_flush(r.surface());
+            const unsigned char* d = cairo_image_surface_get_data(r.surface());
+            const int stride = cairo_image_surface_get_stride(r.surface());
+            std::uint32_t px;
+            std::memcpy(&px, d + 150 * stride + 200 * 4, 4);
+            centre = px;
+            Renderer reference(400, 300);  // drawn from its raster
+            reference.render(*stage);
+            reference.prepare(1000);
+            reference.invalidate();
+            reference.render(*stage);
+            EXPECT_LE(worstChannel(r, reference), 40) << "paths look as the raster does, edges aside";
+        }
+        // 90 % green over white.
+        EXPECT_LE(int((centre >> 16) & 0xFF), 40) << std::hex << centre;
+        EXPECT_GE(int((centre >> 8) & 0xFF), 240) << std::hex << centre;
+        EXPECT_LE(int(centre & 0xFF), 40) << std::hex << centre;
     }
 }
 
