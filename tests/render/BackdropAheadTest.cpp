@@ -19,7 +19,6 @@ namespace {
 using namespace rt;
 using render::Renderer;
 using rendertest::disc;
-using rendertest::bytesOf;
 
 // How a layer of the bottom changes while frames are drawn over it.
 enum class Change { None, Moved, Recoloured };
@@ -67,9 +66,7 @@ TEST(BackdropAhead, TheNextFrameCopiesTheBottomMadeBetweenFramesAndNeverAStaleOn
             r.resetStats();
             r.render(*stage);
             const render::Stats st = r.stats();
-            Renderer fresh(400, 300);
-            fresh.render(*stage);
-            ASSERT_TRUE(bytesOf(fresh) == bytesOf(r)) << "frame " << f;
+            ASSERT_EQ(rendertest::againstFresh(r, *stage), 0) << "frame " << f;
             if (c.below == Change::None) {  // the copy of the backdrop and the ring; not the seven below
                 EXPECT_LE(st.pixelsComposited, 3 * st.dirtyPixels) << "frame " << f << ": " << st.toString();
             }
@@ -95,15 +92,11 @@ TEST(BackdropAhead, AThingDraggedToPlacesNoFrameDrewOnlyCopiesTheBottomMadeAroun
             tool->setX(110 + 60 * f);
             tool->setY(150 + 20 * (f % 2));
             if (f == 3 && c.below == Change::Moved) layers[2]->setX(layers[2]->x() + 1);
-            if (f == 3 && c.below == Change::Recoloured) {
-                recolour(*layers[2], 170);
-            }
+            if (f == 3 && c.below == Change::Recoloured) recolour(*layers[2], 170);
             r.resetStats();
             r.render(*stage);
             const render::Stats st = r.stats();
-            Renderer fresh(400, 300);
-            fresh.render(*stage);
-            ASSERT_TRUE(bytesOf(fresh) == bytesOf(r)) << "frame " << f;
+            ASSERT_EQ(rendertest::againstFresh(r, *stage), 0) << "frame " << f;
             // From the second frame over the same bottom on: the copy and the tool, not the seven
             // layers composited again where the tool arrives.
             if (f >= 3 && (c.below == Change::None || f >= 5)) {
@@ -136,9 +129,7 @@ TEST(BackdropAhead, TheFirstFrameAListSaidToMoveSoonMovesInCopiesWhatLiesBelowIt
         r.resetStats();
         r.render(*stage);
         const render::Stats st = r.stats();
-        Renderer fresh(400, 300);
-        fresh.render(*stage);
-        ASSERT_TRUE(bytesOf(fresh) == bytesOf(r));
+        ASSERT_EQ(rendertest::againstFresh(r, *stage), 0);
         if (!changeBelow) {  // the copy, the slivers the move adds and the list; not seven layers over it all
             EXPECT_LE(st.pixelsComposited, 3 * st.dirtyPixels) << st.toString();
         }
