@@ -108,16 +108,36 @@ bool paintsOnce(const Graphics& g) {
     return e && !e->line.active() && (e->fill.kind == FillStyle::Kind::Solid || e->fill.kind == FillStyle::Kind::Gradient);
 }
 
-// A one-colour raster placed pixel for pixel, as a rectangle fill.
-void fillSolid(cairo_t* cr, const Entry& e) {
+// Whether a one-colour raster draws anything: its pixels are not wholly transparent.
+bool solidShows(const Entry& e) { return (e.raster->solidPixel >> 24) != 0; }
+
+// The straight colour a one-colour raster that shows fills with at the blit's alpha, and whether
+// it covers what lies under it.
+Rgba solidColour(const Entry& e, bool& opaque) {
     const std::uint32_t p = e.raster->solidPixel;
     const double a = (p >> 24) / 255.0;
-    if (a <= 0) return;
+    opaque = (p >> 24) == 0xFF && e.alpha >= 1;
     auto channel = [&](int shift) { return std::min(1.0, ((p >> shift) & 0xFF) / 255.0 / a); };
+    return {channel(16), channel(8), channel(0), a * std::min(1.0, e.alpha)};
+}
+
+// The part of a rectangle entry that is filled: what lies over its bounds (the rectangle may
+// reach far beyond the target).
+Rect filledPart(const Entry& e) {
+    const double x0 = std::max(e.rect.x, e.bounds.x0 - 1.0), y0 = std::max(e.rect.y, e.bounds.y0 - 1.0);
+    const double x1 = std::min(e.rect.right(), e.bounds.x1 + 1.0);
+    const double y1 = std::min(e.rect.bottom(), e.bounds.y1 + 1.0);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// A one-colour raster placed pixel for pixel, as a rectangle fill.
+void fillSolid(cairo_t* cr, const Entry& e) {
+    if (!solidShows(e)) return;
+    bool opaque = false;
+    const Rgba c = solidColour(e, opaque);
     const IBox b = placedBox(e);
-    const bool opaque = (p >> 24) == 0xFF && e.alpha >= 1;
     if (opaque) cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(cr, channel(16), channel(8), channel(0), a * std::min(1.0, e.alpha));
+    cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
     cairo_rectangle(cr, b.x0, b.y0, b.width(), b.height());
     cairo_fill(cr);
     if (opaque) cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
@@ -169,14 +189,11 @@ void cutTo(const IBox& area, const std::vector<IBox>& boxes, std::vector<IBox>& 
 bool drawFast(pixman_image_t* dst, const Entry& e, const std::vector<IBox>& boxes, bool cut,
               std::vector<IBox>& area) {
     if (e.kind == EntryKind::SolidRect) {
-        const Rect& r = e.rect;
         const double a = e.colour.a * std::min(1.0, e.alpha);
-        if (!wholePixels(r) || std::isnan(a)) return false;
-        // The rectangle drawUnclipped fills.
-        const double x0 = std::max(r.x, e.bounds.x0 - 1.0), y0 = std::max(r.y, e.bounds.y0 - 1.0);
-        const double x1 = std::min(r.right(), e.bounds.x1 + 1.0), y1 = std::min(r.bottom(), e.bounds.y1 + 1.0);
-        if (!(x0 <= x1 && y0 <= y1)) return false;  // a rectangle running backwards
-        IBox fill{int(x0), int(y0), int(x1), int(y1)};
+        if (!wholePixels(e.rect) || std::isnan(a)) return false;
+        const Rect part = filledPart(e);
+        if (!(part.width >= 0 && part.height >= 0)) return false;  // a rectangle running backwards
+        IBox fill{int(part.x), int(part.y), int(part.right()), int(part.bottom())};
         if (e.clipped) fill = fill.intersect(e.bounds);
         cutTo(fill, boxes, area);
         fillBoxes(dst, imageColour(e.colour.r, e.colour.g, e.colour.b, a), e.colour.a * e.alpha >= 1, area.data(),
@@ -188,13 +205,11 @@ bool drawFast(pixman_image_t* dst, const Entry& e, const std::vector<IBox>& boxe
         return false;
     const Raster& r = *e.raster;
     if (r.solid) {  // as fillSolid (mirrored, the same pixels)
-        const std::uint32_t p = r.solidPixel;
-        const double a = (p >> 24) / 255.0;
-        if (a <= 0) return true;
-        auto channel = [&](int shift) { return std::min(1.0, ((p >> shift) & 0xFF) / 255.0 / a); };
+        if (!solidShows(e)) return true;
+        bool opaque = false;
+        const Rgba c = solidColour(e, opaque);
         cutTo(placedBox(e), boxes, area);
-        fillBoxes(dst, imageColour(channel(16), channel(8), channel(0), a * std::min(1.0, e.alpha)),
-                  (p >> 24) == 0xFF && e.alpha >= 1, area.data(), int(area.size()));
+        fillBoxes(dst, imageColour(c.r, c.g, c.b, c.a), opaque, area.data(), int(area.size()));
         return true;
     }
     const Mirror mirror{e.m.a < 0, e.m.d < 0};
@@ -265,17 +280,13 @@ void drawUnclipped(cairo_t* cr, const Entry& e, const BitmapSource& bitmaps) {
             cairo_set_source_rgb(cr, 0, 0, 0);  // lets go of the pattern
             break;
         }
-        case EntryKind::SolidRect:
+        case EntryKind::SolidRect: {
             cairo_set_source_rgba(cr, e.colour.r, e.colour.g, e.colour.b, e.colour.a * std::min(1.0, e.alpha));
-        {
-            // Only the part over its bounds (the rectangle may reach far beyond the target).
-            const double x0 = std::max(e.rect.x, e.bounds.x0 - 1.0), y0 = std::max(e.rect.y, e.bounds.y0 - 1.0);
-            const double x1 = std::min(e.rect.right(), e.bounds.x1 + 1.0);
-            const double y1 = std::min(e.rect.bottom(), e.bounds.y1 + 1.0);
-            cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-        }
+            const Rect part = filledPart(e);
+            cairo_rectangle(cr, part.x, part.y, part.width, part.height);
             cairo_fill(cr);
             break;
+        }
         case EntryKind::DirectGraphics:
         case EntryKind::DirectText: {
             cairo_save(cr);
