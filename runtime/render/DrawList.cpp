@@ -390,6 +390,11 @@ bool DrawListBuilder::keepable(const Ctx& ctx) const {
     return keepSubtrees && cacheEnabled && !ctx.mask && active_.empty();
 }
 
+bool DrawListBuilder::graphicsSame(const Kept& k) {
+    return std::all_of(k.graphics.begin(), k.graphics.end(),
+                       [](const auto& g) { return g.first->version() == g.second; });
+}
+
 bool DrawListBuilder::reuseKept(const DisplayObject& obj, const Matrix& parent, double alpha, const ColorTransform& ct,
                                 Ctx& ctx, bool& none) {
     // Unchanged since the last build began, with the objects used as masks the same: its own
@@ -403,9 +408,7 @@ bool DrawListBuilder::reuseKept(const DisplayObject& obj, const Matrix& parent, 
     }
     Kept& k = it->second;
     if (!k.keep || k.frame + 1 != frame || !(k.parent == parent) || k.parentAlpha != alpha || !(k.cull == ctx.cull) ||
-        !(k.parentCt == ct) ||
-        !std::all_of(k.graphics.begin(), k.graphics.end(),
-                     [](const auto& g) { return g.first->version() == g.second; }))
+        !(k.parentCt == ct) || !graphicsSame(k))
         return false;
     takeKept(k, ctx);
     return true;
@@ -446,9 +449,7 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& parent, 
     if (it != kept_.end()) {
         Kept& k = it->second;
         const bool same = still && masksSame_ && k.frame + 1 == frame && k.m == m && k.alpha == a && k.ct == c &&
-                          k.cull == ctx.cull &&
-                          std::all_of(k.graphics.begin(), k.graphics.end(),
-                                      [](const auto& g) { return g.first->version() == g.second; });
+                          k.cull == ctx.cull && graphicsSame(k);
         if (!same && still && k.frame + 1 == frame) {
             // Placed anew (its parent moves, fades...): keeping it would cost every frame.
             retire(k);
