@@ -626,9 +626,7 @@ Library::Symbol Library::parseSymbol(const std::string& name, const Value& def, 
                 std::shared_ptr<Shape> tpl = shape;
                 ti.shapeArt = tpl;
                 ti.create = [tpl] {
-                    auto s = std::make_shared<Shape>();
-                    s->graphics() = tpl->graphics();
-                    return std::static_pointer_cast<DisplayObject>(s);
+                    return std::static_pointer_cast<DisplayObject>(std::make_shared<Shape>(tpl->graphics()));
                 };
             } else if (isText) {
                 // Code finds a text field by its name to write into it; without one it could never be.

@@ -12,6 +12,7 @@ namespace rt {
 namespace detail {
 inline std::atomic<std::uint64_t> displayRevision{1};
 inline std::atomic<std::uint64_t> displayEpoch{1};
+inline std::atomic<std::uint64_t> graphicsRevision{1};
 }
 
 inline void noteDisplayChange() { detail::displayRevision.fetch_add(1, std::memory_order_relaxed); }
@@ -23,6 +24,12 @@ inline std::uint64_t displayRevision() { return detail::displayRevision.load(std
 // a renderer's last walk began in has not changed since that walk.
 inline std::uint64_t displayEpoch() { return detail::displayEpoch.load(std::memory_order_relaxed); }
 inline std::uint64_t beginDisplayEpoch() { return detail::displayEpoch.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+// Drawn vector content does not know which objects show it, so its changes move no object's
+// epoch. They move this counter instead: a renderer that finds it where it was when its last walk
+// began knows that no graphics anywhere changed since (Graphics::version of each is then as read).
+inline void noteGraphicsChange() { detail::graphicsRevision.fetch_add(1, std::memory_order_relaxed); }
+inline std::uint64_t graphicsRevision() { return detail::graphicsRevision.load(std::memory_order_relaxed); }
 
 // Sets a field and notes a change when the value is new.
 template <class T, class V> inline void setShown(T& field, const V& value) {

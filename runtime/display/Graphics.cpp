@@ -12,6 +12,7 @@ namespace {
 std::uint64_t nextContentId() {
     static std::atomic<std::uint64_t> id{1};
     noteDisplayChange();
+    noteGraphicsChange();
     return id.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 constexpr double kKappa = 0.5522847498307936;  // cubic approximation of a quarter circle
@@ -41,6 +42,7 @@ Graphics& Graphics::operator=(const Graphics& o) {
     boundsValid_ = o.boundsValid_;
     bounds_ = o.bounds_;
     noteDisplayChange();
+    noteGraphicsChange();
     return *this;
 }
 

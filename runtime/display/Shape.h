@@ -7,6 +7,9 @@ namespace rt {
 
 class Shape : public DisplayObject {
 public:
+    Shape() = default;
+    // A new shape drawing a copy of g (an instance of art): nothing seen before changed.
+    explicit Shape(const Graphics& g) : graphics_(g) {}
     Graphics& graphics() { return graphics_; }
     const Graphics& graphics() const { return graphics_; }
     Rect contentBounds() const override { return graphics_.bounds(); }

@@ -91,31 +91,39 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
     for (std::size_t i = 0; i < k; ++i)
         if (!cur[i].damage.empty()) k = i;
     const bool stable = k == lastPrefix_;
+    // The bottom this frame copies: the unchanged entries when they are those of the last frame
+    // too (a bottom that moves every frame would only be composited twice). When the first
+    // changed entry moves up and down from frame to frame (a tool dragged while what it touches
+    // animates), the bottom held already, when it still lies unchanged under this frame's changes.
+    std::size_t bottom = stable ? k : 0;
+    if (!stable && surface_ && count_ > 0 && count_ <= k && signature(cur, count_) == sig_) bottom = count_;
     lastPrefix_ = k;
-    long long dirty = 0, below = 0;
+    long long dirty = 0;
     for (const IBox& r : rects) dirty += r.area();
-    for (std::size_t i = 0; i < k; ++i) below += overlap(rects, cur[i].bounds);
-    // Worth it when the unchanged entries lie more than once over the dirty pixels, and the
-    // bottom has stayed put since the last frame (a bottom that moves every frame would only be
-    // composited twice). Not when an opaque entry above hides the bottom in every dirty pixel (an
-    // image changing under a frame): the composite leaves the bottom out then.
-    const bool covered = k > 0 && dirty > 0 && coveredFrom(cur, k, rects);
-    if (k == 0 || !stable || dirty == 0 || below < 2 * dirty || covered) {
+    auto below = [&](std::size_t n) {
+        long long total = 0;
+        for (std::size_t i = 0; i < n; ++i) total += overlap(rects, cur[i].bounds);
+        return total;
+    };
+    // Worth it when the bottom's entries lie more than once over the dirty pixels. Not when an
+    // opaque entry above hides the bottom in every dirty pixel (an image changing under a frame):
+    // the composite leaves the bottom out then.
+    auto worthIt = [&](std::size_t n) {
+        return n > 0 && dirty > 0 && below(n) >= 2 * dirty && !coveredFrom(cur, n, rects);
+    };
+    if (!worthIt(bottom)) {
         // A new bottom worth it: prepare() may make it between frames, for the next frame to find
         // if that one keeps it. Not again and again for bottoms that never stay put.
-        if (!covered && k > 0 && dirty > 0 && below >= 2 * dirty && unusedAhead_ < kMaxUnusedAhead) {
+        if (bottom != k && unusedAhead_ < kMaxUnusedAhead && worthIt(k)) {
             ++unusedAhead_;
-            ahead_ = rects;
-            aheadCount_ = k;
-            aheadW_ = w;
-            aheadH_ = h;
+            noteAhead(rects, k, w, h);
         }
         if (surface_ && ++idleFrames_ > kMaxIdleFrames) release();
         return 0;
     }
     idleFrames_ = 0;
     unusedAhead_ = 0;
-    if (!hold(cur, k, w, h)) return 0;
+    if (!hold(cur, bottom, w, h)) return 0;
     if (!fill(cur, rects, background, builder, stats)) {
         lastPrefix_ = 0;  // and counts as a new bottom next frame
         return 0;
@@ -123,7 +131,18 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
     copyRects(surface_, target, w, h, rects);
     stats.pixelsComposited += std::uint64_t(dirty);
     near_ = boundsOf(rects);
-    return k;
+    // A held bottom far smaller than what this frame left unchanged (a layer of it changed a frame
+    // ago, and it was held again from there): the larger one is made between frames, for the next
+    // frame to copy if it keeps it.
+    if (bottom < k && below(k) >= 2 * below(bottom) && worthIt(k)) noteAhead(rects, k, w, h);
+    return bottom;
+}
+
+void Backdrop::noteAhead(const std::vector<IBox>& rects, std::size_t k, int w, int h) {
+    ahead_ = rects;
+    aheadCount_ = k;
+    aheadW_ = w;
+    aheadH_ = h;
 }
 
 void Backdrop::prepare(const std::vector<Entry>& list, std::uint32_t background, DrawListBuilder& builder,
@@ -173,8 +192,9 @@ std::uint64_t Backdrop::signature(const std::vector<Entry>& list, std::size_t k)
     Hasher sig;
     for (std::size_t i = 0; i < k; ++i) {
         const Entry& e = list[i];
-        sig.add(e.id).add(std::uint64_t(e.sub)).add(e.sig).add(e.bounds.x0).add(e.bounds.y0).add(e.bounds.x1).add(
-            e.bounds.y1);
+        // An image's entry keeps its signature while its pixels change: its version tells.
+        sig.add(e.id).add(std::uint64_t(e.sub)).add(e.sig).add(e.version).add(e.bounds.x0).add(e.bounds.y0)
+            .add(e.bounds.x1).add(e.bounds.y1);
     }
     return sig.value();
 }

@@ -65,6 +65,8 @@ private:
     std::size_t aheadCount_ = 0;
     int aheadW_ = 0, aheadH_ = 0;
     int unusedAhead_ = 0;  // bottoms noted for prepare() since a frame last used the backdrop
+    // Notes the first k entries over rects of a w x h target as a bottom for prepare() to make.
+    void noteAhead(const std::vector<IBox>& rects, std::size_t k, int w, int h);
     static std::uint64_t signature(const std::vector<Entry>& list, std::size_t k);
     // The surface for a w x h target, holding the first k entries of the list (what it held is
     // forgotten when they differ); false when it cannot be made.

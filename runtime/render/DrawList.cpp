@@ -283,6 +283,10 @@ void DrawListBuilder::build(const DisplayObject& root, const Matrix& toPixels, c
                             std::vector<Entry>& out) {
     lastEpoch_ = epoch_;
     epoch_ = beginDisplayEpoch();
+    // Read after the epoch begins: a change to graphics from here on moves it for the next build.
+    const std::uint64_t rev = graphicsRevision();
+    graphicsStill_ = lastEpoch_ > 0 && rev == graphicsRev_;
+    graphicsRev_ = rev;
     refine_.clear();
     // The objects used as masks, and whether they are those of the last build.
     masks_.clear();
@@ -390,8 +394,8 @@ bool DrawListBuilder::keepable(const Ctx& ctx) const {
     return keepSubtrees && cacheEnabled && !ctx.mask && active_.empty();
 }
 
-bool DrawListBuilder::graphicsSame(const Kept& k) {
-    return std::all_of(k.graphics.begin(), k.graphics.end(),
+bool DrawListBuilder::graphicsSame(const Kept& k) const {
+    return graphicsStill_ || std::all_of(k.graphics.begin(), k.graphics.end(),
                        [](const auto& g) { return g.first->version() == g.second; });
 }
 

@@ -304,8 +304,11 @@ private:
         std::vector<std::pair<const Graphics*, std::uint64_t>> graphics;
     };
     std::unordered_map<const DisplayObject*, Kept> kept_;
-    // Whether every graphics under a kept subtree is at the version it was drawn at.
-    static bool graphicsSame(const Kept& k);
+    // Whether every graphics under a kept subtree is at the version it was drawn at: at once when
+    // no graphics anywhere changed since the last build began (graphicsStill_).
+    bool graphicsSame(const Kept& k) const;
+    std::uint64_t graphicsRev_ = 0;  // graphicsRevision() when the last build began
+    bool graphicsStill_ = false;
     // The last two builds in which each container was found changed (the root: every build).
     std::unordered_map<const DisplayObject*, std::pair<std::uint64_t, std::uint64_t>> changed_;
     void noteChanged(const DisplayObject& container);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "render/RenderTestKit.h"
+#include "runtime/display/Bitmap.h"
+#include "runtime/display/BitmapData.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Stage.h"
 #include "runtime/render/Renderer.h"
@@ -56,6 +58,50 @@ TEST(Backdrop, StillLayersUnderAPulseAreCompositedOnce) {
             }
         }
         EXPECT_GT(lastPixels, 0u);
+    }
+}
+
+// A pulse whose first changed layer moves up and down from frame to frame (something low that
+// changes every other frame under something high that changes every frame): the bottom held
+// under both keeps being copied. An image in that bottom whose pixels change in between makes
+// the held bottom stale: it is composited again, not copied.
+TEST(Backdrop, HeldBottomUnderAChangeThatMovesUpAndDown) {
+    struct Case {
+        const char* name;
+        int imageChangesAt;  // frame whose image pixels change (0: no image)
+    };
+    for (const Case c : {Case{"pulses only", 0}, Case{"an image in the bottom changes", 6}}) {
+        SCOPED_TRACE(c.name);
+        auto stage = std::make_shared<Stage>(400, 300);
+        rendertest::addStillLayers(*stage);
+        std::shared_ptr<BitmapData> image;
+        if (c.imageChangesAt) {
+            image = std::make_shared<BitmapData>(120, 120, false, 0xFFC03020);
+            auto bm = std::make_shared<Bitmap>(image);
+            bm->setX(140);
+            bm->setY(90);
+            stage->addChildAt(bm, 2);
+        }
+        auto low = disc(200, 150, 40, 0xFFD400, 0.8);
+        stage->addChild(low);
+        auto high = disc(205, 155, 20, 0x3CC65A, 0.9);
+        stage->addChild(high);
+        Renderer r(400, 300);
+        r.render(*stage);
+        for (int f = 1; f <= 12; ++f) {
+            if (f <= 3 || f % 2 == 1) low->setScaleX(1 + 0.02 * f);
+            high->setScaleY(1 + 0.03 * f);
+            if (f == c.imageChangesAt) image->fillRect({0, 0, 120, 120}, 0xFF2040C0);
+            r.resetStats();
+            r.render(*stage);
+            const render::Stats st = r.stats();
+            ASSERT_EQ(rendertest::againstFresh(r, *stage), 0) << "frame " << f;
+            // Frame 2 holds the bottom under the low pulse; from frame 3 on every frame copies it
+            // (the copy, the two pulses), whichever of the two changed first.
+            if (!c.imageChangesAt && f >= 3) {
+                EXPECT_LE(st.pixelsComposited, 3 * st.dirtyPixels) << "frame " << f << ": " << st.toString();
+            }
+        }
     }
 }
 
