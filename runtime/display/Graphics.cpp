@@ -41,6 +41,7 @@ Graphics& Graphics::operator=(const Graphics& o) {
     version_ = o.version_;  // the same content: the same rasters
     boundsValid_ = o.boundsValid_;
     bounds_ = o.bounds_;
+    summary_ = o.summary_;
     noteDisplayChange();
     noteGraphicsChange();
     return *this;

@@ -92,6 +92,25 @@ public:
     // from one art symbol share the renderer's raster cache entries.
     std::uint64_t version() const { return version_; }
 
+    // What a renderer works out once per content and asks of it every time it draws it: kept with
+    // the content (copies keep it too), valid while its version is version(). A frame draws
+    // every shape on the stage, and this saves it a table lookup for each.
+    struct RenderSummary {
+        std::uint64_t version = 0;  // 0: not worked out
+        Rect hull;                  // bounds of the end and control points, lines included
+        bool nothing = false;       // draws nothing
+        bool single = false;        // one element with a path
+        bool bitmapFills = false;   // images behind fills
+        // The single element is one axis-aligned rectangle with a solid fill: the rectangle, its
+        // fill, and what its line reaches beyond each side (negative: no line).
+        bool solidRect = false;
+        Rect rect;
+        std::uint32_t color = 0;
+        double alpha = 0;
+        double lineReach = -1;
+    };
+    RenderSummary& renderSummary() const { return summary_; }
+
 private:
     GraphicsElement& current();
     void startElement();
@@ -105,6 +124,7 @@ private:
     std::uint64_t version_ = 1;
     mutable bool boundsValid_ = false;
     mutable Rect bounds_;
+    mutable RenderSummary summary_;
 };
 
 // Flattens a path into polygons (one per sub-path) for hit tests and bounds.

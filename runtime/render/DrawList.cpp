@@ -185,11 +185,10 @@ bool sameText(const TextKey& k, const TextField& tf) {
            k.backgroundColor == tf.backgroundColor() && k.borderColor == tf.borderColor() && k.content == tf.content();
 }
 
-// The rectangle (content units) when the graphics is one axis-aligned rectangle with a solid fill
-// whose line, if any, lies wholly outside `visible` (target pixels) through m, which must neither
-// turn nor skew. A fade cover of 10000 x 10000 with its outline far off the stage is one.
-bool solidRectOf(const Graphics& g, const Matrix& m, const IBox& visible, Rect& out) {
-    if (m.b != 0 || m.c != 0) return false;
+// Whether the graphics is one axis-aligned rectangle with a solid fill (content units), with what
+// its line, if any, reaches beyond each side (lineReach; negative without a line). A fade cover of
+// 10000 x 10000 with its outline far off the stage is one.
+bool rectShapeOf(const Graphics& g, Rect& out, double& lineReach, std::uint32_t& color, double& alpha) {
     const GraphicsElement* only = onlyDrawnElement(g);
     if (!only) return false;
     const GraphicsElement& e = *only;
@@ -216,11 +215,26 @@ bool solidRectOf(const Graphics& g, const Matrix& m, const IBox& visible, Rect& 
         if (a.x != b.x && a.y != b.y) return false;                                      // a slanted side
     }
     const Rect r{minX, minY, maxX - minX, maxY - minY};
+    lineReach = -1;
     if (e.line.active()) {
         if (!std::isfinite(e.line.thickness)) return false;
-        const double half = e.line.thickness * 1.5 + 1;  // miter joins reach 3 x half; a pixel of antialiasing
+        lineReach = e.line.thickness * 1.5 + 1;  // miter joins reach 3 x half; a pixel of antialiasing
+        if (!(r.width > 2 * lineReach && r.height > 2 * lineReach)) return false;
+    }
+    out = r;
+    color = e.fill.color;
+    alpha = e.fill.alpha;
+    return true;
+}
+
+// The target rectangle of a rectangle shape (rectShapeOf) through m, which must neither turn nor
+// skew, when its line, if any, lies wholly outside `visible` (target pixels).
+bool solidRectThrough(const Graphics::RenderSummary& s, const Matrix& m, const IBox& visible, Rect& out) {
+    if (!s.solidRect || m.b != 0 || m.c != 0) return false;
+    const Rect& r = s.rect;
+    if (s.lineReach >= 0) {
+        const double half = s.lineReach;
         const Rect inner = m.transformRect({r.x + half, r.y + half, r.width - 2 * half, r.height - 2 * half});
-        if (!(r.width > 2 * half && r.height > 2 * half)) return false;
         if (!(inner.x <= visible.x0 && inner.y <= visible.y0 && inner.right() >= visible.x1 &&
               inner.bottom() >= visible.y1))
             return false;
@@ -292,9 +306,11 @@ void DrawListBuilder::build(const DisplayObject& root, const Matrix& toPixels, c
     masks_.clear();
     maskSeq_.clear();
     collectMasks(root);
+    masks_.assign(maskSeq_.begin(), maskSeq_.end());
+    std::sort(masks_.begin(), masks_.end());
+    masks_.erase(std::unique(masks_.begin(), masks_.end()), masks_.end());
     std::uint64_t sig = 0;
-    for (const DisplayObject* mk : maskSeq_)
-        if (masks_.insert(mk).second) sig = Hasher(sig).add(mk).value();
+    for (const DisplayObject* mk : masks_) sig = Hasher(sig).add(mk).value();
     masksSame_ = sig == masksSig_;
     masksSig_ = sig;
     // A bound: memos no walk reached for a while go (their objects may be gone; a memo of
@@ -306,6 +322,7 @@ void DrawListBuilder::build(const DisplayObject& root, const Matrix& toPixels, c
     }
     recording_.clear();
     keptUsed_ = 0;
+    recordsStarted_ = 0;
     if (changed_.size() > 4096) changed_.clear();  // a bound; at worst some leaves are kept a build later
     noteChanged(root);
     Ctx ctx{cull, false, &out};
@@ -347,7 +364,7 @@ void DrawListBuilder::visit(const DisplayObject& obj, const Matrix& parent, doub
     const bool keep = keepable(ctx);
     bool none = false;  // known to have no kept entries
     if (keep && reuseKept(obj, parent, alpha, ct, ctx, none)) return;
-    if (!obj.visible() || (!masks_.empty() && masks_.count(&obj)) || (ctx.mask && isActive(&obj))) return;
+    if (!obj.visible() || isMask(&obj) || (ctx.mask && isActive(&obj))) return;
     const Matrix m = obj.matrix().then(parent);
     if (!finite(m)) return;
     double a = alpha;
@@ -379,6 +396,7 @@ void DrawListBuilder::forgetSubtrees() {
 }
 
 void DrawListBuilder::noteChanged(const DisplayObject& container) {
+    changedAsked_ = nullptr;
     auto [it, fresh] = changed_.try_emplace(&container, 0, frame);
     if (fresh) return;
     it->second.first = it->second.second;
@@ -386,8 +404,13 @@ void DrawListBuilder::noteChanged(const DisplayObject& container) {
 }
 
 bool DrawListBuilder::changedBefore(const DisplayObject* container) const {
+    // Asked for each leaf in turn under the same parent: the last answer is kept.
+    if (container == changedAsked_ && frame == changedAskedFrame_) return changedAnswer_;
     auto it = container ? changed_.find(container) : changed_.end();
-    return it != changed_.end() && it->second.second == frame && it->second.first + 1 == frame;
+    changedAsked_ = container;
+    changedAskedFrame_ = frame;
+    changedAnswer_ = it != changed_.end() && it->second.second == frame && it->second.first + 1 == frame;
+    return changedAnswer_;
 }
 
 bool DrawListBuilder::keepable(const Ctx& ctx) const {
@@ -441,8 +464,16 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& parent, 
     if (it != kept_.end() && !it->second.keep) {
         // Found not worth keeping a while ago (it shows an image or a group, or it moves every
         // frame): built without looking again for a few frames; what lies under it may be kept.
-        if (still && it->second.frame + 1 == frame && frame < it->second.retryAt) {
-            useKept(it->second);
+        // One placed anew is looked at again as soon as it is placed as in the last build (what
+        // moved it has stopped).
+        Kept& k = it->second;
+        const bool stopped = k.placedAnew && k.m == m && k.alpha == a && k.ct == c && k.cull == ctx.cull;
+        if (still && k.frame + 1 == frame && frame < k.retryAt && !stopped) {
+            useKept(k);
+            k.m = m;
+            k.alpha = a;
+            k.ct = c;
+            k.cull = ctx.cull;
             if (!recording_.empty()) recording_.back().live = true;
             return visitContent(obj, m, a, c, ctx);
         }
@@ -459,6 +490,11 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& parent, 
             retire(k);
             k = Kept{};
             k.keep = false;
+            k.placedAnew = true;
+            k.m = m;
+            k.alpha = a;
+            k.ct = c;
+            k.cull = ctx.cull;
             useKept(k);
             k.retryAt = frame + 8;
             if (!recording_.empty()) recording_.back().live = true;
@@ -484,6 +520,12 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& parent, 
     // tool's siblings): its parent changed in the last build too. Under a parent that changed
     // once (a page just put on the stage) the parent is kept whole from the next build on.
     if (!containerOf(obj) && !changedBefore(obj.parent())) return visitContent(obj, m, a, c, ctx);
+    // A bound on what one build records: when a screen settles, every subtree under it is first
+    // found unchanged in the same build, and keeping them all at once (a record of each, with a
+    // copy of its entries) would cost that one frame several times its drawing. The others are
+    // built as they are and recorded by the next builds.
+    if (recordsStarted_ >= kMaxRecordsPerBuild) return visitContent(obj, m, a, c, ctx);
+    ++recordsStarted_;
     const std::size_t before = ctx.out->size();
     recording_.emplace_back();
     visitContent(obj, m, a, c, ctx);
@@ -590,18 +632,18 @@ bool DrawListBuilder::realise(Entry& e) {
     return true;
 }
 
-DrawListBuilder::GraphicsInfo DrawListBuilder::infoOf(const Graphics& g) {
-    if (infos_.size() > 8192) infos_.clear();  // a bound; they are quick to find again
-    auto [it, fresh] = infos_.try_emplace(g.version());
-    if (fresh) {
-        GraphicsInfo& i = it->second;
-        i.hull = hullBounds(g);
-        i.nothing = drawsNothing(g);
-        i.single = onlyDrawnElement(g) != nullptr;
-        i.bitmapFills = std::any_of(g.elements().begin(), g.elements().end(),
-                                    [](const GraphicsElement& e) { return e.fill.kind == FillStyle::Kind::Bitmap; });
-    }
-    return it->second;
+const Graphics::RenderSummary& DrawListBuilder::summaryOf(const Graphics& g) {
+    Graphics::RenderSummary& s = g.renderSummary();
+    if (s.version == g.version()) return s;
+    s = {};
+    s.version = g.version();
+    s.hull = hullBounds(g);
+    s.nothing = drawsNothing(g);
+    s.single = onlyDrawnElement(g) != nullptr;
+    s.bitmapFills = std::any_of(g.elements().begin(), g.elements().end(),
+                                [](const GraphicsElement& e) { return e.fill.kind == FillStyle::Kind::Bitmap; });
+    if (s.single) s.solidRect = rectShapeOf(g, s.rect, s.lineReach, s.color, s.alpha);
+    return s;
 }
 
 RasterPtr DrawListBuilder::rasterise(const Entry& e) {
@@ -728,14 +770,13 @@ bool DrawListBuilder::mayShow(const Rect& lb, const Matrix& m, const Ctx& ctx) {
     return !outward(m.transformRect(lb)).grown(slack, slack, slack, slack).intersect(ctx.cull).empty();
 }
 
-bool DrawListBuilder::pushSolidRect(const DisplayObject& obj, const Graphics& g, const Matrix& m, double alpha,
-                                    bool bake, const ColorTransform& ct, Ctx& ctx) {
+bool DrawListBuilder::pushSolidRect(const DisplayObject& obj, const Graphics::RenderSummary& s, const Matrix& m,
+                                    double alpha, bool bake, const ColorTransform& ct, Ctx& ctx) {
     Rect r;
-    if (!solidRectOf(g, m, ctx.cull, r)) return false;
+    if (!solidRectThrough(s, m, ctx.cull, r)) return false;
     const IBox bounds = outward(r).intersect(ctx.cull);
     if (bounds.area() < kMinSolidRectPixels) return false;
-    const FillStyle& fill = onlyDrawnElement(g)->fill;
-    const Rgba c = transformColor(fill.color, fill.alpha, bake ? &ct : nullptr);
+    const Rgba c = transformColor(s.color, s.alpha, bake ? &ct : nullptr);
     Entry e;
     e.id = &obj;
     e.kind = EntryKind::SolidRect;
@@ -755,13 +796,13 @@ void DrawListBuilder::emitGraphics(const DisplayObject& obj, const Graphics& g, 
     double a = ctx.mask ? 1 : alpha;
     const bool bake = !ctx.mask && needsBake(ct, a);
     if (a <= 0) return;
-    const GraphicsInfo info = infoOf(g);
+    const Graphics::RenderSummary& info = summaryOf(g);
     if (info.nothing) return;  // an invisible hit area (a panel's or button's clear rectangle)
     const double sx = axisScale(m.a, m.b), sy = axisScale(m.c, m.d);
     if (sx == 0 || sy == 0) return;
     // Images behind fills are converted by the frame that shows them (as images are).
     if (ahead_ && info.bitmapFills) return;
-    if (info.single && pushSolidRect(obj, g, m, a, bake, ct, ctx)) return;
+    if (info.solidRect && pushSolidRect(obj, info, m, a, bake, ct, ctx)) return;
     const ColorTransform baked = bake ? ct : ColorTransform{};
     if (info.bitmapFills && !recording_.empty()) recording_.back().live = true;
     const std::uint64_t fills = info.bitmapFills ? bitmapFillsHash(g) : 0;

@@ -9,6 +9,7 @@
 // rasterised clipped to the target, in target pixels, so it is cached like any other shape.
 //
 // Internal to runtime/render.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "runtime/display/Filters.h"
+#include "runtime/display/Graphics.h"
 #include "runtime/display/Geometry.h"
 #include "runtime/render/CairoDraw.h"
 #include "runtime/render/RasterCache.h"
@@ -28,7 +30,6 @@ namespace rt {
 class Bitmap;
 class DisplayObject;
 class DisplayObjectContainer;
-class Graphics;
 struct GraphicsElement;
 class TextField;
 }  // namespace rt
@@ -252,8 +253,8 @@ private:
     bool pushStandIn(const DisplayObject& obj, const Graphics& g, const PendingRaster& exact, const Matrix& m,
                      std::uint64_t what, double alpha, Ctx& ctx);
     // A large one-colour rectangle is filled directly, never rasterised; false when g is not one.
-    bool pushSolidRect(const DisplayObject& obj, const Graphics& g, const Matrix& m, double alpha, bool bake,
-                       const ColorTransform& ct, Ctx& ctx);
+    bool pushSolidRect(const DisplayObject& obj, const Graphics::RenderSummary& s, const Matrix& m, double alpha,
+                       bool bake, const ColorTransform& ct, Ctx& ctx);
 
     // Groups (Groups.cpp): an object with filters or a mask drawn offscreen and shown as one entry.
     void visitGroup(const DisplayObject& obj, const Matrix& m, double alpha, const ColorTransform& ct, Ctx& ctx,
@@ -263,7 +264,10 @@ private:
 
     RasterCache& cache_;
     Stats& stats_;
-    std::unordered_set<const DisplayObject*> masks_;  // objects used as masks this frame
+    std::vector<const DisplayObject*> masks_;  // objects used as masks this frame, sorted (a few)
+    bool isMask(const DisplayObject* o) const {
+        return !masks_.empty() && std::binary_search(masks_.begin(), masks_.end(), o);
+    }
     // The masks found under a container by the walk that began in epoch (DisplayRevision.h): still
     // what lies under it while nothing there has changed since, so the walk skips it.
     struct MaskMemo {
@@ -277,22 +281,17 @@ private:
     static constexpr std::size_t kMinMaskMemoObjects = 16;  // smaller subtrees are walked every time
     std::vector<const DisplayObject*> active_;        // objects whose group is being built
     std::unordered_map<std::uint64_t, int> deferred_;  // rasters left for later (key hash -> frames)
-    // What a frame asks of graphics every time it is drawn, found once per content (a version
-    // names one content for good): art of many elements would be walked several times a frame.
-    struct GraphicsInfo {
-        Rect hull;                 // hull bounds (content units)
-        bool nothing = false;      // draws nothing
-        bool single = false;       // one element with a path
-        bool bitmapFills = false;  // images behind fills, whose changes reach the raster
-    };
-    std::unordered_map<std::uint64_t, GraphicsInfo> infos_;
-    GraphicsInfo infoOf(const Graphics& g);
+    // What a frame asks of graphics every time it is drawn, worked out once per content (a
+    // version names one content for good) and kept with it: art of many elements would be walked
+    // several times a frame.
+    static const Graphics::RenderSummary& summaryOf(const Graphics& g);
     // A subtree's entries kept from the build that made them. Graphics do not tell their objects
     // when they change, so the versions of every graphics under the subtree are kept and compared.
     struct Kept {
         std::uint64_t frame = 0;  // the last build that made or used it
         bool keep = true;         // false: found not worth keeping (entries and graphics empty)...
         std::uint64_t retryAt = 0;  // ... until this build
+        bool placedAnew = false;    // ... as it was placed anew: m, alpha, ct and cull are its last placement
         Matrix m;
         double alpha = 1;
         ColorTransform ct;
@@ -314,6 +313,9 @@ private:
     void noteChanged(const DisplayObject& container);
     // Whether the container changed in this build and in the one before it.
     bool changedBefore(const DisplayObject* container) const;
+    mutable const DisplayObject* changedAsked_ = nullptr;  // the last container asked about...
+    mutable std::uint64_t changedAskedFrame_ = 0;          // ... in this build...
+    mutable bool changedAnswer_ = false;                   // ... and the answer
     void takeKept(Kept& k, Ctx& ctx);
     // Marks a kept subtree used by this build; keptUsed_ counts them, so that a build that used
     // them all need not look for subtrees to let go.
@@ -322,6 +324,9 @@ private:
         k.frame = frame;
     }
     std::size_t keptUsed_ = 0;
+    // Subtrees this build began to record (visitKept), at most kMaxRecordsPerBuild.
+    std::size_t recordsStarted_ = 0;
+    static constexpr std::size_t kMaxRecordsPerBuild = 8;
     std::vector<std::vector<Entry>> retired_;
     void retire(Kept& k);
     // What the subtrees being built hold beyond their change epochs: their graphics, and whether

@@ -201,3 +201,46 @@ TEST(KeptSubtree, EveryChangeInsideOrAroundAKeptSubtreeIsDrawn) {
 }
 
 }  // namespace
+
+// Subtrees found unchanged all in one build (a screen settling beside something that moves every
+// frame) are recorded a few at a time, and after their parent moved once they are kept again as
+// soon as it has stopped: every frame equal to one drawn from scratch.
+TEST(KeptSubtree, ASettlingScreenIsKeptAFewSubtreesABuild) {
+    auto stage = std::make_shared<Stage>(160, 120);
+    auto holder = std::make_shared<Sprite>();
+    auto mover = rect(0, 0, 6, 6, 0x20A040);
+    constexpr int kItems = 30;
+    for (int i = 0; i < kItems; ++i) {
+        auto item = std::make_shared<Sprite>();
+        item->addChild(rect(0, 0, 4, 4, 0x402000u + 0x000800u * std::uint32_t(i)));
+        item->setX(5 * (i % 10));
+        item->setY(20 + 10 * (i / 10));
+        holder->addChild(item);
+    }
+    holder->addChild(mover);  // the holder changes every frame: its children are kept one by one
+    stage->addChild(holder);
+    Renderer r(160, 120);
+    int moves = 0;
+    auto frame = [&] {
+        mover->setX(2 + (moves++ % 40));
+        r.resetStats();
+        r.render(*stage);
+        EXPECT_EQ(rendertest::againstFresh(r, *stage), 0) << "frame " << moves;
+        return r.stats().entriesKept;
+    };
+    // Builds until every item is taken from a kept subtree; no build records more than a few.
+    auto framesUntilAllKept = [&](int limit) {
+        std::uint64_t last = frame();
+        for (int f = 1; f <= limit; ++f) {
+            const std::uint64_t kept = frame();
+            EXPECT_LE(kept, last + 8) << "frame " << moves << " recorded too much at once";
+            if (kept == kItems) return f;
+            last = kept;
+        }
+        return limit + 1;
+    };
+    EXPECT_LE(framesUntilAllKept(8), 6);
+    holder->setX(3);  // every item placed anew, once
+    frame();
+    EXPECT_LE(framesUntilAllKept(8), 6) << "kept again soon after the holder stopped";
+}
