@@ -321,8 +321,10 @@ void DrawListBuilder::build(const DisplayObject& root, const Matrix& toPixels, c
         if (maskMemos_.size() > kMaxMaskMemos / 2) maskMemos_.clear();
     }
     recording_.clear();
+    candidatesFrame_ = frame;
     keptUsed_ = 0;
     recordsStarted_ = 0;
+    candidates_.clear();
     if (changed_.size() > 4096) changed_.clear();  // a bound; at worst some leaves are kept a build later
     noteChanged(root);
     Ctx ctx{cull, false, &out};
@@ -448,11 +450,46 @@ void DrawListBuilder::takeKept(Kept& k, Ctx& ctx) {
     if (!recording_.empty()) {
         auto& up = recording_.back().graphics;
         up.insert(up.end(), k.graphics.begin(), k.graphics.end());
+        recording_.back().tookKept = true;
     }
     // Their rasters count as used, a slice of them a frame: each well within the cache's idle
     // limit.
     for (std::size_t i = frame % 16; i < k.entries.size(); i += 16)
         if (const Raster* r = k.entries[i].raster.get()) cache_.touch(r, frame);
+}
+
+void DrawListBuilder::keepMade(const std::vector<Entry>& list) {
+    std::vector<Candidate> candidates = std::move(candidates_);
+    candidates_.clear();
+    // The list is the last build's only while no other build came since (an image drawn into).
+    if (candidates.empty() || candidatesFrame_ != frame) return;
+    for (Candidate& cd : candidates) {
+        if (cd.end > list.size() || cd.begin >= cd.end) continue;
+        const auto first = list.begin() + std::ptrdiff_t(cd.begin), last = list.begin() + std::ptrdiff_t(cd.end);
+        if (!std::all_of(first, last, [](const Entry& e) {
+                return e.kind == EntryKind::SolidRect || (e.raster && !e.paths && !e.standIn);
+            }))
+            continue;  // a raster still not made (content hidden under an opaque entry): built again
+        auto [it, fresh] = kept_.try_emplace(cd.obj);
+        Kept& k = it->second;
+        if (!fresh) retire(k);
+        k = Kept{};
+        k.frame = frame;
+        k.m = cd.m;
+        k.alpha = cd.alpha;
+        k.ct = cd.ct;
+        k.parent = cd.parent;
+        k.parentAlpha = cd.parentAlpha;
+        k.parentCt = cd.parentCt;
+        k.cull = cd.cull;
+        k.entries.assign(first, last);
+        for (Entry& e : k.entries) {
+            e.pending.reset();  // made: the raster is what it stood for
+            e.skipped = false;
+            e.sig = signatureAt(e, 0, 0);
+        }
+        k.graphics = std::move(cd.graphics);
+    }
 }
 
 void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& parent, double parentAlpha,
@@ -507,15 +544,16 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& parent, 
         retire(k);
         kept_.erase(it);
     }
-    if (!still) {  // it changed: built, not kept (it may change again next frame)
-        if (!recording_.empty()) recording_.back().live = true;  // (an unchanged one never holds it)
-        if (containerOf(obj)) noteChanged(obj);
-        visitContent(obj, m, a, c, ctx);
-        return;
-    }
-    // Unchanged under an unchanged ancestor that is being kept: that one keeps it all (what it
-    // holds is noted in the ancestor's recording), so that a deep tree is not copied level by level.
+    // Under an ancestor being recorded: that one keeps it all (what it holds is noted in the
+    // ancestor's recording), so that a deep tree is not copied level by level.
     if (!recording_.empty()) return visitContent(obj, m, a, c, ctx);
+    if (!still) {
+        noteChanged(obj);
+        // Changed in the last build too (it moves or animates frame after frame): built, not
+        // kept. Changed once (put on the stage, shown, moved once): recorded as it is now, for
+        // the next build to take if it stays so.
+        if (changedBefore(&obj)) return visitContent(obj, m, a, c, ctx);
+    }
     // A leaf is kept on its own only beside something that changes frame after frame (a dragged
     // tool's siblings): its parent changed in the last build too. Under a parent that changed
     // once (a page just put on the stage) the parent is kept whole from the next build on.
@@ -531,18 +569,34 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& parent, 
     visitContent(obj, m, a, c, ctx);
     Recording rec = std::move(recording_.back());
     recording_.pop_back();
+    // A subtree that changed is kept only when it is new as a whole (a page put on the stage), not
+    // when kept subtrees lie under it (something deep inside it changed: a copy of what is kept
+    // already, for a subtree likely to change again).
+    if (!still && rec.tookKept) return;
     // Only entries that stand for themselves are kept: drawn from a raster made already, or a
     // filled rectangle; not an image's (its pixels change unseen), a group's (its mask lies
-    // elsewhere) or one waiting for its raster (made later: kept then).
+    // elsewhere) or one waiting for its raster (made later: kept then). Entries clipped to a
+    // window (a scrolling list's) are kept when the window lies under the subtree too: a change
+    // to it is a change to the subtree.
+    const bool clipsInside = std::all_of(rec.clipMasks.begin(), rec.clipMasks.end(), [&obj](const DisplayObject* mk) {
+        const DisplayObject* o = mk;
+        while (o && o != &obj) o = o->parent();
+        return o != nullptr;
+    });
     bool keep = !rec.live, waiting = false;
     for (std::size_t i = before; keep && i < ctx.out->size(); ++i) {
         const Entry& e = (*ctx.out)[i];
         waiting = waiting || (e.kind == EntryKind::Blit && (!e.raster || e.paths || e.standIn));
         if (!(e.kind == EntryKind::Blit || e.kind == EntryKind::SolidRect) || e.sub != 0 || e.version != 0 ||
-            !e.damage.empty() || e.clipped)
+            !e.damage.empty() || (e.clipped && !clipsInside))
             keep = false;
     }
-    if (waiting && keep) return;  // tried again next frame
+    if (waiting && keep) {
+        // Kept once its rasters are made: in its frame, or between frames (keepMade).
+        candidates_.push_back(
+            {&obj, before, ctx.out->size(), m, parent, a, parentAlpha, c, parentCt, ctx.cull, std::move(rec.graphics)});
+        return;
+    }
     Kept& k = kept_[&obj];
     k.keep = keep;
     if (!keep) {

@@ -182,6 +182,10 @@ public:
     // Lets go of the entries of subtrees no longer kept, and of the rasters the caches evicted.
     // They may hold the last references to rasters the cache has evicted, and freeing those takes
     // time: a host does it between frames.
+    // Keeps the subtrees the last build could not keep because rasters of theirs were not made
+    // then: list is that build's list, with the rasters its frame (or the time since) made. A host
+    // calls it between frames, before the next build.
+    void keepMade(const std::vector<Entry>& list);
     void releaseRetired() {
         retired_.clear();
         RasterBudget::shared().releaseEvicted();
@@ -334,7 +338,22 @@ private:
     struct Recording {
         std::vector<std::pair<const Graphics*, std::uint64_t>> graphics;
         bool live = false;
+        bool tookKept = false;  // kept subtrees were taken under it
+        std::vector<const DisplayObject*> clipMasks;  // masks its clipped entries were clipped to
     };
+    // A subtree that would have been kept but for rasters not made yet: its entries in the list
+    // the build made, and what a kept subtree holds beside them (keepMade).
+    struct Candidate {
+        const DisplayObject* obj;
+        std::size_t begin, end;
+        Matrix m, parent;
+        double alpha, parentAlpha;
+        ColorTransform ct, parentCt;
+        IBox cull;
+        std::vector<std::pair<const Graphics*, std::uint64_t>> graphics;
+    };
+    std::vector<Candidate> candidates_;
+    std::uint64_t candidatesFrame_ = 0;  // the build they come from
     std::vector<Recording> recording_;
     std::uint64_t epoch_ = 0, lastEpoch_ = 0;  // the display epochs this build and the last began in
     std::uint64_t masksSig_ = 0;

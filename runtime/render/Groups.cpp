@@ -93,6 +93,8 @@ void DrawListBuilder::visitGroup(const DisplayObject& obj, const Matrix& m, doub
         const IBox clip = outward(mr);
         if (clip.x0 == mr.x && clip.y0 == mr.y && clip.x1 == mr.right() && clip.y1 == mr.bottom()) {
             const IBox keep = clip.intersect(ctx.cull);
+            // A subtree being recorded keeps these entries only if the mask lies under it too.
+            if (!recording_.empty()) recording_.back().clipMasks.push_back(mask);
             for (Entry& e : content) {
                 e.bounds = e.bounds.intersect(keep);
                 if (e.bounds.empty()) continue;

@@ -569,7 +569,9 @@ bool Renderer::prepare(double budgetMs) {
     I.builder.releaseRetired();
     // The exact rasters the last frame's stand-ins wait for (the next frame shows them), then
     // those the last frame left for later.
-    if (!I.realiseAll(I.builder.refine(), outOfTime) || !I.realiseAll(I.prev, outOfTime) || outOfTime()) return true;
+    if (!I.realiseAll(I.builder.refine(), outOfTime) || !I.realiseAll(I.prev, outOfTime)) return true;
+    I.builder.keepMade(I.prev);  // subtrees of the last frame whose rasters it, or the line above, made
+    if (outOfTime()) return true;
     I.backdrop.prepare(I.prev, I.background, I.builder, I.stats);  // a bottom the last frame found new
     I.prepareUnderMoving();
     if (!I.prepareHinted(outOfTime)) return true;

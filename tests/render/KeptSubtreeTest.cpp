@@ -202,6 +202,18 @@ TEST(KeptSubtree, EveryChangeInsideOrAroundAKeptSubtreeIsDrawn) {
 
 }  // namespace
 
+// A frame with the mover moved on, checked against one drawn from scratch: the entries it took from
+// kept subtrees. prepare: the host's time between frames follows it.
+std::uint64_t movedFrame(Renderer& r, Stage& stage, Shape& mover, int& moves, bool prepare = false) {
+    mover.setX(2 + (moves++ % 40));
+    r.resetStats();
+    r.render(stage);
+    EXPECT_EQ(rendertest::againstFresh(r, stage), 0) << "frame " << moves;
+    const std::uint64_t kept = r.stats().entriesKept;
+    if (prepare) r.prepare(1000);
+    return kept;
+}
+
 // Subtrees found unchanged all in one build (a screen settling beside something that moves every
 // frame) are recorded a few at a time, and after their parent moved once they are kept again as
 // soon as it has stopped: every frame equal to one drawn from scratch.
@@ -221,13 +233,7 @@ TEST(KeptSubtree, ASettlingScreenIsKeptAFewSubtreesABuild) {
     stage->addChild(holder);
     Renderer r(160, 120);
     int moves = 0;
-    auto frame = [&] {
-        mover->setX(2 + (moves++ % 40));
-        r.resetStats();
-        r.render(*stage);
-        EXPECT_EQ(rendertest::againstFresh(r, *stage), 0) << "frame " << moves;
-        return r.stats().entriesKept;
-    };
+    auto frame = [&] { return movedFrame(r, *stage, *mover, moves); };
     // Builds until every item is taken from a kept subtree; no build records more than a few.
     auto framesUntilAllKept = [&](int limit) {
         std::uint64_t last = frame();
@@ -243,4 +249,66 @@ TEST(KeptSubtree, ASettlingScreenIsKeptAFewSubtreesABuild) {
     holder->setX(3);  // every item placed anew, once
     frame();
     EXPECT_LE(framesUntilAllKept(8), 6) << "kept again soon after the holder stopped";
+}
+
+// A page put on the stage in one frame (new content, its rasters made in that frame) is taken
+// whole from a kept subtree by the next frame, a list clipped to a window on it included when the
+// window lies on the page too. Whatever changes after, every frame equals one drawn from scratch.
+TEST(KeptSubtree, APagePutOnTheStageIsKeptByTheNextFrame) {
+    enum class Change { None, ListScrolled, WindowMoved, PageMoved };
+    struct Case {
+        const char* name;
+        bool windowOnPage;  // the list's window lies on the page (else beside it, on the stage)
+        Change change;
+    };
+    const Case cases[] = {
+        {"window on the page", true, Change::None},
+        {"window on the page, list scrolled", true, Change::ListScrolled},
+        {"window on the page, window moved", true, Change::WindowMoved},
+        {"window on the page, page moved", true, Change::PageMoved},
+        {"window beside the page", false, Change::None},
+        {"window beside the page, window moved", false, Change::WindowMoved},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto stage = std::make_shared<Stage>(400, 300);
+        auto mover = rect(0, 0, 6, 6, 0x20A040);
+        stage->addChild(mover);
+        Renderer r(400, 300);
+        int moves = 0;
+        auto frame = [&] { return movedFrame(r, *stage, *mover, moves, true); };
+        frame();
+        frame();
+        auto page = std::make_shared<Sprite>();
+        page->setX(10);
+        page->setY(20);
+        for (int i = 0; i < 12; ++i) page->addChild(rect(10 * i, 0, 8, 8, 0x400000u + 0x001300u * std::uint32_t(i)));
+        auto list = std::make_shared<Sprite>();
+        // A window large enough to clip (a filled rectangle, not a mask drawn offscreen).
+        for (int i = 0; i < 8; ++i) list->addChild(rect(0, 24 * i, 130, 20, 0x0040A0u + 0x100000u * std::uint32_t(i)));
+        list->setY(20);
+        auto window = rect(0, 0, 140, 130, 0x000000);
+        window->setY(20);
+        page->addChild(list);
+        if (c.windowOnPage) {
+            page->addChild(window);
+        } else {
+            window->setX(10);
+            window->setY(40);
+            stage->addChild(window);
+        }
+        list->setMask(window);
+        stage->addChild(page);
+        frame();  // the page shows: its rasters are made in this frame
+        const std::uint64_t kept = frame();
+        if (c.windowOnPage) {
+            EXPECT_GE(kept, 12u + 4u) << "the page, its clipped list included, is taken whole";
+        } else {
+            EXPECT_EQ(kept, 0u) << "not kept whole: a change to the window would not reach it";
+        }
+        if (c.change == Change::ListScrolled) list->setY(list->y() - 7);
+        if (c.change == Change::WindowMoved) window->setY(window->y() + 9);
+        if (c.change == Change::PageMoved) page->setX(14);
+        for (int f = 0; f < 4; ++f) frame();
+    }
 }
