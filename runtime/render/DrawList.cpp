@@ -323,7 +323,6 @@ void DrawListBuilder::build(const DisplayObject& root, const Matrix& toPixels, c
     recording_.clear();
     candidatesFrame_ = frame;
     keptUsed_ = 0;
-    recordsStarted_ = 0;
     candidates_.clear();
     if (changed_.size() > 4096) changed_.clear();  // a bound; at worst some leaves are kept a build later
     noteChanged(root);
@@ -558,12 +557,6 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& parent, 
     // tool's siblings): its parent changed in the last build too. Under a parent that changed
     // once (a page just put on the stage) the parent is kept whole from the next build on.
     if (!containerOf(obj) && !changedBefore(obj.parent())) return visitContent(obj, m, a, c, ctx);
-    // A bound on what one build records: when a screen settles, every subtree under it is first
-    // found unchanged in the same build, and keeping them all at once (a record of each, with a
-    // copy of its entries) would cost that one frame several times its drawing. The others are
-    // built as they are and recorded by the next builds.
-    if (recordsStarted_ >= kMaxRecordsPerBuild) return visitContent(obj, m, a, c, ctx);
-    ++recordsStarted_;
     const std::size_t before = ctx.out->size();
     recording_.emplace_back();
     visitContent(obj, m, a, c, ctx);

@@ -328,9 +328,6 @@ private:
         k.frame = frame;
     }
     std::size_t keptUsed_ = 0;
-    // Subtrees this build began to record (visitKept), at most kMaxRecordsPerBuild.
-    std::size_t recordsStarted_ = 0;
-    static constexpr std::size_t kMaxRecordsPerBuild = 8;
     std::vector<std::vector<Entry>> retired_;
     void retire(Kept& k);
     // What the subtrees being built hold beyond their change epochs: their graphics, and whether

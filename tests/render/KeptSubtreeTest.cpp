@@ -214,10 +214,10 @@ std::uint64_t movedFrame(Renderer& r, Stage& stage, Shape& mover, int& moves, bo
     return kept;
 }
 
-// Subtrees found unchanged all in one build (a screen settling beside something that moves every
-// frame) are recorded a few at a time, and after their parent moved once they are kept again as
-// soon as it has stopped: every frame equal to one drawn from scratch.
-TEST(KeptSubtree, ASettlingScreenIsKeptAFewSubtreesABuild) {
+// Subtrees placed anew (their parent moved once, beside something that moves every frame) are
+// kept again as soon as the parent has stopped, not some frames later: every frame equal to one
+// drawn from scratch.
+TEST(KeptSubtree, SubtreesPlacedAnewAreKeptAgainOnceTheyStayPut) {
     auto stage = std::make_shared<Stage>(160, 120);
     auto holder = std::make_shared<Sprite>();
     auto mover = rect(0, 0, 6, 6, 0x20A040);
@@ -233,22 +233,16 @@ TEST(KeptSubtree, ASettlingScreenIsKeptAFewSubtreesABuild) {
     stage->addChild(holder);
     Renderer r(160, 120);
     int moves = 0;
-    auto frame = [&] { return movedFrame(r, *stage, *mover, moves); };
-    // Builds until every item is taken from a kept subtree; no build records more than a few.
+    // Builds until every item is taken from a kept subtree.
     auto framesUntilAllKept = [&](int limit) {
-        std::uint64_t last = frame();
-        for (int f = 1; f <= limit; ++f) {
-            const std::uint64_t kept = frame();
-            EXPECT_LE(kept, last + 8) << "frame " << moves << " recorded too much at once";
-            if (kept == kItems) return f;
-            last = kept;
-        }
+        for (int f = 1; f <= limit; ++f)
+            if (movedFrame(r, *stage, *mover, moves) == kItems) return f;
         return limit + 1;
     };
-    EXPECT_LE(framesUntilAllKept(8), 6);
+    EXPECT_LE(framesUntilAllKept(8), 3);
     holder->setX(3);  // every item placed anew, once
-    frame();
-    EXPECT_LE(framesUntilAllKept(8), 6) << "kept again soon after the holder stopped";
+    movedFrame(r, *stage, *mover, moves);
+    EXPECT_LE(framesUntilAllKept(8), 2) << "kept again as soon as the holder stopped";
 }
 
 // A page put on the stage in one frame (new content, its rasters made in that frame) is taken
