@@ -458,17 +458,21 @@ void DrawListBuilder::takeKept(Kept& k, Ctx& ctx) {
 }
 
 void DrawListBuilder::keepMade(const std::vector<Entry>& list) {
+    // The list is the last build's only while no other build came since (an image drawn into).
+    if (candidatesFrame_ != frame) candidates_.clear();
     std::vector<Candidate> candidates = std::move(candidates_);
     candidates_.clear();
-    // The list is the last build's only while no other build came since (an image drawn into).
-    if (candidates.empty() || candidatesFrame_ != frame) return;
     for (Candidate& cd : candidates) {
-        if (cd.end > list.size() || cd.begin >= cd.end) continue;
+        if (cd.end > list.size()) continue;
         const auto first = list.begin() + std::ptrdiff_t(cd.begin), last = list.begin() + std::ptrdiff_t(cd.end);
         if (!std::all_of(first, last, [](const Entry& e) {
                 return e.kind == EntryKind::SolidRect || (e.raster && !e.paths && !e.standIn);
-            }))
-            continue;  // a raster still not made (content hidden under an opaque entry): built again
+            })) {
+            // A raster still not made: looked at again after more are made, else built again
+            // (content hidden under an opaque entry).
+            candidates_.push_back(std::move(cd));
+            continue;
+        }
         auto [it, fresh] = kept_.try_emplace(cd.obj);
         Kept& k = it->second;
         if (!fresh) retire(k);
@@ -584,8 +588,9 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& parent, 
             !e.damage.empty() || (e.clipped && !clipsInside))
             keep = false;
     }
-    if (waiting && keep) {
-        // Kept once its rasters are made: in its frame, or between frames (keepMade).
+    // Kept once its rasters are made (in its frame, or between frames), and by a host that makes
+    // rasters between frames always then: the copy of its entries is no work for the frame.
+    if (keep && (waiting || deferRecords)) {
         candidates_.push_back(
             {&obj, before, ctx.out->size(), m, parent, a, parentAlpha, c, parentCt, ctx.cull, std::move(rec.graphics)});
         return;

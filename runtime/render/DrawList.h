@@ -174,6 +174,9 @@ public:
     // left for between frames (refine()): an animated scale (a growing progress bar, a popping
     // mark) then makes no raster in its frames. Only for a host that calls Renderer::prepare.
     bool nearScales = false;
+    // Whether the subtrees a build finds worth keeping are recorded between frames (keepMade)
+    // rather than in the build: only for a host that calls Renderer::prepare.
+    bool deferRecords = false;
     // The exact rasters the stand-ins of the last build wait for (pending entries of its list).
     // They point into the display tree: made before it changes again, or dropped by the next build.
     std::vector<Entry>& refine() { return refine_; }
@@ -182,9 +185,10 @@ public:
     // Lets go of the entries of subtrees no longer kept, and of the rasters the caches evicted.
     // They may hold the last references to rasters the cache has evicted, and freeing those takes
     // time: a host does it between frames.
-    // Keeps the subtrees the last build could not keep because rasters of theirs were not made
-    // then: list is that build's list, with the rasters its frame (or the time since) made. A host
-    // calls it between frames, before the next build.
+    // Keeps the subtrees the last build left to record (deferRecords), or could not keep because
+    // rasters of theirs were not made then: list is that build's list, with the rasters its frame
+    // (or the time since) made. A host calls it between frames, before the next build, and may
+    // call it again after making more rasters.
     void keepMade(const std::vector<Entry>& list);
     void releaseRetired() {
         retired_.clear();

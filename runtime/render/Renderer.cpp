@@ -420,9 +420,11 @@ struct Renderer::Impl {
         const bool hostPrepares = lastPrepared > 0 && builder.frame - lastPrepared <= RasterCache::kMaxIdleFrames;
         if (!hostPrepares) builder.releaseRetired();
         builder.nearScales = nearScales && hostPrepares;
+        builder.deferRecords = hostPrepares;
         const std::uint64_t standInsBefore = stats.standIns;
         builder.build(root, toPixels, {0, 0, width, height}, cur);
         builder.nearScales = false;
+        builder.deferRecords = false;
         standInsShown = stats.standIns != standInsBefore;
         // One pass: entries taken from kept subtrees come signed; whether any image changed in part.
         bool damaged = false;
@@ -567,10 +569,11 @@ bool Renderer::prepare(double budgetMs) {
     };
     I.lastPrepared = I.builder.frame;
     I.builder.releaseRetired();
+    I.builder.keepMade(I.prev);  // what the last frame found worth keeping, before anything else
     // The exact rasters the last frame's stand-ins wait for (the next frame shows them), then
     // those the last frame left for later.
     if (!I.realiseAll(I.builder.refine(), outOfTime) || !I.realiseAll(I.prev, outOfTime)) return true;
-    I.builder.keepMade(I.prev);  // subtrees of the last frame whose rasters it, or the line above, made
+    I.builder.keepMade(I.prev);  // the rest, whose rasters the line above made
     if (outOfTime()) return true;
     I.backdrop.prepare(I.prev, I.background, I.builder, I.stats);  // a bottom the last frame found new
     I.prepareUnderMoving();

@@ -40,6 +40,7 @@ struct Scene {
     std::shared_ptr<Shape> window = rect(0, 0, 40, 30, 0x000000);  // a mask to set, under side
     Renderer r{160, 120};
     int moves = 0;
+    bool prepares = false;  // a host that makes rasters (and records kept subtrees) between frames
 
     Scene() {
         outer->graphics().beginFill(0xF0E0A0);
@@ -83,7 +84,9 @@ struct Scene {
         mover->setX(2 + (moves++ % 40));
         r.resetStats();
         r.render(*stage);
-        return r.stats();
+        const render::Stats st = r.stats();
+        if (prepares) r.prepare(1000);
+        return st;
     }
 };
 
@@ -180,23 +183,27 @@ TEST(KeptSubtree, EveryChangeInsideOrAroundAKeptSubtreeIsDrawn) {
              image->fillRect({0, 0, 8, 4}, 0xFF0000FF);
          }},
     };
-    for (const auto& [name, change] : changes) {
-        SCOPED_TRACE(name);
-        Scene s;
-        std::uint64_t kept = 0;
-        for (int i = 0; i < 4; ++i) kept += s.frame().entriesKept;
-        EXPECT_GT(kept, 0u) << "the still subtree is kept while the mover moves";
-        change(s);
-        s.frame();
-        Renderer fresh(160, 120);
-        fresh.render(*s.stage);
-        EXPECT_TRUE(bytesOf(fresh) == bytesOf(s.r)) << "the frame shows the change";
-        // And the frames after it, when the changed subtree is kept again (a subtree placed anew
-        // is looked at again some frames later).
-        for (int i = 0; i < 12; ++i) s.frame();
-        Renderer later(160, 120);
-        later.render(*s.stage);
-        EXPECT_TRUE(bytesOf(later) == bytesOf(s.r)) << "the frames after it too";
+    for (const bool prepares : {false, true}) {
+        for (const auto& [name, change] : changes) {
+            SCOPED_TRACE(name);
+            SCOPED_TRACE(prepares ? "a host that prepares between frames" : "a host that only renders");
+            Scene s;
+            s.prepares = prepares;
+            std::uint64_t kept = 0;
+            for (int i = 0; i < 4; ++i) kept += s.frame().entriesKept;
+            EXPECT_GT(kept, 0u) << "the still subtree is kept while the mover moves";
+            change(s);
+            s.frame();
+            Renderer fresh(160, 120);
+            fresh.render(*s.stage);
+            EXPECT_TRUE(bytesOf(fresh) == bytesOf(s.r)) << "the frame shows the change";
+            // And the frames after it, when the changed subtree is kept again (a subtree placed
+            // anew is looked at again once it stays put).
+            for (int i = 0; i < 12; ++i) s.frame();
+            Renderer later(160, 120);
+            later.render(*s.stage);
+            EXPECT_TRUE(bytesOf(later) == bytesOf(s.r)) << "the frames after it too";
+        }
     }
 }
 
