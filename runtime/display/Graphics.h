@@ -99,7 +99,6 @@ public:
         std::uint64_t version = 0;  // 0: not worked out
         Rect hull;                  // bounds of the end and control points, lines included
         bool nothing = false;       // draws nothing
-        bool single = false;        // one element with a path
         bool bitmapFills = false;   // images behind fills
         // The single element is one axis-aligned rectangle with a solid fill: the rectangle, its
         // fill, and what its line reaches beyond each side (negative: no line).

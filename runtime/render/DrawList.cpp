@@ -303,7 +303,6 @@ void DrawListBuilder::build(const DisplayObject& root, const Matrix& toPixels, c
     graphicsRev_ = rev;
     refine_.clear();
     // The objects used as masks, and whether they are those of the last build.
-    masks_.clear();
     maskSeq_.clear();
     collectMasks(root);
     masks_.assign(maskSeq_.begin(), maskSeq_.end());
@@ -396,19 +395,19 @@ void DrawListBuilder::forgetSubtrees() {
     kept_.clear();
 }
 
-void DrawListBuilder::noteChanged(const DisplayObject& container) {
+void DrawListBuilder::noteChanged(const DisplayObject& obj) {
     changedAsked_ = nullptr;
-    auto [it, fresh] = changed_.try_emplace(&container, 0, frame);
+    auto [it, fresh] = changed_.try_emplace(&obj, 0, frame);
     if (fresh) return;
     it->second.first = it->second.second;
     it->second.second = frame;
 }
 
-bool DrawListBuilder::changedBefore(const DisplayObject* container) const {
+bool DrawListBuilder::changedBefore(const DisplayObject* obj) const {
     // Asked for each leaf in turn under the same parent: the last answer is kept.
-    if (container == changedAsked_ && frame == changedAskedFrame_) return changedAnswer_;
-    auto it = container ? changed_.find(container) : changed_.end();
-    changedAsked_ = container;
+    if (obj == changedAsked_ && frame == changedAskedFrame_) return changedAnswer_;
+    auto it = obj ? changed_.find(obj) : changed_.end();
+    changedAsked_ = obj;
     changedAskedFrame_ = frame;
     changedAnswer_ = it != changed_.end() && it->second.second == frame && it->second.first + 1 == frame;
     return changedAnswer_;
@@ -473,25 +472,23 @@ void DrawListBuilder::keepMade(const std::vector<Entry>& list) {
             candidates_.push_back(std::move(cd));
             continue;
         }
-        auto [it, fresh] = kept_.try_emplace(cd.obj);
-        Kept& k = it->second;
-        if (!fresh) retire(k);
-        k = Kept{};
-        k.frame = frame;
-        k.m = cd.m;
-        k.alpha = cd.alpha;
-        k.ct = cd.ct;
-        k.parent = cd.parent;
-        k.parentAlpha = cd.parentAlpha;
-        k.parentCt = cd.parentCt;
-        k.cull = cd.cull;
-        k.entries.assign(first, last);
-        for (Entry& e : k.entries) {
-            e.pending.reset();  // made: the raster is what it stood for
-            e.skipped = false;
-            e.sig = signatureAt(e, 0, 0);
-        }
-        k.graphics = std::move(cd.graphics);
+        storeKept(*cd.obj, std::move(cd.placed), first, last);
+    }
+}
+
+void DrawListBuilder::storeKept(const DisplayObject& obj, Kept placed, std::vector<Entry>::const_iterator first,
+                                std::vector<Entry>::const_iterator last) {
+    auto [it, fresh] = kept_.try_emplace(&obj);
+    Kept& k = it->second;
+    if (!fresh) retire(k);
+    k = std::move(placed);
+    useKept(k);
+    k.entries.assign(first, last);
+    for (Entry& e : k.entries) {
+        e.pending.reset();  // made: the raster is what it stood for
+        e.skipped = false;
+        // Signed once: the frames that take them again do not sign them anew.
+        e.sig = signatureAt(e, 0, 0);
     }
 }
 
@@ -507,13 +504,10 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& parent, 
         // One placed anew is looked at again as soon as it is placed as in the last build (what
         // moved it has stopped).
         Kept& k = it->second;
-        const bool stopped = k.placedAnew && k.m == m && k.alpha == a && k.ct == c && k.cull == ctx.cull;
+        const bool stopped = k.placedAnew && k.placedAs(m, a, c, ctx.cull);
         if (still && k.frame + 1 == frame && frame < k.retryAt && !stopped) {
             useKept(k);
-            k.m = m;
-            k.alpha = a;
-            k.ct = c;
-            k.cull = ctx.cull;
+            k.place(m, a, c, ctx.cull);
             if (!recording_.empty()) recording_.back().live = true;
             return visitContent(obj, m, a, c, ctx);
         }
@@ -523,18 +517,15 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& parent, 
     }
     if (it != kept_.end()) {
         Kept& k = it->second;
-        const bool same = still && masksSame_ && k.frame + 1 == frame && k.m == m && k.alpha == a && k.ct == c &&
-                          k.cull == ctx.cull && graphicsSame(k);
+        const bool same = still && masksSame_ && k.frame + 1 == frame && k.placedAs(m, a, c, ctx.cull) &&
+                          graphicsSame(k);
         if (!same && still && k.frame + 1 == frame) {
             // Placed anew (its parent moves, fades...): keeping it would cost every frame.
             retire(k);
             k = Kept{};
             k.keep = false;
             k.placedAnew = true;
-            k.m = m;
-            k.alpha = a;
-            k.ct = c;
-            k.cull = ctx.cull;
+            k.place(m, a, c, ctx.cull);
             useKept(k);
             k.retryAt = frame + 8;
             if (!recording_.empty()) recording_.back().live = true;
@@ -588,35 +579,28 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& parent, 
             !e.damage.empty() || (e.clipped && !clipsInside))
             keep = false;
     }
-    // Kept once its rasters are made (in its frame, or between frames), and by a host that makes
-    // rasters between frames always then: the copy of its entries is no work for the frame.
-    if (keep && (waiting || deferRecords)) {
-        candidates_.push_back(
-            {&obj, before, ctx.out->size(), m, parent, a, parentAlpha, c, parentCt, ctx.cull, std::move(rec.graphics)});
-        return;
-    }
-    Kept& k = kept_[&obj];
-    k.keep = keep;
     if (!keep) {
+        Kept& k = kept_[&obj];
+        k.keep = false;
         useKept(k);
         k.retryAt = frame + 32;
         k.entries.clear();
         k.graphics.clear();
         return;
     }
-    useKept(k);
-    k.m = m;
-    k.alpha = a;
-    k.ct = c;
-    k.parent = parent;
-    k.parentAlpha = parentAlpha;
-    k.parentCt = parentCt;
-    k.cull = ctx.cull;
-    k.entries.assign(ctx.out->begin() + std::ptrdiff_t(before), ctx.out->end());
-    // Signed once (they are entries of the frame's own list): the frames that take them again do
-    // not sign them anew.
-    for (Entry& e : k.entries) e.sig = signatureAt(e, 0, 0);
-    k.graphics = std::move(rec.graphics);
+    Kept placed;
+    placed.place(m, a, c, ctx.cull);
+    placed.parent = parent;
+    placed.parentAlpha = parentAlpha;
+    placed.parentCt = parentCt;
+    placed.graphics = std::move(rec.graphics);
+    // Kept once its rasters are made (in its frame, or between frames), and by a host that makes
+    // rasters between frames always then: the copy of its entries is no work for the frame.
+    if (waiting || deferRecords) {
+        candidates_.push_back({&obj, before, ctx.out->size(), std::move(placed)});
+        return;
+    }
+    storeKept(obj, std::move(placed), ctx.out->begin() + std::ptrdiff_t(before), ctx.out->end());
 }
 
 void DrawListBuilder::visitContent(const DisplayObject& obj, const Matrix& m, double a, const ColorTransform& c,
@@ -691,10 +675,9 @@ const Graphics::RenderSummary& DrawListBuilder::summaryOf(const Graphics& g) {
     s.version = g.version();
     s.hull = hullBounds(g);
     s.nothing = drawsNothing(g);
-    s.single = onlyDrawnElement(g) != nullptr;
     s.bitmapFills = std::any_of(g.elements().begin(), g.elements().end(),
                                 [](const GraphicsElement& e) { return e.fill.kind == FillStyle::Kind::Bitmap; });
-    if (s.single) s.solidRect = rectShapeOf(g, s.rect, s.lineReach, s.color, s.alpha);
+    s.solidRect = rectShapeOf(g, s.rect, s.lineReach, s.color, s.alpha);
     return s;
 }
 

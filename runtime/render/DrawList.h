@@ -309,19 +309,33 @@ private:
         IBox cull;
         std::vector<Entry> entries;
         std::vector<std::pair<const Graphics*, std::uint64_t>> graphics;
+        bool placedAs(const Matrix& pm, double pa, const ColorTransform& pc, const IBox& pcull) const {
+            return m == pm && alpha == pa && ct == pc && cull == pcull;
+        }
+        void place(const Matrix& pm, double pa, const ColorTransform& pc, const IBox& pcull) {
+            m = pm;
+            alpha = pa;
+            ct = pc;
+            cull = pcull;
+        }
     };
     std::unordered_map<const DisplayObject*, Kept> kept_;
+    // Keeps obj's subtree as placed (its placement and graphics; no entries) with the entries
+    // [first, last) of a frame's list, for the next build to take.
+    void storeKept(const DisplayObject& obj, Kept placed, std::vector<Entry>::const_iterator first,
+                   std::vector<Entry>::const_iterator last);
     // Whether every graphics under a kept subtree is at the version it was drawn at: at once when
     // no graphics anywhere changed since the last build began (graphicsStill_).
     bool graphicsSame(const Kept& k) const;
     std::uint64_t graphicsRev_ = 0;  // graphicsRevision() when the last build began
     bool graphicsStill_ = false;
-    // The last two builds in which each container was found changed (the root: every build).
+    // The last two builds in which each object visited for keeping was found changed (the root:
+    // every build).
     std::unordered_map<const DisplayObject*, std::pair<std::uint64_t, std::uint64_t>> changed_;
-    void noteChanged(const DisplayObject& container);
-    // Whether the container changed in this build and in the one before it.
-    bool changedBefore(const DisplayObject* container) const;
-    mutable const DisplayObject* changedAsked_ = nullptr;  // the last container asked about...
+    void noteChanged(const DisplayObject& obj);
+    // Whether the object changed in this build and in the one before it.
+    bool changedBefore(const DisplayObject* obj) const;
+    mutable const DisplayObject* changedAsked_ = nullptr;  // the last object asked about...
     mutable std::uint64_t changedAskedFrame_ = 0;          // ... in this build...
     mutable bool changedAnswer_ = false;                   // ... and the answer
     void takeKept(Kept& k, Ctx& ctx);
@@ -347,11 +361,7 @@ private:
     struct Candidate {
         const DisplayObject* obj;
         std::size_t begin, end;
-        Matrix m, parent;
-        double alpha, parentAlpha;
-        ColorTransform ct, parentCt;
-        IBox cull;
-        std::vector<std::pair<const Graphics*, std::uint64_t>> graphics;
+        Kept placed;  // its placement and graphics, no entries
     };
     std::vector<Candidate> candidates_;
     std::uint64_t candidatesFrame_ = 0;  // the build they come from
