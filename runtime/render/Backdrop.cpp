@@ -108,13 +108,14 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
     // Worth it when the bottom's entries lie more than once over the dirty pixels. Not when an
     // opaque entry above hides the bottom in every dirty pixel (an image changing under a frame):
     // the composite leaves the bottom out then.
-    auto worthIt = [&](std::size_t n) {
-        return n > 0 && dirty > 0 && below(n) >= 2 * dirty && !coveredFrom(cur, n, rects);
+    auto worthIt = [&](std::size_t n, long long under) {
+        return n > 0 && dirty > 0 && under >= 2 * dirty && !coveredFrom(cur, n, rects);
     };
-    if (!worthIt(bottom)) {
+    const long long belowBottom = below(bottom);
+    if (!worthIt(bottom, belowBottom)) {
         // A new bottom worth it: prepare() may make it between frames, for the next frame to find
         // if that one keeps it. Not again and again for bottoms that never stay put.
-        if (bottom != k && unusedAhead_ < kMaxUnusedAhead && worthIt(k)) {
+        if (bottom != k && unusedAhead_ < kMaxUnusedAhead && worthIt(k, below(k))) {
             ++unusedAhead_;
             noteAhead(rects, k, w, h);
         }
@@ -134,7 +135,10 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
     // A held bottom far smaller than what this frame left unchanged (a layer of it changed a frame
     // ago, and it was held again from there): the larger one is made between frames, for the next
     // frame to copy if it keeps it.
-    if (bottom < k && below(k) >= 2 * below(bottom) && worthIt(k)) noteAhead(rects, k, w, h);
+    if (bottom < k) {
+        const long long belowK = below(k);
+        if (belowK >= 2 * belowBottom && worthIt(k, belowK)) noteAhead(rects, k, w, h);
+    }
     return bottom;
 }
 

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "runtime/display/Filters.h"
@@ -182,14 +181,14 @@ public:
     std::vector<Entry>& refine() { return refine_; }
     // Forgets the kept subtrees (what they were drawn with changed: the language of the texts).
     void forgetSubtrees();
-    // Lets go of the entries of subtrees no longer kept, and of the rasters the caches evicted.
-    // They may hold the last references to rasters the cache has evicted, and freeing those takes
-    // time: a host does it between frames.
     // Keeps the subtrees the last build left to record (deferRecords), or could not keep because
     // rasters of theirs were not made then: list is that build's list, with the rasters its frame
     // (or the time since) made. A host calls it between frames, before the next build, and may
     // call it again after making more rasters.
     void keepMade(const std::vector<Entry>& list);
+    // Lets go of the entries of subtrees no longer kept, and of the rasters the caches evicted.
+    // They may hold the last references to rasters the cache has evicted, and freeing those takes
+    // time: a host does it between frames.
     void releaseRetired() {
         retired_.clear();
         RasterBudget::shared().releaseEvicted();
