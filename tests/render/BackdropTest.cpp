@@ -21,7 +21,6 @@ using namespace rt;
 using render::Renderer;
 using rendertest::disc;
 
-using rendertest::bytesOf;
 
 TEST(Backdrop, StillLayersUnderAPulseAreCompositedOnce) {
     struct Case {
@@ -46,9 +45,7 @@ TEST(Backdrop, StillLayersUnderAPulseAreCompositedOnce) {
             r.resetStats();
             r.render(*stage);
             const render::Stats st = r.stats();
-            Renderer fresh(400, 300);
-            fresh.render(*stage);
-            ASSERT_TRUE(bytesOf(fresh) == bytesOf(r)) << "frame " << f;
+            ASSERT_EQ(rendertest::againstFresh(r, *stage), 0) << "frame " << f;
             lastPixels = st.pixelsComposited;
             // Frame 2 builds the backdrop; after a change below, the next frames composite as usual
             // until the bottom has stayed put for two frames, then build it again once.

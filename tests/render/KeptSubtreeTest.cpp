@@ -23,7 +23,6 @@ namespace {
 
 using namespace rt;
 using render::Renderer;
-using rendertest::bytesOf;
 using rendertest::rect;
 
 struct Scene {
@@ -194,15 +193,11 @@ TEST(KeptSubtree, EveryChangeInsideOrAroundAKeptSubtreeIsDrawn) {
             EXPECT_GT(kept, 0u) << "the still subtree is kept while the mover moves";
             change(s);
             s.frame();
-            Renderer fresh(160, 120);
-            fresh.render(*s.stage);
-            EXPECT_TRUE(bytesOf(fresh) == bytesOf(s.r)) << "the frame shows the change";
+            EXPECT_EQ(rendertest::againstFresh(s.r, *s.stage), 0) << "the frame shows the change";
             // And the frames after it, when the changed subtree is kept again (a subtree placed
             // anew is looked at again once it stays put).
             for (int i = 0; i < 12; ++i) s.frame();
-            Renderer later(160, 120);
-            later.render(*s.stage);
-            EXPECT_TRUE(bytesOf(later) == bytesOf(s.r)) << "the frames after it too";
+            EXPECT_EQ(rendertest::againstFresh(s.r, *s.stage), 0) << "the frames after it too";
         }
     }
 }
