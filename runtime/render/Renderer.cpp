@@ -134,35 +134,45 @@ struct Renderer::Impl {
     // shared budget that rasters of recent frames leave (RasterBudget::roomFor); a frame whose
     // rasters found none (a screen that has just replaced another finds the budget full of what
     // the old one showed in its last frames) is looked at again, once, when those are no longer
-    // recent, not only when the rasters made would be idle. The next frame of a shown clip that
-    // plays is no guess: it is made whatever that room. False when time ran out.
+    // recent, not only when the rasters made would be idle. Recent counts the frames the host
+    // showed, idle ones included: a screen that sits still while a child looks at it lets what the
+    // old one showed age out. The next frame of a shown clip that plays is no guess: it is made
+    // whatever that room. False when time ran out.
     struct Look {
-        std::uint64_t due = 0;  // the frame to look again from
+        std::uint64_t due = 0;  // the frame to look again from (a shown frame when crowded)
         bool crowded = false;   // some of its rasters found no room
+        bool early(std::uint64_t built, std::uint64_t shown) const { return (crowded ? shown : built) < due; }
     };
     std::unordered_map<std::uint64_t, Look> lookedAhead;  // what was looked at
     std::uint64_t lookAheadRevision = 0, lookedAheadAt = 0;
-    std::uint64_t lookAgainAt = ~std::uint64_t(0);  // the first frame a crowded-out look is due again
+    std::uint64_t lookAgainAt = ~std::uint64_t(0);  // the first shown frame a crowded-out look is due again
     static constexpr int kMaxArtDepth = 8;
     static constexpr long long kMaxHiddenAheadPixels = 256 * 256;
     bool inHidden = false;  // the walk is at a hidden object
-    // The shared budget's stamp as each of the last frames began: rasters used since the oldest
-    // of them are what shows (a kept subtree counts its rasters as used a slice a frame).
+    // The shared budget's stamp as each of the last frames shown began: rasters used since the
+    // oldest of them are what shows (a kept subtree counts its rasters as used a slice a frame).
+    // A frame that found the display unchanged counts once the host prepares after it.
     static constexpr std::size_t kRecentFrames = 32;
     std::array<std::uint64_t, kRecentFrames> frameStamps{};
-    std::uint64_t recentStamp() const { return frameStamps[(builder.frame + 1) % kRecentFrames]; }
+    std::uint64_t shownFrames = 0;
+    std::uint64_t renders = 0, rendersPrepared = 0;  // render calls, and their count when prepare() last ran
+    void frameShown() { frameStamps[++shownFrames % kRecentFrames] = RasterBudget::shared().stamp(); }
+    std::uint64_t recentStamp() const { return frameStamps[(shownFrames + 1) % kRecentFrames]; }
     static constexpr std::uint64_t kLookAgainFrames = RasterCache::kMaxIdleFrames / 2;
 
     bool prepareNextFrames(const std::function<bool()>& outOfTime) {
         if (!lastRoot) return true;
         const std::uint64_t revision = displayRevision();
         if (revision == lookAheadRevision && builder.frame < lookedAheadAt + kLookAgainFrames &&
-            builder.frame < lookAgainAt)
+            shownFrames < lookAgainAt)
             return true;
         if (lookedAhead.size() > 4096) lookedAhead.clear();  // a bound; at worst some are made again
         inHidden = false;
         lookAgainAt = ~std::uint64_t(0);
-        if (!lookAheadUnder(*lastRoot, lastToPixels, 1, {}, outOfTime)) return false;
+        if (!lookAheadUnder(*lastRoot, lastToPixels, 1, {}, outOfTime)) {
+            lookAgainAt = 0;  // the next prepare goes on where time ran out (what was looked at is skipped)
+            return false;
+        }
         lookAheadRevision = revision;
         lookedAheadAt = builder.frame;
         return true;
@@ -247,7 +257,7 @@ struct Renderer::Impl {
                                       .add(inHidden)  // a hidden look reaches beyond the target
                                       .value();
         auto seen = lookedAhead.find(key);
-        if (seen != lookedAhead.end() && builder.frame < seen->second.due) {
+        if (seen != lookedAhead.end() && seen->second.early(builder.frame, shownFrames)) {
             if (seen->second.crowded) lookAgainAt = std::min(lookAgainAt, seen->second.due);
             return true;
         }
@@ -294,7 +304,7 @@ struct Renderer::Impl {
         ahead.clear();
         // Once: a budget still full of what shows now is left to the usual look again.
         if (retry) crowded = false;
-        const std::uint64_t again = builder.frame + (crowded ? kRecentFrames : kLookAgainFrames);
+        const std::uint64_t again = crowded ? shownFrames + kRecentFrames : builder.frame + kLookAgainFrames;
         lookedAhead[key] = {again, crowded};
         if (crowded) lookAgainAt = std::min(lookAgainAt, again);
         return true;
@@ -404,6 +414,7 @@ struct Renderer::Impl {
     void renderFrame(const DisplayObject& root, const Matrix& toPixels) {
         if (!surface) return;
         ++stats.frames;
+        ++renders;
         if (unchanged(root, toPixels)) {
             ++stats.framesReused;
             dirty.clear();
@@ -414,7 +425,7 @@ struct Renderer::Impl {
         if (text::language() != lastLanguage) builder.forgetSubtrees();  // the texts may lay out anew
         lastLanguage = text::language();
         ++builder.frame;
-        frameStamps[builder.frame % kRecentFrames] = RasterBudget::shared().stamp();
+        frameShown();
         const std::uint64_t layoutsBefore = text::stats().layoutsBuilt;
         cur.clear();
         const bool hostPrepares = lastPrepared > 0 && builder.frame - lastPrepared <= RasterCache::kMaxIdleFrames;
@@ -567,6 +578,8 @@ bool Renderer::prepare(double budgetMs) {
     auto outOfTime = [&] {
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() >= budgetMs;
     };
+    if (I.renders > I.rendersPrepared && I.lastPrepared == I.builder.frame) I.frameShown();  // an idle frame
+    I.rendersPrepared = I.renders;
     I.lastPrepared = I.builder.frame;
     I.builder.releaseRetired();
     I.builder.keepMade(I.prev);  // what the last frame found worth keeping, before anything else

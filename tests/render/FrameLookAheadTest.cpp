@@ -1,7 +1,7 @@
 // Between frames (prepare) the renderer makes the rasters the next frames of the clips on the
 // stage will need: a hidden mark that code shows and plays on, its tweened pop frame by frame, a
 // stopped slot sent by code to another of its states, also when the first look found the raster
-// budget full of what the screen before showed. Those frames make no raster and show what a
+// budget full of what the screen before showed and the new screen then stood still. Those frames make no raster and show what a
 // fresh render shows. A symbol with code bound to it is never made to guess what it draws, and a
 // screen that stands still stays idle.
 #include <gtest/gtest.h>
@@ -126,36 +126,48 @@ TEST_F(LookAheadTest, AClipWaitingOffTheStageIsBroughtInInAnotherStateWithoutARa
 TEST_F(LookAheadTest, AStateLookedAtWhileTheLastScreensRastersFilledTheBudgetIsMadeOnceTheyAreOld) {
     // A busy screen fills most of a small budget; the slot's screen replaces it in one go, so the
     // first look at the slot's other states finds no room (what the old screen showed was used in
-    // the last frames). A dot moving every frame keeps the frames coming; well before the rasters
-    // made ahead would be looked at again anyway, code sends the slot to its second state.
+    // the last frames). Then either a dot moving every frame keeps the frames coming, or the
+    // screen stands still, as one does while a child looks at it (the frames find the display
+    // unchanged and draw nothing). Well before the rasters made ahead would be looked at again
+    // anyway, code sends the slot to its second state.
     const BudgetGuard guard;
-    r.clearCache();
     Stage& stage = host.player().stage();
     stage.removeChild(screen);
     Renderer::setRasterBudget(800 * 1024);
-    auto busy = std::make_shared<Sprite>();
-    for (int i = 0; i < 5; ++i) busy->addChild(rendertest::disc(60 + 70 * i, 150, 90, 0x204060 + 0x1F1207u * i, 0.7));
-    stage.addChild(busy);
-    Renderer view(stage.stageWidth(), stage.stageHeight());  // the stage's own pixels: the rasters at full size
-    auto step = [&] {
-        host.runFrame();
+    for (const bool still : {false, true}) {
+        SCOPED_TRACE(still ? "the screen stands still" : "a dot moves");
+        r.clearCache();
+        slot->gotoAndStop(1);
+        auto busy = std::make_shared<Sprite>();
+        for (int i = 0; i < 5; ++i) busy->addChild(rendertest::disc(60 + 70 * i, 150, 90, 0x204060 + 0x1F1207u * i, 0.7));
+        stage.addChild(busy);
+        Renderer view(stage.stageWidth(), stage.stageHeight());  // the stage's own pixels: the rasters at full size
+        auto step = [&] {
+            host.runFrame();
+            view.render(stage);
+            view.prepare(1000);
+        };
+        for (int i = 0; i < 3; ++i) step();
+        stage.removeChild(busy);
+        stage.addChild(screen);
+        auto dot = rendertest::disc(20, 20, 6, 0x7A4FD0);
+        stage.addChild(dot);
+        view.resetStats();
+        for (int i = 0; i < 40; ++i) {
+            if (!still) dot->setX(20 + i % 20);
+            step();
+        }
+        if (still) {
+            EXPECT_EQ(view.stats().framesReused, 39u);
+        }
+        slot->gotoAndStop(2);
+        view.resetStats();
         view.render(stage);
-        view.prepare(1000);
-    };
-    for (int i = 0; i < 3; ++i) step();
-    stage.removeChild(busy);
-    stage.addChild(screen);
-    auto dot = rendertest::disc(20, 20, 6, 0x7A4FD0);
-    stage.addChild(dot);
-    for (int i = 0; i < 40; ++i) {
-        dot->setX(20 + i % 20);
-        step();
+        EXPECT_EQ(view.stats().rasterisations, 0u) << view.stats().toString();
+        EXPECT_EQ(rendertest::againstFresh(view, stage), 0);
+        stage.removeChild(screen);
+        stage.removeChild(dot);
     }
-    slot->gotoAndStop(2);
-    view.resetStats();
-    view.render(stage);
-    EXPECT_EQ(view.stats().rasterisations, 0u) << view.stats().toString();
-    EXPECT_EQ(rendertest::againstFresh(view, stage), 0);
 }
 
 TEST_F(LookAheadTest, AShownClipThatPlaysHasItsNextFrameMadeWhenWhatShowsFillsTheBudget) {
