@@ -492,6 +492,19 @@ void DrawListBuilder::storeKept(const DisplayObject& obj, Kept placed, std::vect
     }
 }
 
+namespace {
+// Whether the masks [begin, end) lie in obj's subtree.
+bool masksUnder(const std::vector<const DisplayObject*>& masks, std::size_t begin, std::size_t end,
+                const DisplayObject& obj) {
+    return std::all_of(masks.begin() + std::ptrdiff_t(begin), masks.begin() + std::ptrdiff_t(end),
+                       [&obj](const DisplayObject* mk) {
+                           const DisplayObject* o = mk;
+                           while (o && o != &obj) o = o->parent();
+                           return o != nullptr;
+                       });
+}
+}  // namespace
+
 void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& parent, double parentAlpha,
                                 const ColorTransform& parentCt, const Matrix& m, double a, const ColorTransform& c,
                                 Ctx& ctx, bool none) {
@@ -539,8 +552,12 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& parent, 
         kept_.erase(it);
     }
     // Under an ancestor being recorded: that one keeps it all (what it holds is noted in the
-    // ancestor's recording), so that a deep tree is not copied level by level.
-    if (!recording_.empty()) return visitContent(obj, m, a, c, ctx);
+    // ancestor's recording), so that a deep tree is not copied level by level. Its children are
+    // noted as parts, kept on their own should the whole not be.
+    if (!recording_.empty()) {
+        if (recording_.back().obj != obj.parent()) return visitContent(obj, m, a, c, ctx);
+        return visitPart(obj, parent, parentAlpha, parentCt, m, a, c, ctx, still);
+    }
     if (!still) {
         noteChanged(obj);
         // Changed in the last build too (it moves or animates frame after frame): built, not
@@ -554,6 +571,7 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& parent, 
     if (!containerOf(obj) && !changedBefore(obj.parent())) return visitContent(obj, m, a, c, ctx);
     const std::size_t before = ctx.out->size();
     recording_.emplace_back();
+    recording_.back().obj = &obj;
     visitContent(obj, m, a, c, ctx);
     Recording rec = std::move(recording_.back());
     recording_.pop_back();
@@ -561,46 +579,77 @@ void DrawListBuilder::visitKept(const DisplayObject& obj, const Matrix& parent, 
     // when kept subtrees lie under it (something deep inside it changed: a copy of what is kept
     // already, for a subtree likely to change again).
     if (!still && rec.tookKept) return;
+    Kept placed = Kept::placedAt(m, a, c, ctx.cull, parent, parentAlpha, parentCt);
+    placed.graphics = rec.parts.empty() ? std::move(rec.graphics) : rec.graphics;  // the parts may need them
+    if (!rec.live && record(obj, std::move(placed), before, ctx.out->size(), masksUnder(rec.clipMasks, 0, rec.clipMasks.size(), obj), ctx))
+        return;
+    Kept& k = kept_[&obj];
+    k.keep = false;
+    useKept(k);
+    k.retryAt = frame + 32;
+    k.entries.clear();
+    k.graphics.clear();
+    // Its children that hold no image or group of their own are kept on their own, so that the
+    // next build, which builds the rest anew, takes them.
+    for (Part& part : rec.parts) {
+        part.placed.graphics.assign(rec.graphics.begin() + std::ptrdiff_t(part.graphicsBegin),
+                                    rec.graphics.begin() + std::ptrdiff_t(part.graphicsEnd));
+        record(*part.obj, std::move(part.placed), part.begin, part.end,
+               masksUnder(rec.clipMasks, part.masksBegin, part.masksEnd, *part.obj), ctx);
+    }
+}
+
+void DrawListBuilder::visitPart(const DisplayObject& obj, const Matrix& parent, double parentAlpha,
+                                const ColorTransform& parentCt, const Matrix& m, double a, const ColorTransform& c,
+                                Ctx& ctx, bool still) {
+    // As on its own: a leaf is cheap to build again, and a child that changed in the last build
+    // too (it animates) would cost a copy every frame.
+    if (!still) noteChanged(obj);
+    const bool candidate = containerOf(obj) && (still || !changedBefore(&obj));
+    Recording& rec = recording_.back();
+    Part part;
+    part.obj = &obj;
+    part.begin = ctx.out->size();
+    part.graphicsBegin = rec.graphics.size();
+    part.masksBegin = rec.clipMasks.size();
+    const bool live = rec.live, tookKept = rec.tookKept;
+    rec.live = rec.tookKept = false;
+    visitContent(obj, m, a, c, ctx);
+    Recording& after = recording_.back();  // the same: no recording starts under another
+    const bool partLive = after.live, partTook = after.tookKept;
+    after.live = after.live || live;
+    after.tookKept = after.tookKept || tookKept;
+    if (!candidate || partLive || (!still && partTook)) return;
+    part.end = ctx.out->size();
+    part.graphicsEnd = after.graphics.size();
+    part.masksEnd = after.clipMasks.size();
+    part.placed = Kept::placedAt(m, a, c, ctx.cull, parent, parentAlpha, parentCt);
+    after.parts.push_back(std::move(part));
+}
+
+bool DrawListBuilder::record(const DisplayObject& obj, Kept placed, std::size_t begin, std::size_t end,
+                             bool clipsInside, const Ctx& ctx) {
     // Only entries that stand for themselves are kept: drawn from a raster made already, or a
     // filled rectangle; not an image's (its pixels change unseen), a group's (its mask lies
     // elsewhere) or one waiting for its raster (made later: kept then). Entries clipped to a
     // window (a scrolling list's) are kept when the window lies under the subtree too: a change
     // to it is a change to the subtree.
-    const bool clipsInside = std::all_of(rec.clipMasks.begin(), rec.clipMasks.end(), [&obj](const DisplayObject* mk) {
-        const DisplayObject* o = mk;
-        while (o && o != &obj) o = o->parent();
-        return o != nullptr;
-    });
-    bool keep = !rec.live, waiting = false;
-    for (std::size_t i = before; keep && i < ctx.out->size(); ++i) {
+    bool waiting = false;
+    for (std::size_t i = begin; i < end; ++i) {
         const Entry& e = (*ctx.out)[i];
         waiting = waiting || (e.kind == EntryKind::Blit && (!e.raster || e.paths || e.standIn));
         if (!(e.kind == EntryKind::Blit || e.kind == EntryKind::SolidRect) || e.sub != 0 || e.version != 0 ||
             !e.damage.empty() || (e.clipped && !clipsInside))
-            keep = false;
+            return false;
     }
-    if (!keep) {
-        Kept& k = kept_[&obj];
-        k.keep = false;
-        useKept(k);
-        k.retryAt = frame + 32;
-        k.entries.clear();
-        k.graphics.clear();
-        return;
-    }
-    Kept placed;
-    placed.place(m, a, c, ctx.cull);
-    placed.parent = parent;
-    placed.parentAlpha = parentAlpha;
-    placed.parentCt = parentCt;
-    placed.graphics = std::move(rec.graphics);
     // Kept once its rasters are made (in its frame, or between frames), and by a host that makes
     // rasters between frames always then: the copy of its entries is no work for the frame.
     if (waiting || deferRecords) {
-        candidates_.push_back({&obj, before, ctx.out->size(), std::move(placed)});
-        return;
+        candidates_.push_back({&obj, begin, end, std::move(placed)});
+        return true;
     }
-    storeKept(obj, std::move(placed), ctx.out->begin() + std::ptrdiff_t(before), ctx.out->end());
+    storeKept(obj, std::move(placed), ctx.out->begin() + std::ptrdiff_t(begin), ctx.out->begin() + std::ptrdiff_t(end));
+    return true;
 }
 
 void DrawListBuilder::visitContent(const DisplayObject& obj, const Matrix& m, double a, const ColorTransform& c,

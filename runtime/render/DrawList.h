@@ -230,6 +230,9 @@ private:
                    bool& none);
     void visitKept(const DisplayObject& obj, const Matrix& parent, double parentAlpha, const ColorTransform& parentCt,
                    const Matrix& m, double a, const ColorTransform& c, Ctx& ctx, bool none);
+    // A direct child of the subtree being recorded, built and noted as a part of it (Recording).
+    void visitPart(const DisplayObject& obj, const Matrix& parent, double parentAlpha, const ColorTransform& parentCt,
+                   const Matrix& m, double a, const ColorTransform& c, Ctx& ctx, bool still);
     void emitGraphics(const DisplayObject& obj, const Graphics& g, const Matrix& m, double alpha,
                       const ColorTransform& ct, Ctx& ctx);
     void emitText(const TextField& tf, const Matrix& m, double alpha, const ColorTransform& ct, Ctx& ctx);
@@ -317,6 +320,16 @@ private:
             ct = pc;
             cull = pcull;
         }
+        // Placed so, through what its parent gives it.
+        static Kept placedAt(const Matrix& pm, double pa, const ColorTransform& pc, const IBox& pcull,
+                             const Matrix& parentM, double parentA, const ColorTransform& parentC) {
+            Kept k;
+            k.place(pm, pa, pc, pcull);
+            k.parent = parentM;
+            k.parentAlpha = parentA;
+            k.parentCt = parentC;
+            return k;
+        }
     };
     std::unordered_map<const DisplayObject*, Kept> kept_;
     // Keeps obj's subtree as placed (its placement and graphics; no entries) with the entries
@@ -349,12 +362,28 @@ private:
     void retire(Kept& k);
     // What the subtrees being built hold beyond their change epochs: their graphics, and whether
     // something shows an image (whose pixels change without telling any object).
+    // A direct child of a recorded subtree that could be kept on its own: what it added to the
+    // list and to the recording, so that it is kept when the whole is not (a tray of teeth one of
+    // which shows an image).
+    struct Part {
+        const DisplayObject* obj = nullptr;
+        std::size_t begin = 0, end = 0;                  // its entries
+        std::size_t graphicsBegin = 0, graphicsEnd = 0;  // ... and graphics of the recording
+        std::size_t masksBegin = 0, masksEnd = 0;        // ... and clip masks
+        Kept placed;                                     // its placement
+    };
     struct Recording {
+        const DisplayObject* obj = nullptr;  // the subtree's root
         std::vector<std::pair<const Graphics*, std::uint64_t>> graphics;
         bool live = false;
         bool tookKept = false;  // kept subtrees were taken under it
         std::vector<const DisplayObject*> clipMasks;  // masks its clipped entries were clipped to
+        std::vector<Part> parts;
     };
+    // Keeps obj's entries [begin, end) of the list with its placement when they all stand for
+    // themselves (see visitKept): at once, or once their rasters are made. False when they do not.
+    bool record(const DisplayObject& obj, Kept placed, std::size_t begin, std::size_t end, bool clipsInside,
+                const Ctx& ctx);
     // A subtree that would have been kept but for rasters not made yet: its entries in the list
     // the build made, and what a kept subtree holds beside them (keepMade).
     struct Candidate {

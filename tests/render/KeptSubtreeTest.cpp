@@ -308,3 +308,49 @@ TEST(KeptSubtree, APagePutOnTheStageIsKeptByTheNextFrame) {
         for (int f = 0; f < 4; ++f) frame();
     }
 }
+
+// A tray shown in one frame whose items hold an image that changes every frame (a tooth being
+// brushed): the tray as a whole cannot be kept, but its other items are taken from kept subtrees by
+// the next frame when the host prepares between frames (their rasters are made in the frame that
+// shows them), and by the one after when it only renders. Every frame equals one drawn from
+// scratch.
+TEST(KeptSubtree, TheItemsBesideAnImageInATrayShownAreKeptByTheNextFrame) {
+    for (const bool prepares : {false, true}) {
+        SCOPED_TRACE(prepares ? "the host prepares between frames" : "the host only renders");
+        auto stage = std::make_shared<Stage>(200, 120);
+        auto mover = rect(0, 0, 6, 6, 0x20A040);
+        stage->addChild(mover);
+        auto tray = std::make_shared<Sprite>();
+        constexpr int kItems = 10;
+        for (int i = 0; i < kItems; ++i) {
+            auto item = std::make_shared<Sprite>();
+            item->addChild(rect(0, 0, 12, 12, 0x604000u + 0x000900u * std::uint32_t(i)));
+            item->addChild(rect(3, 3, 6, 6, 0xF0F0F0));
+            item->setX(4 + 15 * i);
+            item->setY(30);
+            tray->addChild(item);
+        }
+        auto image = std::make_shared<BitmapData>(20, 20, true, 0xFF3060C0);
+        auto brushed = std::make_shared<Sprite>();
+        brushed->addChild(std::make_shared<Bitmap>(image));
+        brushed->setY(60);
+        tray->addChild(brushed);
+        tray->setVisible(false);
+        stage->addChild(tray);
+        Renderer r(200, 120);
+        int moves = 0;
+        auto frame = [&] {
+            image->setPixel32(moves % 20, 5, 0xFFFFFFFF);  // brushed on
+            return movedFrame(r, *stage, *mover, moves, prepares);
+        };
+        frame();
+        frame();
+        tray->setVisible(true);
+        frame();  // the tray shows: the whole is tried, its image makes it not worth keeping
+        const std::uint64_t next = frame();
+        if (prepares) {
+            EXPECT_GE(next, 2u * kItems) << "its items are taken whole";
+        }
+        for (int f = 0; f < 3; ++f) EXPECT_GE(frame(), 2u * kItems);
+    }
+}
