@@ -215,7 +215,8 @@ struct Renderer::Impl {
     }
 
     // A stopped clip of a few frames (a button's or a slot's states) is sent by code to any of
-    // them: all are looked at. Of a longer one, the frame after its own.
+    // them: all are looked at. Of a longer one, the frame after its own, or its first two when
+    // it stopped at its end.
     static constexpr int kStatesFrames = 8;
 
     bool lookAheadClip(const MovieClip& clip, const Matrix& m, double alpha, const ColorTransform& ct,
@@ -230,11 +231,15 @@ struct Renderer::Impl {
                 if (f != cur && !lookAheadFrame(clip, f, m, alpha, ct, outOfTime)) return false;
             return true;
         }
-        const int next = cur < total ? cur + 1 : (clip.isPlaying() ? 1 : 0);
+        // One stopped at its end (an effect that has played) is played again by code from its
+        // start, or from just after a blank first frame: both are looked at.
+        if (!clip.isPlaying() && cur == total)
+            return lookAheadFrame(clip, 1, m, alpha, ct, outOfTime) && lookAheadFrame(clip, 2, m, alpha, ct, outOfTime);
+        const int next = cur < total ? cur + 1 : 1;
         // A shown clip that plays shows that frame next unless code sends it elsewhere: its
         // rasters are what the next frame makes anyway, one frame early, not a guess.
         const bool shows = !inHidden && clip.isPlaying();
-        return next == 0 || lookAheadFrame(clip, next, m, alpha, ct, outOfTime, shows);
+        return lookAheadFrame(clip, next, m, alpha, ct, outOfTime, shows);
     }
 
     // Where rasters are made ahead: what the target shows, or, for a hidden clip, anywhere (a

@@ -1,9 +1,10 @@
 // Between frames (prepare) the renderer makes the rasters the next frames of the clips on the
 // stage will need: a hidden mark that code shows and plays on, its tweened pop frame by frame, a
-// stopped slot sent by code to another of its states, also when the first look found the raster
-// budget full of what the screen before showed and the new screen then stood still. Those frames make no raster and show what a
-// fresh render shows. A symbol with code bound to it is never made to guess what it draws, and a
-// screen that stands still stays idle.
+// stopped slot sent by code to another of its states, an effect stopped at its end played again,
+// also when the first look found the raster budget full of what the screen before showed and the
+// new screen then stood still. Those frames make no raster and show what a fresh render shows. A
+// symbol with code bound to it is never made to guess what it draws, and a screen that stands
+// still stays idle.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -105,6 +106,27 @@ TEST_F(LookAheadTest, TheNextFramesOfTheClipsOnTheStageAreRasterisedBetweenFrame
         host.runFrame();
     }
     EXPECT_EQ(codedMade, 0) << "what code is bound to is not made to be guessed";
+}
+
+TEST_F(LookAheadTest, AClipStoppedAtItsEndIsPlayedAgainWithoutARaster) {
+    // The mark has popped and stays at its last frame, as a reward's sparkles do; code plays it
+    // again from just after its blank first frame (at a scale of its own, so that nothing it
+    // shows was made before).
+    pop->setScaleX(0.8);
+    pop->setScaleY(0.8);
+    pop->setVisible(true);
+    pop->gotoAndStop(12);
+    for (int i = 0; i < 3; ++i) frame();
+    pop->gotoAndPlay(2);
+    for (int f = 2; f <= 12; ++f) {
+        SCOPED_TRACE("pop frame " + std::to_string(pop->currentFrame()));
+        r.resetStats();
+        r.render(host.player().stage());
+        EXPECT_EQ(r.stats().rasterisations, 0u);
+        EXPECT_EQ(againstFresh(), 0);
+        r.prepare(1000);
+        host.runFrame();
+    }
 }
 
 TEST_F(LookAheadTest, AClipWaitingOffTheStageIsBroughtInInAnotherStateWithoutARaster) {
