@@ -13,6 +13,7 @@
 #include "game/webgame/common/MusicNameDefined.h"
 #include "game/webgame/common/ParamEvent.h"
 #include "game/webgame/commonLink/ProgressBar.h"
+#include "game/webgame/commonLink/component/GoldTxtMC.h"
 #include "game/webgame/type/SaveType.h"
 #include "game/webgame/utils/FrameUtils.h"
 #include "runtime/art/Library.h"
@@ -332,6 +333,10 @@ void GameStep1::onClick(const std::shared_ptr<ITEM>& btn, rt::MouseEvent& e) {
         currentOB = btn;
         btn->setVisible(false);
         tipTo(type + 1);
+        // The gold this tool gives when its work is done.
+        if (!fin_var[type] && typeScoreManager[type] > 0)
+            if (auto gold = std::dynamic_pointer_cast<webgame::GoldTxtMC>(getChildByName("txtGold")))
+                gold->expect(SOData::myGoldNum() + typeScoreManager[type]);
     }
     eyesTo(2);
 

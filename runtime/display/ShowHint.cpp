@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/display/DisplayObject.h"
+#include "runtime/display/TextField.h"
 
 namespace rt {
 namespace {
@@ -42,6 +43,11 @@ void hintPlaceSoon(const std::shared_ptr<DisplayObject>& object, const Matrix& t
 
 void hintDrawSoon(const std::shared_ptr<DisplayObject>& standIn, const Matrix& toStage) {
     if (standIn && !standIn->parent()) note(standIn, toStage, false, true);
+}
+
+void hintTextSoon(const std::shared_ptr<TextField>& field, const std::string& text) {
+    if (!field || !field->stage() || field->text() == text) return;
+    hintDrawSoon(field->withText(text), field->concatenatedMatrix());
 }
 
 std::weak_ptr<DisplayObject>& movesSoon() {

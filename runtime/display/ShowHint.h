@@ -19,6 +19,7 @@
 // the real objects finds the stand-in's rasters. The hint holds the stand-in until its rasters are
 // made.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "runtime/display/Geometry.h"
@@ -26,6 +27,7 @@
 namespace rt {
 
 class DisplayObject;
+class TextField;
 
 struct ShowHint {
     std::weak_ptr<DisplayObject> object;
@@ -46,6 +48,9 @@ void hintPlaceSoon(const std::shared_ptr<DisplayObject>& object, const Matrix& t
 // Notes (or, for a stand-in hinted already, replaces) the hint for a stand-in that has no parent
 // (see above); one with a parent is ignored (what is on a tree is hinted with hintShowSoon).
 void hintDrawSoon(const std::shared_ptr<DisplayObject>& standIn, const Matrix& toStage);
+// A stand-in for a text field on the stage that code will give this text soon (a counter's next
+// value), hinted where the field is now.
+void hintTextSoon(const std::shared_ptr<TextField>& field, const std::string& text);
 // The hints not yet used up, oldest first (for the renderers).
 std::vector<ShowHint>& showHints();
 

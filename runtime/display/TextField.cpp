@@ -177,6 +177,21 @@ void TextField::setText(const std::string& t) {
     changed();
 }
 
+std::shared_ptr<TextField> TextField::withText(const std::string& t) const {
+    auto f = std::make_shared<TextField>();
+    f->content_ = content_;
+    f->autoSize_ = autoSize_;
+    f->selectable_ = selectable_;
+    f->border_ = border_;
+    f->background_ = background_;
+    f->embedFonts_ = embedFonts_;
+    f->borderColor_ = borderColor_;
+    f->backgroundColor_ = backgroundColor_;
+    f->maxChars_ = maxChars_;
+    f->setText(t);
+    return f;
+}
+
 void TextField::appendText(const std::string& t) {
     int before = length();
     content_.text += t;

@@ -5,6 +5,7 @@
 // Setting width or height changes the box, not the scale. Indexes count code points.
 // htmlText understands <a href>, <br>, <b>, <i>, <u>, <p align>, <font color size face> and the
 // entities &amp; &lt; &gt; &quot; &apos; &nbsp;.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
     const std::string& text() const { return content_.text; }
     void setText(const std::string& t);
     void appendText(const std::string& t);
+    // A field on no tree that shows what this one would with text t set: its format, box, sizing
+    // and look (for drawing ahead what code will write into this one, rt::hintTextSoon).
+    std::shared_ptr<TextField> withText(const std::string& t) const;
     // The html form of the text (rebuilt from the runs).
     std::string htmlText() const;
     void setHtmlText(const std::string& html);

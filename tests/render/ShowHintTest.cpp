@@ -3,8 +3,9 @@
 // for: that frame makes none and shows what a renderer without the hint shows. A hint for an
 // object that is gone, or that shows already, does nothing. A stand-in (content not on the tree
 // yet, drawn ahead through copies of its graphics) works the same way, and one put on a tree is
-// not drawn ahead. An entry of a list masked out beyond the list's window, visible all along, is
-// hinted the same way before it scrolls in.
+// not drawn ahead; a text field's next text is drawn ahead through such a stand-in. An entry of a
+// list masked out beyond the list's window, visible all along, is hinted the same way before it
+// scrolls in.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,6 +16,7 @@
 #include "runtime/display/ShowHint.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
+#include "runtime/display/TextField.h"
 #include "runtime/render/Renderer.h"
 
 namespace {
@@ -172,6 +174,48 @@ TEST(ShowHint, AStandInsRastersServeTheContentItStandsFor) {
     r.render(*s.stage);
     EXPECT_EQ(r.stats().rasterisations, 0u);
     EXPECT_EQ(againstFresh(r, *s.stage), 0) << "the frame shows what it would without the stand-in";
+}
+
+// A counter on the stage (a text field of a format, size and sizing of its own, scaled by its
+// parent) that code says will read "12500" soon: the frame that writes it makes no raster.
+TEST(ShowHint, ATextHintedSoonIsDrawnAheadForTheFieldThatWillShowIt) {
+    for (const auto sizing : {TextField::AutoSize::None, TextField::AutoSize::Right}) {
+        SCOPED_TRACE(sizing == TextField::AutoSize::None ? "a fixed box" : "sized to its text");
+        showHints().clear();
+        Scene s(1, {});
+        auto counter = std::make_shared<TextField>();
+        TextFormat f;
+        f.size = 30;
+        f.bold = true;
+        f.color = 0x2B2B3A;
+        counter->setDefaultTextFormat(f);
+        counter->setBoxWidth(140);
+        counter->setBoxHeight(44);
+        counter->setAutoSize(sizing);
+        counter->setText("1150");
+        counter->setX(200);
+        counter->setY(30);
+        auto holder = std::make_shared<Sprite>();
+        holder->setScaleX(0.85);
+        holder->setScaleY(0.85);
+        holder->addChild(counter);
+        s.stage->addChild(holder);
+        Renderer r(400, 300);
+        r.render(*s.stage);
+        r.prepare(1000);
+        hintTextSoon(counter, "12500");
+        hintTextSoon(counter, "1150");  // what it shows already: nothing to hint
+        ASSERT_EQ(showHints().size(), 1u);
+        r.resetStats();
+        EXPECT_FALSE(r.prepare(1000));
+        EXPECT_EQ(r.stats().rasterisations, 1u);
+        EXPECT_TRUE(showHints().empty()) << "used up";
+        counter->setText("12500");
+        r.resetStats();
+        r.render(*s.stage);
+        EXPECT_EQ(r.stats().rasterisations, 0u);
+        EXPECT_EQ(againstFresh(r, *s.stage), 0);
+    }
 }
 
 TEST(ShowHint, AStandInOnATreeIsNotDrawnAhead) {

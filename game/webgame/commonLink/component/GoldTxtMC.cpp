@@ -8,6 +8,7 @@
 #include "game/webgame/common/ShareObjectManager.h"
 #include "runtime/core/Event.h"
 #include "runtime/core/Log.h"
+#include "runtime/display/ShowHint.h"
 
 namespace game::webgame {
 
@@ -43,6 +44,10 @@ void GoldTxtMC::__freshGold() {
         return;
     }
     field->setText(std::to_string(ShareObjectManager::getInstance().gold()));
+}
+
+void GoldTxtMC::expect(int gold) {
+    if (auto field = child<rt::TextField>("txtGold")) rt::hintTextSoon(field, std::to_string(gold));
 }
 
 }  // namespace game::webgame

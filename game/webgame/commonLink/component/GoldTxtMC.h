@@ -13,6 +13,9 @@ public:
 
     // Writes the stored gold into txtGold.
     void __freshGold();
+    // The gold a step is about to give brings the counter to this: its text is drawn ahead, so
+    // the frame that writes it does not lay it out.
+    void expect(int gold);
 
 private:
     void unregister();
