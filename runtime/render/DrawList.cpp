@@ -265,8 +265,6 @@ bool DrawListBuilder::isActive(const DisplayObject* o) const {
 
 std::size_t DrawListBuilder::collectMasks(const DisplayObject& o) {
     const DisplayObjectContainer* c = containerOf(o);
-    // Only a subtree unchanged since the last build has a memo worth keeping (one that changes
-    // every frame would only be looked up and stored again).
     const bool still = c && !c->children().empty() && lastEpoch_ > 0 && o.changeEpoch() < lastEpoch_;
     if (still) {
         auto it = maskMemos_.find(&o);
@@ -284,9 +282,18 @@ std::size_t DrawListBuilder::collectMasks(const DisplayObject& o) {
     if (c)
         for (const auto& k : c->children())
             if (k) walked += collectMasks(*k);
-    // A small subtree is walked again rather than remembered.
-    if (!still || walked < kMinMaskMemoObjects) return walked;
+    // A small subtree is walked again rather than remembered. One that changed since the last
+    // build is remembered when it changed once (a screen just put on the stage, walked whole
+    // again by the next build otherwise), not when it changed in the build before too (one that
+    // changes every frame would only be looked up and stored again).
+    if (!c || c->children().empty() || walked < kMinMaskMemoObjects) return walked;
     MaskMemo& memo = maskMemos_[&o];
+    if (!still) {
+        const bool again = memo.changedAt > 0 && memo.changedAt + 1 == frame;
+        memo.changedAt = frame;
+        memo.frame = frame;
+        if (again) return walked;
+    }
     memo.epoch = epoch_;
     memo.frame = frame;
     memo.masks.assign(maskSeq_.begin() + std::ptrdiff_t(start), maskSeq_.end());

@@ -283,6 +283,7 @@ private:
     struct MaskMemo {
         std::uint64_t epoch = 0;
         std::uint64_t frame = 0;  // the last build whose walk reached it
+        std::uint64_t changedAt = 0;  // the last build that found it changed
         std::vector<const DisplayObject*> masks;
     };
     std::unordered_map<const DisplayObject*, MaskMemo> maskMemos_;

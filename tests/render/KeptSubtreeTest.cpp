@@ -354,3 +354,56 @@ TEST(KeptSubtree, TheItemsBesideAnImageInATrayShownAreKeptByTheNextFrame) {
         for (int f = 0; f < 3; ++f) EXPECT_GE(frame(), 2u * kItems);
     }
 }
+
+// A page of many objects put on the stage with a masked object deep inside: whatever happens to
+// the mask in the frames right after (the walk for masks may remember the page from the frame that
+// showed it), every frame equals one drawn from scratch.
+TEST(KeptSubtree, AMaskDeepInAPageJustShownIsFollowedFromTheNextFrame) {
+    enum class Change { Cleared, Moved, Replaced };
+    struct Case {
+        const char* name;
+        Change change;
+        int stillFrames;  // frames between the one that shows the page and the change
+    };
+    const Case cases[] = {
+        {"mask cleared in the frame after the page shows", Change::Cleared, 0},
+        {"mask moved in the frame after the page shows", Change::Moved, 0},
+        {"mask replaced in the frame after the page shows", Change::Replaced, 0},
+        {"mask cleared a frame later", Change::Cleared, 1},
+        {"mask moved a frame later", Change::Moved, 1},
+        {"mask replaced a frame later", Change::Replaced, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Change change = c.change;
+        auto stage = std::make_shared<Stage>(200, 120);
+        auto mover = rect(0, 0, 6, 6, 0x20A040);
+        stage->addChild(mover);
+        Renderer r(200, 120);
+        int moves = 0;
+        movedFrame(r, *stage, *mover, moves, true);
+        auto page = std::make_shared<Sprite>();
+        auto deep = std::make_shared<Sprite>();
+        for (int i = 0; i < 20; ++i) page->addChild(rect(8 * i, 10, 6, 6, 0x300000u + 0x000B00u * std::uint32_t(i)));
+        auto masked = rect(10, 40, 120, 50, 0x2060E0);
+        auto window = std::make_shared<Shape>();  // a disc: drawn offscreen with the content
+        window->graphics().beginFill(0xFFFFFF);
+        window->graphics().drawCircle(60, 65, 22);
+        window->graphics().endFill();
+        deep->addChild(masked);
+        deep->addChild(window);
+        page->addChild(deep);
+        masked->setMask(window);
+        stage->addChild(page);
+        movedFrame(r, *stage, *mover, moves, true);  // the page shows
+        for (int f = 0; f < c.stillFrames; ++f) movedFrame(r, *stage, *mover, moves, true);
+        if (change == Change::Cleared) masked->setMask(nullptr);
+        if (change == Change::Moved) window->setX(30);
+        if (change == Change::Replaced) {
+            auto other = rect(20, 45, 30, 30, 0xFFFFFF);
+            deep->addChild(other);
+            masked->setMask(other);
+        }
+        for (int f = 0; f < 3; ++f) movedFrame(r, *stage, *mover, moves, true);
+    }
+}
