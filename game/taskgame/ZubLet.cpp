@@ -6,6 +6,7 @@
 #include "runtime/art/Library.h"
 #include "runtime/core/Log.h"
 #include "runtime/display/Bitmap.h"
+#include "runtime/display/ShowHint.h"
 #include "runtime/display/Stage.h"
 
 namespace game::taskgame {
@@ -32,8 +33,14 @@ void ZubLet::setUp() {
     _bmd = std::make_shared<rt::BitmapData>(BITMAP_W, BITMAP_H, true, 0x00000000);
     auto lay = _mc->child<rt::MovieClip>("lay");
     _msk = lay ? lay->child<rt::MovieClip>("msk") : nullptr;
-    if (_msk) _msk->addChild(std::make_shared<rt::Bitmap>(_bmd, false));
-    else rt::debugLine("[ZubLet] no lay.msk to show the brushed area in");
+    if (_msk) {
+        auto shown = std::make_shared<rt::Bitmap>(_bmd, false);
+        _msk->addChild(shown);
+        // Brushed from the next frame on: what lies under it is composited between frames.
+        rt::hintMovesSoon(shown);
+    } else {
+        rt::debugLine("[ZubLet] no lay.msk to show the brushed area in");
+    }
 
     if (auto brush = rt::art::Library::instance().createAs<rt::DisplayObject>("brshMc")) {
         rt::Rect b = brush->getBounds(brush.get());

@@ -55,8 +55,9 @@ void hintTextSoon(const std::shared_ptr<TextField>& field, const std::string& te
 std::vector<ShowHint>& showHints();
 
 // Says that an object at rest now may move from the next frame on (a list just pressed, which a
-// drag moves): a renderer that has time between frames composites what lies under it then, so the
-// first frame it moves in only copies that. Only the latest is kept; a renderer takes it.
+// drag moves), or, an image, be drawn into (a tooth about to be brushed): a renderer that has
+// time between frames composites what lies under it then, so the first frame it changes in only
+// copies that. Only the latest is kept; a renderer takes it.
 void hintMovesSoon(const std::shared_ptr<DisplayObject>& object);
 std::weak_ptr<DisplayObject>& movesSoon();
 
