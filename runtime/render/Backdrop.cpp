@@ -62,6 +62,7 @@ void Backdrop::release() {
     valid_ = nullptr;
     count_ = 0;
     sig_ = 0;
+    held_.clear();
     near_ = {};
 }
 
@@ -69,6 +70,7 @@ void Backdrop::reset() {
     ahead_.clear();
     count_ = 0;
     sig_ = 0;
+    held_.clear();
     near_ = {};
     lastPrefix_ = 0;
     if (valid_) {
@@ -95,8 +97,9 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
     // too (a bottom that moves every frame would only be composited twice). When the first
     // changed entry moves up and down from frame to frame (a tool dragged while what it touches
     // animates), the bottom held already, when it still lies unchanged under this frame's changes.
+    // A held bottom of which some entries changed in place is held still where they did not show.
     std::size_t bottom = stable ? k : 0;
-    if (!stable && surface_ && count_ > 0 && count_ <= k && signature(cur, count_) == sig_) bottom = count_;
+    if (surface_ && count_ > bottom && (count_ <= k ? signature(cur, count_) == sig_ : patch(cur))) bottom = count_;
     lastPrefix_ = k;
     long long dirty = 0;
     for (const IBox& r : rects) dirty += r.area();
@@ -218,7 +221,29 @@ bool Backdrop::hold(const std::vector<Entry>& list, std::size_t k, int w, int h)
         sig_ = sig;
         cairo_region_destroy(valid_);
         valid_ = cairo_region_create();
+        held_.clear();
+        for (std::size_t i = 0; i < k; ++i) held_.push_back(heldOf(list[i]));
     }
+    return true;
+}
+
+bool Backdrop::patch(const std::vector<Entry>& list) {
+    if (!surface_ || count_ == 0 || list.size() < count_ || held_.size() != count_) return false;
+    std::vector<IBox> stale;
+    for (std::size_t i = 0; i < count_; ++i) {
+        const Held now = heldOf(list[i]);
+        Held& was = held_[i];
+        if (now.id != was.id || now.sub != was.sub) return false;
+        if (now == was) continue;
+        stale.push_back(was.bounds);
+        stale.push_back(now.bounds);
+        was = now;
+    }
+    for (const IBox& b : stale) {
+        cairo_rectangle_int_t c{b.x0, b.y0, b.width(), b.height()};
+        cairo_region_subtract_rectangle(valid_, &c);
+    }
+    sig_ = signature(list, count_);
     return true;
 }
 

@@ -57,6 +57,16 @@ private:
     int width_ = 0, height_ = 0;
     std::size_t count_ = 0;
     std::uint64_t sig_ = 0;
+    // What each of the count_ entries held was, to tell which of them changed in place.
+    struct Held {
+        const DisplayObject* id;
+        std::uint8_t sub;
+        std::uint64_t sig, version;
+        IBox bounds;
+        bool operator==(const Held&) const = default;
+    };
+    std::vector<Held> held_;
+    static Held heldOf(const Entry& e) { return {e.id, e.sub, e.sig, e.version, e.bounds}; }
     std::size_t lastPrefix_ = 0;
     int idleFrames_ = 0;
     IBox near_;  // the dirty pixels the last frame that drew over it copied (complete())
@@ -71,6 +81,10 @@ private:
     // The surface for a w x h target, holding the first k entries of the list (what it held is
     // forgotten when they differ); false when it cannot be made.
     bool hold(const std::vector<Entry>& list, std::size_t k, int w, int h);
+    // When the list's first count_ entries are the ones held but for some that changed in place
+    // (a tooth under a dragged tool changed its state), takes them for what it holds, valid still
+    // away from where those were and are now; false when the entries are others.
+    bool patch(const std::vector<Entry>& list);
     // Composites the bottom (count_ entries of the list) where rects lack it; false when a raster
     // it needs is not made yet.
     bool fill(const std::vector<Entry>& list, const std::vector<IBox>& rects, std::uint32_t background,

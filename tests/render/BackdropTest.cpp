@@ -1,6 +1,7 @@
 // Layers that stay put under something that changes every frame (a task panel's pulsing rings)
 // are composited once: later frames copy them from the renderer's backdrop and composite only
-// what lies above, with the same pixels as a frame drawn from scratch.
+// what lies above, with the same pixels as a frame drawn from scratch. A layer among them that
+// changes in place is composited again only where it was and is.
 #include <gtest/gtest.h>
 
 #include <cairo.h>
@@ -98,6 +99,33 @@ TEST(Backdrop, HeldBottomUnderAChangeThatMovesUpAndDown) {
             if (!c.imageChangesAt && f >= 3) {
                 EXPECT_LE(st.pixelsComposited, 3 * st.dirtyPixels) << "frame " << f << ": " << st.toString();
             }
+        }
+    }
+}
+
+// A small layer in the held bottom that changes in place now and then, away from the pulse above
+// (a tooth changing its state under a dragged tool): the bottom is still copied, and composited
+// again only where that layer was and is.
+TEST(Backdrop, HeldBottomWithALayerChangedInPlace) {
+    auto stage = std::make_shared<Stage>(400, 300);
+    rendertest::addStillLayers(*stage);
+    auto dot = disc(120, 100, 4, 0xF03060, 1);
+    stage->addChildAt(dot, 3);
+    auto ring = disc(220, 160, 30, 0xFFD400, 0.8);
+    stage->addChild(ring);
+    Renderer r(400, 300);
+    r.render(*stage);
+    for (int f = 1; f <= 12; ++f) {
+        ring->setScaleX(1 + 0.03 * f);
+        ring->setScaleY(1 + 0.03 * f);
+        if (f == 6 || f == 9) dot->setX(dot->x() + 2);
+        if (f == 10) dot->setAlpha(0.5);
+        r.resetStats();
+        r.render(*stage);
+        const render::Stats st = r.stats();
+        ASSERT_EQ(rendertest::againstFresh(r, *stage), 0) << "frame " << f;
+        if (f >= 3) {
+            EXPECT_LE(st.pixelsComposited, 3 * st.dirtyPixels) << "frame " << f << ": " << st.toString();
         }
     }
 }
