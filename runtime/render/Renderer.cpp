@@ -50,6 +50,9 @@ struct Renderer::Impl {
     Stats stats;
     DrawListBuilder builder{cache, stats};
     std::vector<Entry> prev, cur;
+    // The list of the frame before the last, let go between frames (prepare) by a host that
+    // prepares: its entries hold rasters, and freeing a large list is no work for a frame.
+    std::vector<Entry> spent;
     Backdrop backdrop;
     std::vector<Rect> dirty;
     std::vector<IBox> forced;  // pixels to redraw next frame whatever the diff says
@@ -460,6 +463,7 @@ struct Renderer::Impl {
             stats.dirtyPixels += std::uint64_t(r.area());
         }
         std::swap(prev, cur);
+        if (hostPrepares && spent.empty()) std::swap(cur, spent);
         cur.clear();
         // A host that makes rasters between frames (prepare) frees the idle ones there too; this
         // frame only drops what that has left much longer than it should have.
@@ -587,6 +591,7 @@ bool Renderer::prepare(double budgetMs) {
     I.rendersPrepared = I.renders;
     I.lastPrepared = I.builder.frame;
     I.builder.releaseRetired();
+    I.spent.clear();
     I.builder.keepMade(I.prev);  // what the last frame found worth keeping, before anything else
     // The exact rasters the last frame's stand-ins wait for (the next frame shows them), then
     // those the last frame left for later.
