@@ -16,17 +16,6 @@
 
 namespace rt::render {
 
-IBox IBox::intersect(const IBox& o) const {
-    IBox r{std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
-    return r.empty() ? IBox{} : r;
-}
-
-IBox IBox::unite(const IBox& o) const {
-    if (empty()) return o;
-    if (o.empty()) return *this;
-    return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
-}
-
 IBox IBox::grown(int l, int t, int r, int b) const {
     if (empty()) return {};
     auto add = [](int v, int d) { return int(std::clamp<long long>((long long)v + d, -kCoordLimit, kCoordLimit)); };

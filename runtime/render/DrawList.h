@@ -52,8 +52,16 @@ struct IBox {
     int width() const { return x1 - x0; }
     int height() const { return y1 - y0; }
     long long area() const { return empty() ? 0 : (long long)(x1 - x0) * (y1 - y0); }
-    IBox intersect(const IBox& o) const;
-    IBox unite(const IBox& o) const;
+    // Inline: the compositor and the backdrop call these for every entry against every box.
+    IBox intersect(const IBox& o) const {
+        const IBox r{x0 > o.x0 ? x0 : o.x0, y0 > o.y0 ? y0 : o.y0, x1 < o.x1 ? x1 : o.x1, y1 < o.y1 ? y1 : o.y1};
+        return r.empty() ? IBox{} : r;
+    }
+    IBox unite(const IBox& o) const {
+        if (empty()) return o;
+        if (o.empty()) return *this;
+        return {x0 < o.x0 ? x0 : o.x0, y0 < o.y0 ? y0 : o.y0, x1 > o.x1 ? x1 : o.x1, y1 > o.y1 ? y1 : o.y1};
+    }
     IBox grown(int l, int t, int r, int b) const;
     IBox translated(int dx, int dy) const { return empty() ? IBox{} : IBox{x0 + dx, y0 + dy, x1 + dx, y1 + dy}; }
     bool contains(const IBox& o) const { return o.empty() || (x0 <= o.x0 && y0 <= o.y0 && o.x1 <= x1 && o.y1 <= y1); }
