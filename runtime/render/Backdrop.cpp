@@ -99,7 +99,13 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
     // animates), the bottom held already, when it still lies unchanged under this frame's changes.
     // A held bottom of which some entries changed in place is held still where they did not show.
     std::size_t bottom = stable ? k : 0;
-    if (surface_ && count_ > bottom && (count_ <= k ? signature(cur, count_) == sig_ : patch(cur))) bottom = count_;
+    if (surface_ && count_ > bottom) {
+        if (count_ <= k) {
+            if (signature(cur, count_) == sig_) bottom = count_;
+        } else if (patch(cur) && count_ > bottom) {
+            bottom = count_;
+        }
+    }
     lastPrefix_ = k;
     long long dirty = 0;
     for (const IBox& r : rects) dirty += r.area();
@@ -228,21 +234,42 @@ bool Backdrop::hold(const std::vector<Entry>& list, std::size_t k, int w, int h)
 }
 
 bool Backdrop::patch(const std::vector<Entry>& list) {
-    if (!surface_ || count_ == 0 || list.size() < count_ || held_.size() != count_) return false;
+    if (!surface_ || count_ == 0 || held_.size() != count_) return false;
+    // The held entries in order against the list's: one that changed in place, one that the list
+    // no longer has, and one it has anew among them (found within a few entries) each leave the
+    // backdrop stale where they were and are.
+    constexpr std::size_t kLookFor = 8;
+    std::vector<Held> now;
     std::vector<IBox> stale;
-    for (std::size_t i = 0; i < count_; ++i) {
-        const Held now = heldOf(list[i]);
-        Held& was = held_[i];
-        if (now.id != was.id || now.sub != was.sub) return false;
-        if (now == was) continue;
-        stale.push_back(was.bounds);
-        stale.push_back(now.bounds);
-        was = now;
+    std::size_t j = 0;
+    for (std::size_t i = 0; i < count_;) {
+        const Held& was = held_[i];
+        std::size_t at = j;
+        while (at < list.size() && at < j + kLookFor && (list[at].id != was.id || list[at].sub != was.sub)) ++at;
+        if (at >= list.size() || at == j + kLookFor) {  // gone from the list
+            stale.push_back(was.bounds);
+            ++i;
+            continue;
+        }
+        for (; j < at; ++j) {  // new under it
+            now.push_back(heldOf(list[j]));
+            stale.push_back(list[j].bounds);
+        }
+        now.push_back(heldOf(list[j]));
+        if (!(now.back() == was)) {
+            stale.push_back(was.bounds);
+            stale.push_back(list[j].bounds);
+        }
+        ++i;
+        ++j;
     }
+    if (j == 0) return false;
     for (const IBox& b : stale) {
         cairo_rectangle_int_t c{b.x0, b.y0, b.width(), b.height()};
         cairo_region_subtract_rectangle(valid_, &c);
     }
+    held_ = std::move(now);
+    count_ = j;
     sig_ = signature(list, count_);
     return true;
 }

@@ -81,9 +81,10 @@ private:
     // The surface for a w x h target, holding the first k entries of the list (what it held is
     // forgotten when they differ); false when it cannot be made.
     bool hold(const std::vector<Entry>& list, std::size_t k, int w, int h);
-    // When the list's first count_ entries are the ones held but for some that changed in place
-    // (a tooth under a dragged tool changed its state), takes them for what it holds, valid still
-    // away from where those were and are now; false when the entries are others.
+    // When the list starts with the entries held but for some that changed in place, went or
+    // came among them (a tooth under a dragged tool changed its state, a tool left its tray),
+    // takes those for what it holds, valid still away from where the changed ones were and are
+    // now; false when none of the list's entries is held.
     bool patch(const std::vector<Entry>& list);
     // Composites the bottom (count_ entries of the list) where rects lack it; false when a raster
     // it needs is not made yet.

@@ -103,9 +103,9 @@ TEST(Backdrop, HeldBottomUnderAChangeThatMovesUpAndDown) {
     }
 }
 
-// A small layer in the held bottom that changes in place now and then, away from the pulse above
-// (a tooth changing its state under a dragged tool): the bottom is still copied, and composited
-// again only where that layer was and is.
+// Small layers in the held bottom that change in place, come or go now and then, away from the
+// pulse above (a tooth changing its state under a dragged tool, a tool leaving its tray): the
+// bottom is still copied, and composited again only where those layers were and are.
 TEST(Backdrop, HeldBottomWithALayerChangedInPlace) {
     auto stage = std::make_shared<Stage>(400, 300);
     rendertest::addStillLayers(*stage);
@@ -115,11 +115,17 @@ TEST(Backdrop, HeldBottomWithALayerChangedInPlace) {
     stage->addChild(ring);
     Renderer r(400, 300);
     r.render(*stage);
-    for (int f = 1; f <= 12; ++f) {
+    // Another instance of the dot's art: its raster is made already, as a tray's is.
+    auto other = std::make_shared<Shape>(dot->graphics());
+    other->setX(180);
+    other->setY(60);
+    for (int f = 1; f <= 16; ++f) {
         ring->setScaleX(1 + 0.03 * f);
         ring->setScaleY(1 + 0.03 * f);
         if (f == 6 || f == 9) dot->setX(dot->x() + 2);
         if (f == 10) dot->setAlpha(0.5);
+        if (f == 12) stage->addChildAt(other, 2);  // a layer comes under the dot
+        if (f == 14) stage->removeChild(dot.get());  // and one goes
         r.resetStats();
         r.render(*stage);
         const render::Stats st = r.stats();

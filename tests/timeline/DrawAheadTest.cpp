@@ -77,8 +77,10 @@ protected:
         EXPECT_EQ(rastersInFrames_ - since.hinted, 0u);
         EXPECT_GT(unhintedRasters_ - since.unhinted, 0u) << "the frames showed nothing new";
         // The same picture; redrawn through other dirty rectangles and backdrops, a blend on this
-        // screen may round one level apart (as an incremental render against a fresh one).
-        EXPECT_LE(rendertest::worstChannel(*renderer_, *unhinted_), 1);
+        // screen may round one level apart (as an incremental render against a fresh one): once
+        // in a backdrop composited between frames and kept while layers in it changed, once in
+        // what is blended over it.
+        EXPECT_LE(rendertest::worstChannel(*renderer_, *unhinted_), 2);
     }
 };
 
