@@ -13,7 +13,27 @@ constexpr double kPi = 3.14159265358979323846;
 }  // namespace
 
 DisplayObject::DisplayObject() = default;
-DisplayObject::~DisplayObject() = default;
+namespace {
+// Never destroyed: objects held by other statics may be destroyed after it at exit.
+std::vector<const DisplayObject*>& maskedObjects() {
+    static auto* objects = new std::vector<const DisplayObject*>();
+    return *objects;
+}
+}  // namespace
+
+DisplayObject::~DisplayObject() {
+    if (mask_) std::erase(maskedObjects(), this);
+}
+
+const std::vector<const DisplayObject*>& DisplayObject::masked() { return maskedObjects(); }
+
+void DisplayObject::setMask(std::shared_ptr<DisplayObject> m) {
+    if (m == mask_) return;
+    if (!mask_) maskedObjects().push_back(this);
+    else if (!m) std::erase(maskedObjects(), this);
+    mask_ = std::move(m);
+    noteChange();
+}
 
 void DisplayObject::setInstanceFactory(InstanceFactory f) { g_factory = std::move(f); }
 

@@ -73,7 +73,10 @@ public:
     void setFilters(const FilterList& f);
     // A mask object: only the parts of this object under the mask's drawn content show.
     const std::shared_ptr<DisplayObject>& mask() const { return mask_; }
-    void setMask(std::shared_ptr<DisplayObject> m) { setShownHere(mask_, m); }
+    void setMask(std::shared_ptr<DisplayObject> m);
+    // Every object of the process whose mask is set (the renderers find the masks on their tree
+    // from these, not by walking the tree).
+    static const std::vector<const DisplayObject*>& masked();
     bool cacheAsBitmap() const { return cacheAsBitmap_; }
     void setCacheAsBitmap(bool v) { setShownHere(cacheAsBitmap_, v); }
 

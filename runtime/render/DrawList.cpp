@@ -11,6 +11,7 @@
 #include "runtime/display/DisplayRevision.h"
 #include "runtime/display/Shape.h"
 #include "runtime/display/Sprite.h"
+#include "runtime/display/Stage.h"
 #include "runtime/display/TextField.h"
 #include "runtime/render/Hash.h"
 
@@ -252,43 +253,6 @@ bool DrawListBuilder::isActive(const DisplayObject* o) const {
     return std::find(active_.begin(), active_.end(), o) != active_.end();
 }
 
-std::size_t DrawListBuilder::collectMasks(const DisplayObject& o) {
-    const DisplayObjectContainer* c = containerOf(o);
-    const bool still = c && !c->children().empty() && lastEpoch_ > 0 && o.changeEpoch() < lastEpoch_;
-    if (still) {
-        auto it = maskMemos_.find(&o);
-        // Nothing at or under it changed since the walk that found its masks began: they are the
-        // same (a mask set or cleared, or a child list changed, notes a change).
-        if (it != maskMemos_.end() && o.changeEpoch() < it->second.epoch) {
-            it->second.frame = frame;
-            maskSeq_.insert(maskSeq_.end(), it->second.masks.begin(), it->second.masks.end());
-            return 1;
-        }
-    }
-    const std::size_t start = maskSeq_.size();
-    if (o.mask() && o.mask().get() != &o) maskSeq_.push_back(o.mask().get());
-    std::size_t walked = 1;
-    if (c)
-        for (const auto& k : c->children())
-            if (k) walked += collectMasks(*k);
-    // A small subtree is walked again rather than remembered. One that changed since the last
-    // build is remembered when it changed once (a screen just put on the stage, walked whole
-    // again by the next build otherwise), not when it changed in the build before too (one that
-    // changes every frame would only be looked up and stored again).
-    if (!c || c->children().empty() || walked < kMinMaskMemoObjects) return walked;
-    MaskMemo& memo = maskMemos_[&o];
-    if (!still) {
-        const bool again = memo.changedAt > 0 && memo.changedAt + 1 == frame;
-        memo.changedAt = frame;
-        memo.frame = frame;
-        if (again) return walked;
-    }
-    memo.epoch = epoch_;
-    memo.frame = frame;
-    memo.masks.assign(maskSeq_.begin() + std::ptrdiff_t(start), maskSeq_.end());
-    return 1;
-}
-
 void DrawListBuilder::build(const DisplayObject& root, const Matrix& toPixels, const IBox& cull,
                             std::vector<Entry>& out) {
     lastEpoch_ = epoch_;
@@ -298,23 +262,26 @@ void DrawListBuilder::build(const DisplayObject& root, const Matrix& toPixels, c
     graphicsStill_ = lastEpoch_ > 0 && rev == graphicsRev_;
     graphicsRev_ = rev;
     refine_.clear();
-    // The objects used as masks, and whether they are those of the last build.
-    maskSeq_.clear();
-    collectMasks(root);
-    masks_.assign(maskSeq_.begin(), maskSeq_.end());
+    // The objects used as masks under the root, and whether they are those of the last build.
+    masks_.clear();
+    const Stage* onStage = dynamic_cast<const Stage*>(&root);
+    for (const DisplayObject* o : DisplayObject::masked()) {
+        if (o->mask().get() == o) continue;
+        if (onStage) {
+            if (o != &root && o->stage() != onStage) continue;
+        } else {
+            const DisplayObject* up = o;
+            while (up && up != &root) up = up->parent();
+            if (!up) continue;
+        }
+        masks_.push_back(o->mask().get());
+    }
     std::sort(masks_.begin(), masks_.end());
     masks_.erase(std::unique(masks_.begin(), masks_.end()), masks_.end());
     std::uint64_t sig = 0;
     for (const DisplayObject* mk : masks_) sig = Hasher(sig).add(mk).value();
     masksSame_ = sig == masksSig_;
     masksSig_ = sig;
-    // A bound: memos no walk reached for a while go (their objects may be gone; a memo of
-    // an object gone is never used, a new object being new to every walk), all of them when
-    // that is not enough. At worst a subtree is walked once more.
-    if (maskMemos_.size() > kMaxMaskMemos) {
-        std::erase_if(maskMemos_, [this](const auto& m) { return m.second.frame + 64 < frame; });
-        if (maskMemos_.size() > kMaxMaskMemos / 2) maskMemos_.clear();
-    }
     recording_.clear();
     candidatesFrame_ = frame;
     keptUsed_ = 0;

@@ -219,9 +219,6 @@ public:
 private:
     static const DisplayObjectContainer* containerOf(const DisplayObject& o);
     bool isActive(const DisplayObject* o) const;
-    // Notes the objects used as masks at or under o (in maskSeq_); returns how many objects it
-    // walked (a memo counts as one).
-    std::size_t collectMasks(const DisplayObject& o);
 
     void visit(const DisplayObject& obj, const Matrix& parent, double alpha, const ColorTransform& ct, Ctx& ctx,
                bool root);
@@ -286,18 +283,6 @@ private:
     bool isMask(const DisplayObject* o) const {
         return !masks_.empty() && std::binary_search(masks_.begin(), masks_.end(), o);
     }
-    // The masks found under a container by the walk that began in epoch (DisplayRevision.h): still
-    // what lies under it while nothing there has changed since, so the walk skips it.
-    struct MaskMemo {
-        std::uint64_t epoch = 0;
-        std::uint64_t frame = 0;  // the last build whose walk reached it
-        std::uint64_t changedAt = 0;  // the last build that found it changed
-        std::vector<const DisplayObject*> masks;
-    };
-    std::unordered_map<const DisplayObject*, MaskMemo> maskMemos_;
-    std::vector<const DisplayObject*> maskSeq_;  // the masks of this build's walk, in its order
-    static constexpr std::size_t kMaxMaskMemos = 8192;
-    static constexpr std::size_t kMinMaskMemoObjects = 16;  // smaller subtrees are walked every time
     std::vector<const DisplayObject*> active_;        // objects whose group is being built
     std::unordered_map<std::uint64_t, int> deferred_;  // rasters left for later (key hash -> frames)
     // What a frame asks of graphics every time it is drawn, worked out once per content (a

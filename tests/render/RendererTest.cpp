@@ -192,6 +192,34 @@ TEST(Renderer, MaskClipsAndIsNotDrawnItself) {
     }
 }
 
+// Drawing a subtree on its own (as BitmapData::draw does): a mask there clips what it masks and
+// is not drawn itself, while an object used as the mask of something outside the subtree is
+// plain content of it; a masked object gone from memory leaves no mask behind.
+TEST(Renderer, MasksOfTheSubtreeDrawn) {
+    auto holder = std::make_shared<Sprite>();
+    auto content = rect(0, 0, 80, 60, 0xFF0000);
+    auto window = rect(40, 30, 20, 20, 0x0000FF);
+    holder->addChild(content);
+    holder->addChild(window);
+    content->setMask(window);
+    Renderer r(100, 80);
+    r.render(*holder, Matrix{});
+    EXPECT_EQ(pixelAt(r, 45, 35), kRed);
+    EXPECT_EQ(pixelAt(r, 20, 10), kWhite) << "clipped to the window";
+
+    auto pane = rect(0, 0, 30, 30, 0x0000FF);
+    holder->addChild(pane);
+    {
+        auto outside = rect(0, 0, 10, 10, 0x00FF00);  // on no tree drawn here
+        outside->setMask(pane);
+        r.render(*holder, Matrix{});
+        EXPECT_EQ(pixelAt(r, 5, 5), kBlue) << "the mask of something outside is drawn";
+    }
+    r.render(*holder, Matrix{});
+    EXPECT_EQ(pixelAt(r, 5, 5), kBlue);
+    EXPECT_EQ(pixelAt(r, 45, 35), kRed);
+}
+
 TEST(Renderer, Filters) {
     struct Case {
         const char* name;
