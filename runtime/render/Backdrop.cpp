@@ -7,7 +7,6 @@
 
 #include "runtime/render/Compositor.h"
 #include "runtime/render/FrameDiff.h"
-#include "runtime/render/Hash.h"
 
 namespace rt::render {
 namespace {
@@ -60,16 +59,12 @@ void Backdrop::release() {
     if (valid_) cairo_region_destroy(valid_);
     surface_ = nullptr;
     valid_ = nullptr;
-    count_ = 0;
-    sig_ = 0;
     held_.clear();
     near_ = {};
 }
 
 void Backdrop::reset() {
     ahead_.clear();
-    count_ = 0;
-    sig_ = 0;
     held_.clear();
     near_ = {};
     lastPrefix_ = 0;
@@ -99,11 +94,11 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
     // animates), the bottom held already, when it still lies unchanged under this frame's changes.
     // A held bottom of which some entries changed in place is held still where they did not show.
     std::size_t bottom = stable ? k : 0;
-    if (surface_ && count_ > bottom) {
-        if (count_ <= k) {
-            if (signature(cur, count_) == sig_) bottom = count_;
-        } else if (patch(cur) && count_ > bottom) {
-            bottom = count_;
+    if (surface_ && held_.size() > bottom) {
+        if (held_.size() <= k) {
+            if (holds(cur, held_.size())) bottom = held_.size();
+        } else if (patch(cur) && held_.size() > bottom) {
+            bottom = held_.size();
         }
     }
     lastPrefix_ = k;
@@ -173,14 +168,15 @@ bool Backdrop::complete(const std::vector<Entry>& list, std::uint32_t background
     // two, as a pointer moving on to another place does), and only near where frames draw over
     // it: all of it at once would be a full composite between frames that pushes what the next
     // frame reads out of the processor's caches, for pixels few frames reach.
-    if (!surface_ || count_ == 0 || near_.empty() || list.size() < count_) return true;
+    const std::size_t count = held_.size();
+    if (!surface_ || count == 0 || near_.empty() || list.size() < count) return true;
     IBox box = near_.grown(kCompleteReach, kCompleteReach, kCompleteReach, kCompleteReach);
     box = box.intersect({0, 0, width_, height_});
     cairo_rectangle_int_t all{box.x0, box.y0, box.width(), box.height()};
     if (box.empty() || cairo_region_contains_rectangle(valid_, &all) == CAIRO_REGION_OVERLAP_IN) return true;
-    if (signature(list, count_) != sig_) return true;
+    if (!holds(list, count)) return true;
     IBox extent;
-    for (std::size_t i = 0; i < count_; ++i) extent = extent.unite(list[i].bounds);
+    for (std::size_t i = 0; i < count; ++i) extent = extent.unite(list[i].bounds);
     box = box.intersect(extent);
     for (int y = box.y0; y < box.y1; y += kCompleteRows) {
         const IBox band{box.x0, y, box.x1, std::min(y + kCompleteRows, box.y1)};
@@ -201,19 +197,14 @@ void Backdrop::prepareUnder(const std::vector<Entry>& list, std::size_t k, const
     if (fill(list, {box}, background, builder, stats)) lastPrefix_ = k;
 }
 
-std::uint64_t Backdrop::signature(const std::vector<Entry>& list, std::size_t k) {
-    Hasher sig;
-    for (std::size_t i = 0; i < k; ++i) {
-        const Entry& e = list[i];
-        // An image's entry keeps its signature while its pixels change: its version tells.
-        sig.add(e.id).add(std::uint64_t(e.sub)).add(e.sig).add(e.version).add(e.bounds.x0).add(e.bounds.y0)
-            .add(e.bounds.x1).add(e.bounds.y1);
-    }
-    return sig.value();
+bool Backdrop::holds(const std::vector<Entry>& list, std::size_t k) const {
+    if (k != held_.size() || list.size() < k) return false;
+    for (std::size_t i = 0; i < k; ++i)
+        if (!(heldOf(list[i]) == held_[i])) return false;
+    return true;
 }
 
 bool Backdrop::hold(const std::vector<Entry>& list, std::size_t k, int w, int h) {
-    const std::uint64_t sig = signature(list, k);
     if (!surface_ || width_ != w || height_ != h) {
         release();
         surface_ = newSurface(CAIRO_FORMAT_ARGB32, w, h);
@@ -222,9 +213,7 @@ bool Backdrop::hold(const std::vector<Entry>& list, std::size_t k, int w, int h)
         width_ = w;
         height_ = h;
     }
-    if (count_ != k || sig_ != sig) {
-        count_ = k;
-        sig_ = sig;
+    if (!holds(list, k)) {
         cairo_region_destroy(valid_);
         valid_ = cairo_region_create();
         held_.clear();
@@ -234,7 +223,7 @@ bool Backdrop::hold(const std::vector<Entry>& list, std::size_t k, int w, int h)
 }
 
 bool Backdrop::patch(const std::vector<Entry>& list) {
-    if (!surface_ || count_ == 0 || held_.size() != count_) return false;
+    if (!surface_ || held_.empty()) return false;
     // The held entries in order against the list's: one that changed in place, one that the list
     // no longer has, and one it has anew among them (found within a few entries) each leave the
     // backdrop stale where they were and are.
@@ -242,7 +231,7 @@ bool Backdrop::patch(const std::vector<Entry>& list) {
     std::vector<Held> now;
     std::vector<IBox> stale;
     std::size_t j = 0;
-    for (std::size_t i = 0; i < count_;) {
+    for (std::size_t i = 0; i < held_.size();) {
         const Held& was = held_[i];
         std::size_t at = j;
         while (at < list.size() && at < j + kLookFor && (list[at].id != was.id || list[at].sub != was.sub)) ++at;
@@ -269,8 +258,6 @@ bool Backdrop::patch(const std::vector<Entry>& list) {
         cairo_region_subtract_rectangle(valid_, &c);
     }
     held_ = std::move(now);
-    count_ = j;
-    sig_ = signature(list, count_);
     return true;
 }
 
@@ -289,7 +276,7 @@ bool Backdrop::fill(const std::vector<Entry>& list, const std::vector<IBox>& rec
         cairo_rectangle_int_t ext;
         cairo_region_get_extents(missing, &ext);
         const IBox extent{ext.x, ext.y, ext.x + ext.width, ext.y + ext.height};
-        for (std::size_t i = 0; i < count_; ++i) {
+        for (std::size_t i = 0; i < held_.size(); ++i) {
             const Entry& e = list[i];
             if (e.kind == EntryKind::Blit && !e.raster && !e.bounds.intersect(extent).empty()) {
                 cairo_region_destroy(missing);
@@ -297,7 +284,7 @@ bool Backdrop::fill(const std::vector<Entry>& list, const std::vector<IBox>& rec
             }
         }
         const std::vector<IBox> todo = regionBoxes(missing, kMaxRects);
-        std::vector<Entry> bottom(list.begin(), list.begin() + std::ptrdiff_t(count_));
+        std::vector<Entry> bottom(list.begin(), list.begin() + std::ptrdiff_t(held_.size()));
         composite(surface_, bottom, todo, background, builder, stats);
         for (const IBox& r : todo) {
             cairo_rectangle_int_t c{r.x0, r.y0, r.width(), r.height()};

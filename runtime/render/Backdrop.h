@@ -53,11 +53,10 @@ public:
 private:
     void release();
     cairo_surface_t* surface_ = nullptr;
-    cairo_region_t* valid_ = nullptr;  // pixels holding the composite of the first count_ entries
+    cairo_region_t* valid_ = nullptr;  // pixels holding the composite of the entries held
     int width_ = 0, height_ = 0;
-    std::size_t count_ = 0;
-    std::uint64_t sig_ = 0;
-    // What each of the count_ entries held was, to tell which of them changed in place.
+    // The bottom entries it holds, as they were: an image's entry keeps its signature while its
+    // pixels change, its version tells.
     struct Held {
         const DisplayObject* id;
         std::uint8_t sub;
@@ -77,7 +76,8 @@ private:
     int unusedAhead_ = 0;  // bottoms noted for prepare() since a frame last used the backdrop
     // Notes the first k entries over rects of a w x h target as a bottom for prepare() to make.
     void noteAhead(const std::vector<IBox>& rects, std::size_t k, int w, int h);
-    static std::uint64_t signature(const std::vector<Entry>& list, std::size_t k);
+    // Whether the list's first k entries are the ones held, as they were.
+    bool holds(const std::vector<Entry>& list, std::size_t k) const;
     // The surface for a w x h target, holding the first k entries of the list (what it held is
     // forgotten when they differ); false when it cannot be made.
     bool hold(const std::vector<Entry>& list, std::size_t k, int w, int h);
@@ -86,7 +86,7 @@ private:
     // takes those for what it holds, valid still away from where the changed ones were and are
     // now; false when none of the list's entries is held.
     bool patch(const std::vector<Entry>& list);
-    // Composites the bottom (count_ entries of the list) where rects lack it; false when a raster
+    // Composites the bottom (the list's first held_.size() entries) where rects lack it; false when a raster
     // it needs is not made yet.
     bool fill(const std::vector<Entry>& list, const std::vector<IBox>& rects, std::uint32_t background,
               DrawListBuilder& builder, Stats& stats);
