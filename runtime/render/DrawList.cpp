@@ -253,6 +253,20 @@ bool DrawListBuilder::isActive(const DisplayObject* o) const {
     return std::find(active_.begin(), active_.end(), o) != active_.end();
 }
 
+namespace {
+// Whether o is root or lies under it.
+bool under(const DisplayObject* o, const DisplayObject& root) {
+    while (o && o != &root) o = o->parent();
+    return o != nullptr;
+}
+
+// An entry that stands for itself as it is: a filled rectangle, or a blit of a raster made
+// already (not one drawn as paths or from a stand-in while its raster waits).
+bool madeAlready(const Entry& e) {
+    return e.kind == EntryKind::SolidRect || (e.kind == EntryKind::Blit && e.raster && !e.paths && !e.standIn);
+}
+}  // namespace
+
 void DrawListBuilder::build(const DisplayObject& root, const Matrix& toPixels, const IBox& cull,
                             std::vector<Entry>& out) {
     lastEpoch_ = epoch_;
@@ -267,13 +281,7 @@ void DrawListBuilder::build(const DisplayObject& root, const Matrix& toPixels, c
     const Stage* onStage = dynamic_cast<const Stage*>(&root);
     for (const DisplayObject* o : DisplayObject::masked()) {
         if (o->mask().get() == o) continue;
-        if (onStage) {
-            if (o != &root && o->stage() != onStage) continue;
-        } else {
-            const DisplayObject* up = o;
-            while (up && up != &root) up = up->parent();
-            if (!up) continue;
-        }
+        if (onStage ? o != &root && o->stage() != onStage : !under(o, root)) continue;
         masks_.push_back(o->mask().get());
     }
     std::sort(masks_.begin(), masks_.end());
@@ -427,9 +435,7 @@ void DrawListBuilder::keepMade(const std::vector<Entry>& list) {
     for (Candidate& cd : candidates) {
         if (cd.end > list.size()) continue;
         const auto first = list.begin() + std::ptrdiff_t(cd.begin), last = list.begin() + std::ptrdiff_t(cd.end);
-        if (!std::all_of(first, last, [](const Entry& e) {
-                return e.kind == EntryKind::SolidRect || (e.raster && !e.paths && !e.standIn);
-            })) {
+        if (!std::all_of(first, last, madeAlready)) {
             // A raster still not made: looked at again after more are made, else built again
             // (content hidden under an opaque entry).
             candidates_.push_back(std::move(cd));
@@ -460,11 +466,7 @@ namespace {
 bool masksUnder(const std::vector<const DisplayObject*>& masks, std::size_t begin, std::size_t end,
                 const DisplayObject& obj) {
     return std::all_of(masks.begin() + std::ptrdiff_t(begin), masks.begin() + std::ptrdiff_t(end),
-                       [&obj](const DisplayObject* mk) {
-                           const DisplayObject* o = mk;
-                           while (o && o != &obj) o = o->parent();
-                           return o != nullptr;
-                       });
+                       [&obj](const DisplayObject* mk) { return under(mk, obj); });
 }
 }  // namespace
 
@@ -600,7 +602,7 @@ bool DrawListBuilder::record(const DisplayObject& obj, Kept placed, std::size_t 
     bool waiting = false;
     for (std::size_t i = begin; i < end; ++i) {
         const Entry& e = (*ctx.out)[i];
-        waiting = waiting || (e.kind == EntryKind::Blit && (!e.raster || e.paths || e.standIn));
+        waiting = waiting || !madeAlready(e);
         if (!(e.kind == EntryKind::Blit || e.kind == EntryKind::SolidRect) || e.sub != 0 || e.version != 0 ||
             !e.damage.empty() || (e.clipped && !clipsInside))
             return false;
