@@ -27,6 +27,9 @@
 // Last, the three games played in turn in a child process (the step game's treatment and
 // decoration, the timeline game's tools, the tooth-task game's first patient level by level): its
 // peak resident memory against 120 MB.
+// The cases played in this process and the start with ads on are then played again in fresh
+// processes with the same input (DENTIST_BENCH_PLAYS plays in all, 5 unless set), and each frame's
+// times are its median over the plays (see playAgain).
 // A summary at the end sets each goal beside its figure.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -39,7 +42,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -100,6 +105,12 @@ constexpr double kIdleBudgetMs = 20;
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
+// What one frame cost: its tick and render, the blit of what it changed, and its rasterisations.
+struct FrameTime {
+    double tick = 0, render = 0, blit = 0;
+    std::uint64_t rasters = 0;
+};
+
 // Sums over the frames of one case.
 struct Figures {
     int frames = 0;
@@ -114,8 +125,54 @@ struct Figures {
     std::uint64_t rasterFrameCount = 0;
     std::uint64_t pixels = 0, rasterisations = 0, layouts = 0, hidden = 0;
     double aheadMs = 0;  // rasterised ahead between frames (outside the frames' time)
+    std::vector<FrameTime> times;  // each frame's, in order
+    int plays = 1;                 // plays of the same input whose medians the times are
+    Figures* first = nullptr;      // with more plays: the first play's own figures (leaked, small)
     double ratio() const { return blitMs > 0 ? renderMs / blitMs : 0; }
+
+    // Adds a frame's times to the sums and the worst frames.
+    void add(const FrameTime& t) {
+        const int index = int(times.size());
+        times.push_back(t);
+        tickMs += t.tick;
+        renderMs += t.render;
+        blitMs += t.blit;
+        maxFrameMs = std::max(maxFrameMs, t.tick + t.render);
+        if (t.tick + t.render > 8) ++framesOver8;
+        if (t.blit > 0 && t.render / t.blit > maxRatio) {
+            maxRatio = t.render / t.blit;
+            maxRatioFrame = index;
+        }
+        if (t.blit > 0 && t.rasters == 0) maxRatioNoRasters = std::max(maxRatioNoRasters, t.render / t.blit);
+        if (t.rasters > rasterFrameCount) {
+            rasterFrameCount = t.rasters;
+            rasterFrameMs = t.render;
+        }
+    }
 };
+
+// A case's frame times as written between the plays of a run (below): [tick, render, blit, rasters].
+nlohmann::json timesJson(const Figures& f) {
+    auto out = nlohmann::json::array();
+    for (const FrameTime& t : f.times) out.push_back({t.tick, t.render, t.blit, t.rasters});
+    return out;
+}
+std::vector<FrameTime> timesFrom(const nlohmann::json& j) {
+    std::vector<FrameTime> out;
+    if (!j.is_array()) return out;
+    for (const auto& t : j)
+        if (t.is_array() && t.size() == 4)
+            out.push_back({t[0].get<double>(), t[1].get<double>(), t[2].get<double>(), t[3].get<std::uint64_t>()});
+    return out;
+}
+
+// Set in a play after the first (see "plays of the same input" below): the file its frame times go to. Such a play leaves out the cases
+// measured in processes of their own that have no per-frame goal, and writes no traces.
+std::string& framesOut() {
+    static std::string path;
+    return path;
+}
+bool repeatPlay() { return !framesOut().empty(); }
 
 // The game started as app/main.cpp starts it headless, with a renderer drawing every frame.
 class Session {
@@ -153,22 +210,9 @@ public:
         if (std::getenv("DENTIST_BENCH_MEMORY")) traceMemory(tick, render);
         if (!f) return;
         f->aheadMs += ahead;
-        f->tickMs += tick;
-        f->renderMs += render;
-        f->blitMs += blit;
-        f->maxFrameMs = std::max(f->maxFrameMs, tick + render);
-        if (tick + render > 8) ++f->framesOver8;
-        f->bitmapDrawMs += st1.bitmapDrawMs - st0.bitmapDrawMs;
-        if (blit > 0 && render / blit > f->maxRatio) {
-            f->maxRatio = render / blit;
-            f->maxRatioFrame = f->frames;
-        }
         const std::uint64_t rasters = st1.rasterisations - st0.rasterisations;
-        if (blit > 0 && rasters == 0) f->maxRatioNoRasters = std::max(f->maxRatioNoRasters, render / blit);
-        if (rasters > f->rasterFrameCount) {
-            f->rasterFrameCount = rasters;
-            f->rasterFrameMs = render;
-        }
+        f->add({tick, render, blit, rasters});
+        f->bitmapDrawMs += st1.bitmapDrawMs - st0.bitmapDrawMs;
         f->pixels += st1.pixelsComposited - st0.pixelsComposited;
         f->rasterisations += rasters;
         f->hidden += st1.objectsHidden - st0.objectsHidden;
@@ -945,6 +989,7 @@ PageRun runPrivacyPageStart(const std::string& kind, std::size_t bytes) {
 }
 
 void privacyPageCase(benchmark::State& state, const std::string& name, const std::string& kind, std::size_t bytes) {
+    if (repeatPlay()) return state.SkipWithError("measured in the first play only");
     PageRun run;
     for (auto _ : state) {
         run = runPrivacyPageStart(kind, bytes);
@@ -1185,6 +1230,7 @@ std::map<std::string, PublisherCase>& publisherRuns() {
 }
 
 void publisherCase(benchmark::State& state, const std::string& name, const std::string& scenario) {
+    if (repeatPlay()) return state.SkipWithError("measured in the first play only");
     PublisherCase c;
     for (auto _ : state) {
         c.plain = runPublisherStart(scenario, false);
@@ -1279,6 +1325,7 @@ ThreeGamesRun& threeGames() {
 }
 
 void ThreeGamesMemory(benchmark::State& state) {
+    if (repeatPlay()) return state.SkipWithError("measured in the first play only");
     ThreeGamesRun& r = threeGames();
     for (auto _ : state) {
         std::string out;
@@ -1321,14 +1368,13 @@ int interstitialRun() {
         },
         200, &f);
     s.frames(10, &f);
-    std::printf("%d %.3f %.3f %.3f %d\n", f.frames, f.maxRatio, f.ratio(), f.maxFrameMs, shown ? 1 : 0);
+    std::printf("%s\n", nlohmann::json{{"shown", shown}, {"times", timesJson(f)}}.dump().c_str());
     return 0;
 }
 
 struct InterstitialRun {
     bool ok = false, shown = false;
-    int frames = 0;
-    double maxRatio = 0, ratio = 0, maxFrameMs = 0;
+    Figures f;  // the frames from the tap on
 };
 InterstitialRun& interstitial() {
     static InterstitialRun r;
@@ -1340,19 +1386,22 @@ void InterstitialLoading(benchmark::State& state) {
     for (auto _ : state) {
         std::string out;
         const bool exited = runSelf({"--interstitial"}, out);
-        std::istringstream in(out);
-        int shown = 0;
-        in >> r.frames >> r.maxRatio >> r.ratio >> r.maxFrameMs >> shown;
-        r.shown = shown != 0;
-        r.ok = exited && !in.fail();
-        if (!r.ok) std::fprintf(stderr, "interstitial start: %s\n", out.c_str());
-        state.SetIterationTime(r.maxFrameMs / 1000.0);
+        const auto answer = nlohmann::json::parse(out, nullptr, false);
+        r.ok = exited && answer.is_object() && answer.contains("times");
+        if (r.ok) {
+            r.shown = answer.value("shown", false);
+            r.f = Figures{};
+            for (const FrameTime& t : timesFrom(answer["times"])) r.f.add(t), ++r.f.frames;
+        } else {
+            std::fprintf(stderr, "interstitial start: %s\n", out.c_str());
+        }
+        state.SetIterationTime(r.f.maxFrameMs / 1000.0);
     }
     if (!r.ok) return state.SkipWithError("the start with ads on did not reach the title");
-    state.counters["frames"] = r.frames;
-    state.counters["worst_x_blit"] = r.maxRatio;
-    state.counters["x_blit"] = r.ratio;
-    state.counters["max_frame_ms"] = r.maxFrameMs;
+    state.counters["frames"] = r.f.frames;
+    state.counters["worst_x_blit"] = r.f.maxRatio;
+    state.counters["x_blit"] = r.f.ratio();
+    state.counters["max_frame_ms"] = r.f.maxFrameMs;
     state.counters["ad_shown"] = r.shown;
 }
 
@@ -1382,8 +1431,140 @@ BENCHMARK(PublisherBigIcons)->Iterations(1)->UseManualTime()->Unit(benchmark::kM
 BENCHMARK(ThreeGamesMemory)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(InterstitialLoading)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+// --- plays of the same input ---
+// Frames of a few tens of microseconds are lengthened at random by the machine itself: on this
+// virtual machine a plain memcpy loop, alone, sees pauses of 20 to 90 us about every 2.5 ms of
+// running, with no context switch and no page fault. One such pause makes a small frame read twice
+// its blit. So the cases played in this process are played again, with the same input, in fresh
+// processes (the clock is virtual and the randomness seeded, so frame k of a case is the same frame
+// in every play), and each frame's tick, render and blit are taken as their median over the plays:
+// a frame is slow in the figures when it is slow in most plays. The first play's own worst frames
+// are printed beside them. DENTIST_BENCH_PLAYS sets the number of plays (1: this process alone).
+
+// This program's arguments, given again to each further play.
+std::vector<std::string>& playArgs() {
+    static std::vector<std::string> args;
+    return args;
+}
+
+int playsWanted() {
+    const char* n = std::getenv("DENTIST_BENCH_PLAYS");
+    return n ? std::clamp(std::atoi(n), 1, 15) : 5;
+}
+
+// In a further play: every case's frame times into framesOut().
+void writePlay() {
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [name, f] : results()) out["results"][name] = timesJson(f);
+    for (const auto& [name, f] : zoomParts()) out["zoom"][name] = timesJson(f);
+    if (interstitial().ok) out["interstitial"] = timesJson(interstitial().f);
+    std::FILE* file = std::fopen(framesOut().c_str(), "w");
+    if (!file) return;
+    const std::string text = out.dump();
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fclose(file);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// f's times become each frame's median over f's own and the other plays' (a play with another
+// number of frames is left out, and said so); the sums and worst frames are made again from them.
+void takeMedians(const std::string& name, Figures& f, const std::vector<std::vector<FrameTime>>& others) {
+    std::vector<const std::vector<FrameTime>*> plays{&f.times};
+    for (const auto& o : others) {
+        if (o.size() == f.times.size()) plays.push_back(&o);
+        else std::printf("  %s: a play had %zu frames, not %zu; left out of its medians\n", name.c_str(), o.size(),
+                         f.times.size());
+    }
+    if (plays.size() < 2) return;
+    Figures made = f;
+    made.first = new Figures(f);
+    made.plays = int(plays.size());
+    made.times.clear();
+    made.tickMs = made.renderMs = made.blitMs = made.maxFrameMs = made.maxRatio = made.maxRatioNoRasters = 0;
+    made.rasterFrameMs = 0;
+    made.framesOver8 = 0;
+    made.maxRatioFrame = -1;
+    made.rasterFrameCount = 0;
+    for (std::size_t k = 0; k < f.times.size(); ++k) {
+        std::vector<double> tick, render, blit;
+        for (const auto* p : plays) {
+            tick.push_back((*p)[k].tick);
+            render.push_back((*p)[k].render);
+            blit.push_back((*p)[k].blit);
+        }
+        made.add({median(tick), median(render), median(blit), f.times[k].rasters});
+    }
+    f = made;
+}
+
+// Plays the cases again in further processes, then takes every case's medians over all plays.
+void playAgain() {
+    const int plays = playsWanted();
+    if (plays < 2 || repeatPlay()) return;
+    std::vector<nlohmann::json> more;
+    const auto file = std::filesystem::temp_directory_path() / ("dentist-bench-play-" + std::to_string(::getpid()));
+    for (int k = 1; k < plays; ++k) {
+        std::vector<std::string> args = playArgs();
+        args.push_back("--frames-out=" + file.string());
+        std::string out;
+        std::filesystem::remove(file);
+        const bool exited = runSelf(args, out);
+        std::ifstream in(file);
+        auto j = nlohmann::json::parse(in, nullptr, false);
+        if (exited && j.is_object()) more.push_back(std::move(j));
+        else std::printf("  play %d did not finish; its figures are left out\n", k + 1);
+    }
+    std::filesystem::remove(file);
+    auto timesIn = [&](const char* part, const std::string& name) {
+        std::vector<std::vector<FrameTime>> out;
+        for (const auto& j : more)
+            if (j.contains(part) && (name.empty() ? true : j[part].contains(name)))
+                out.push_back(timesFrom(name.empty() ? j[part] : j[part][name]));
+        return out;
+    };
+    for (auto& [name, f] : results()) takeMedians(name, f, timesIn("results", name));
+    for (auto& [name, f] : zoomParts()) takeMedians(name, f, timesIn("zoom", name));
+    if (interstitial().ok) takeMedians("InterstitialLoading", interstitial().f, timesIn("interstitial", ""));
+}
+
+// How often the machine itself pauses a small piece of work: a copy of 240 KB (about a small
+// frame's blit), 4 times, timed 12,000 times. Printed with the goals as what a single play is up
+// against.
+void machinePauses() {
+    std::vector<char> from(240000, 1), to(240000);
+    std::vector<double> us;
+    for (int i = 0; i < 12000; ++i) {
+        const auto t0 = Clock::now();
+        for (int k = 0; k < 4; ++k) std::memcpy(to.data(), from.data(), from.size());
+        benchmark::DoNotOptimize(to.data());
+        us.push_back(msSince(t0) * 1000);
+    }
+    const double mid = median(us);
+    const auto over = std::count_if(us.begin(), us.end(), [&](double u) { return u > 1.5 * mid; });
+    std::printf("  (this machine: a %.1f us copy took over 1.5 x that in %lld of %zu runs, the longest %.1f us)\n", mid,
+                static_cast<long long>(over), us.size(), *std::max_element(us.begin(), us.end()));
+}
+
+// Beside a figure made of medians: the first play's own worst frame.
+void firstPlayLine(const Figures& f, bool ratio = true) {
+    if (!f.first) return;
+    if (ratio)
+        std::printf("  %-44s %-26s %.2f x (worst frame %d), worst %.2f ms\n", "    the first play alone", "",
+                    f.first->maxRatio, f.first->maxRatioFrame, f.first->maxFrameMs);
+    else
+        std::printf("  %-44s %-26s worst %.2f ms, mean %.2f ms\n", "    the first play alone", "",
+                    f.first->maxFrameMs, (f.first->tickMs + f.first->renderMs) / std::max(1, f.first->frames));
+}
+
 // Each goal beside its figure and the figure before this work.
 void summary() {
+    playAgain();
+    if (repeatPlay()) return writePlay();
     const auto& r = results();
     auto line = [](const char* goal, const char* before, const std::string& now, bool met) {
         std::printf("  %-44s %-26s %-22s %s\n", goal, before, now.c_str(), met ? "met" : "NOT met");
@@ -1393,13 +1574,19 @@ void summary() {
         std::snprintf(b, sizeof b, f, v);
         return std::string(b);
     };
-    std::printf("\nGoals (this run)\n  %-44s %-26s %-22s\n", "goal", "before", "now");
+    std::printf("\nGoals (this run)\n");
+    if (playsWanted() > 1)
+        std::printf("  (frame times: each frame's median over %d plays of the same input, as said above playAgain)\n",
+                    playsWanted());
+    machinePauses();
+    std::printf("  %-44s %-26s %-22s\n", "goal", "before", "now");
     for (const char* fade : {"FadeToModeSelect", "FadeToGallery"}) {
         auto it = r.find(fade);
         if (it == r.end()) continue;
         const Figures& f = it->second;
         line((std::string(fade) + ": every frame <= 1.5 x blit").c_str(), "2.3-3.1 x blit",
              fmt("%.2f x (worst frame)", f.maxRatio), f.maxRatio <= 1.5);
+        firstPlayLine(f);
         line((std::string(fade) + ":   frames drawing from cache").c_str(), "",
              fmt("%.2f x (worst frame)", f.maxRatioNoRasters), f.maxRatioNoRasters <= 1.5);
         if (f.rasterFrameCount > 0)
@@ -1413,6 +1600,7 @@ void summary() {
              it->second.ratio() <= 1.15);
         line("GalleryDrag: every frame <= 1.5 x blit", "2.25 x (worst frame)",
              fmt("%.2f x (worst frame)", it->second.maxRatio), it->second.maxRatio <= 1.5);
+        firstPlayLine(it->second);
     }
     if (auto it = r.find("LeaveDialogOpening"); it != r.end()) {
         line("LeaveDialogOpening: frame < 8 ms", "12-26 ms", fmt("%.2f ms", it->second.maxFrameMs),
@@ -1448,12 +1636,14 @@ void summary() {
         std::printf("  %-44s %-26s %.2f ms a frame (worst %.2f ms), %.2f x blit, %.0f px, worst frame %d of %d\n",
                     "", "", (f.tickMs + f.renderMs) / n, f.maxFrameMs, f.ratio(), double(f.pixels) / n,
                     f.maxRatioFrame, f.frames);
+        firstPlayLine(f);
     }
     if (const InterstitialRun& a = interstitial(); a.ok) {
-        line("InterstitialLoading: every frame <= 1.5 x blit", "", fmt("%.2f x (worst frame)", a.maxRatio),
-             a.maxRatio <= 1.5);
-        std::printf("  %-44s %-26s %d frames from the tap, %.2f x blit, longest %.2f ms, %s\n", "", "", a.frames,
-                    a.ratio, a.maxFrameMs, a.shown ? "the ad showed" : "NO AD SHOWED");
+        line("InterstitialLoading: every frame <= 1.5 x blit", "", fmt("%.2f x (worst frame)", a.f.maxRatio),
+             a.f.maxRatio <= 1.5);
+        std::printf("  %-44s %-26s %d frames from the tap, %.2f x blit, longest %.2f ms, %s\n", "", "", a.f.frames,
+                    a.f.ratio(), a.f.maxFrameMs, a.shown ? "the ad showed" : "NO AD SHOWED");
+        firstPlayLine(a.f);
     }
     if (const ThreeGamesRun& m = threeGames(); m.ok) {
         line("Three games in turn: peak RSS < 120 MB", "150-157 MB (first task level)", fmt("%.1f MB", m.peakMB),
@@ -1468,6 +1658,7 @@ void summary() {
         line("ToothZoom: every frame < 8 ms", "44-51 ms (worst)", fmt("%.2f ms (worst)", zf.maxFrameMs),
              zf.maxFrameMs < 8);
         std::printf("  %-44s %-26s %d of %d\n", "    frames over 8 ms", "41 of 59", zf.framesOver8, zf.frames);
+        firstPlayLine(zf, false);
         line("ToothZoom: mean < 2 ms", "18.4-18.9 ms", fmt("%.2f ms", zMean), zMean < 2);
         std::printf("  %-44s %-26s %.2f ms a frame drawing into the zoom's image (in the tick)\n", "    of which", "",
                     zf.bitmapDrawMs / std::max(1, zf.frames));
@@ -1476,6 +1667,7 @@ void summary() {
              bf.maxRatio <= 1.5);
         std::printf("  %-44s %-26s %.2f ms a frame (worst %.2f ms), %.0f px composited a frame\n", "    brushing frames",
                     "1.87 Mpx a frame", bMean, bf.maxFrameMs, double(bf.pixels) / std::max(1, bf.frames));
+        firstPlayLine(bf);
     }
     // A start receiving a long privacy page: every frame from the answer on, the screen's opening
     // and scrolling included.
@@ -1532,10 +1724,24 @@ void summary() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A further play of the cases (see playAgain): its frame times go to the file named.
+    std::vector<char*> args{argv[0]};
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.rfind("--frames-out=", 0) == 0) framesOut() = a.substr(13);
+        else args.push_back(argv[i]), playArgs().push_back(a);
+    }
+    if (repeatPlay())
+        for (const char* trace : {"DENTIST_BENCH_FRAMES", "DENTIST_BENCH_LEAVES", "DENTIST_BENCH_MEMORY",
+                                  "DENTIST_BENCH_SNAPSHOTS"})
+            ::unsetenv(trace);
+    argc = int(args.size());
+    args.push_back(nullptr);
+    argv = args.data();
     if (argc == 4 && std::string(argv[1]) == "--privacy-page-start")
         return privacyPageStart(argv[2], std::strtoull(argv[3], nullptr, 10));
     if (argc == 4 && std::string(argv[1]) == "--publisher-start") return publisherStart(argv[2], argv[3]);
     if (argc == 2 && std::string(argv[1]) == "--three-games") return threeGamesRun();
     if (argc == 2 && std::string(argv[1]) == "--interstitial") return interstitialRun();
-    return bench::runWithSummary(argc, argv, summary);
+    return bench::runWithSummary(argc, argv, summary, repeatPlay());
 }
