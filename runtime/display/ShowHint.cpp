@@ -50,11 +50,11 @@ void hintTextSoon(const std::shared_ptr<TextField>& field, const std::string& te
     hintDrawSoon(field->withText(text), field->concatenatedMatrix());
 }
 
-std::weak_ptr<DisplayObject>& movesSoon() {
-    static std::weak_ptr<DisplayObject> object;
-    return object;
+MovesSoon& movesSoon() {
+    static MovesSoon hint;
+    return hint;
 }
 
-void hintMovesSoon(const std::shared_ptr<DisplayObject>& object) { movesSoon() = object; }
+void hintMovesSoon(const std::shared_ptr<DisplayObject>& object, bool anywhere) { movesSoon() = {object, anywhere}; }
 
 }  // namespace rt

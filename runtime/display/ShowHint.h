@@ -57,8 +57,14 @@ std::vector<ShowHint>& showHints();
 // Says that an object at rest now may move from the next frame on (a list just pressed, which a
 // drag moves), or, an image, be drawn into (a tooth about to be brushed): a renderer that has
 // time between frames composites what lies under it then, so the first frame it changes in only
-// copies that. Only the latest is kept; a renderer takes it.
-void hintMovesSoon(const std::shared_ptr<DisplayObject>& object);
-std::weak_ptr<DisplayObject>& movesSoon();
+// copies that. anywhere: it follows the pointer (a dragged object; Sprite::startDrag says so), and
+// may land anywhere in that frame: what lies under it is made over the whole screen, as time
+// allows. Only the latest is kept; a renderer takes it.
+void hintMovesSoon(const std::shared_ptr<DisplayObject>& object, bool anywhere = false);
+struct MovesSoon {
+    std::weak_ptr<DisplayObject> object;
+    bool anywhere = false;
+};
+MovesSoon& movesSoon();
 
 }  // namespace rt

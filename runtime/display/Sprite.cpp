@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "runtime/display/ShowHint.h"
 #include "runtime/display/Stage.h"
 
 namespace rt {
@@ -28,6 +29,7 @@ void Sprite::startDrag(bool lockCenter, const std::optional<Rect>& bounds) {
     if (Stage* s = stage()) pointer = {s->mouseX(), s->mouseY()};
     Point inParent = parent() ? parent()->globalToLocal(pointer) : pointer;
     g_drag.offset = lockCenter ? Point{0, 0} : Point{inParent.x - x(), inParent.y - y()};
+    hintMovesSoon(g_drag.target.lock(), true);  // it goes with the pointer from the next frame on
 }
 
 void Sprite::stopDrag() {

@@ -94,14 +94,19 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
     // animates), the bottom held already, when it still lies unchanged under this frame's changes.
     // A held bottom of which some entries changed in place is held still where they did not show.
     std::size_t bottom = stable ? k : 0;
+    const bool patchedBefore = patched_;
+    patched_ = false;
     if (surface_ && held_.size() > bottom) {
         if (held_.size() <= k) {
             if (holds(cur, held_.size())) bottom = held_.size();
         } else if (patch(cur) && held_.size() > bottom) {
             bottom = held_.size();
+            patched_ = true;
         }
     }
     lastPrefix_ = k;
+    const bool speculative = speculative_;
+    speculative_ = false;
     long long dirty = 0;
     for (const IBox& r : rects) dirty += r.area();
     auto below = [&](std::size_t n) {
@@ -136,6 +141,12 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
     copyRects(surface_, target, w, h, rects);
     stats.pixelsComposited += std::uint64_t(dirty);
     near_ = boundsOf(rects);
+    // The bottom this frame left unchanged, lower than the one held, is made between frames for
+    // the next frames to copy: when the held one was made for a thing taken to be dragged (it
+    // holds all that lay under it, some of which the drag changes from its first frame on: what a
+    // tool rubs), and when it is patched frame after frame (a layer of it keeps changing, and
+    // each patch composites the whole bottom again where that layer is).
+    if ((speculative || (patched_ && patchedBefore)) && k < bottom && worthIt(k, below(k))) noteAhead(rects, k, w, h);
     // A held bottom far smaller than what this frame left unchanged (a layer of it changed a frame
     // ago, and it was held again from there): the larger one is made between frames, for the next
     // frame to copy if it keeps it.
@@ -188,13 +199,16 @@ bool Backdrop::complete(const std::vector<Entry>& list, std::uint32_t background
     return true;
 }
 
-void Backdrop::prepareUnder(const std::vector<Entry>& list, std::size_t k, const IBox& box, int w, int h,
-                            std::uint32_t background, DrawListBuilder& builder, Stats& stats) {
+void Backdrop::prepareUnder(const std::vector<Entry>& list, std::size_t k, const IBox& box, bool anywhere, int w,
+                            int h, std::uint32_t background, DrawListBuilder& builder, Stats& stats) {
     if (k == 0 || k > list.size() || box.empty()) return;
     long long below = 0;
     for (std::size_t i = 0; i < k; ++i) below += list[i].bounds.intersect(box).area();
     if (below < 2 * box.area() || !hold(list, k, w, h)) return;  // worth it as apply() judges it
-    if (fill(list, {box}, background, builder, stats)) lastPrefix_ = k;
+    if (!fill(list, {box}, background, builder, stats)) return;
+    lastPrefix_ = k;
+    near_ = anywhere ? IBox{0, 0, w, h} : box;
+    speculative_ = anywhere;
 }
 
 bool Backdrop::holds(const std::vector<Entry>& list, std::size_t k) const {

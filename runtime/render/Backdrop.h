@@ -43,8 +43,10 @@ public:
                   const std::function<bool()>& outOfTime);
     // Between frames: makes the backdrop of the list's first k entries over box (where what lies
     // above them is about to move), and takes them for the bottom the next frame compares with,
-    // so that frame, if it keeps them, only copies them.
-    void prepareUnder(const std::vector<Entry>& list, std::size_t k, const IBox& box, int w, int h,
+    // so that frame, if it keeps them, only copies them. anywhere: what moves may land anywhere
+    // in that frame (it follows the pointer), so complete() goes on to make the rest of the
+    // screen.
+    void prepareUnder(const std::vector<Entry>& list, std::size_t k, const IBox& box, bool anywhere, int w, int h,
                       std::uint32_t background, DrawListBuilder& builder, Stats& stats);
     // Forgets what it holds (the target was resized or recoloured).
     void reset();
@@ -67,6 +69,8 @@ private:
     std::vector<Held> held_;
     static Held heldOf(const Entry& e) { return {e.id, e.sub, e.sig, e.version, e.bounds}; }
     std::size_t lastPrefix_ = 0;
+    bool speculative_ = false;  // made by prepareUnder for a thing that may land anywhere
+    bool patched_ = false;      // the last frame's bottom was held through patch()
     int idleFrames_ = 0;
     IBox near_;  // the dirty pixels the last frame that drew over it copied (complete())
     // A new bottom for prepare(): the last frame's dirty pixels, its entry count and target size.

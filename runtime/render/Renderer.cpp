@@ -339,8 +339,9 @@ struct Renderer::Impl {
     // prepare: the backdrop under an object said to move soon (hintMovesSoon): the last frame's
     // entries below its first one, over the pixels its entries cover.
     void prepareUnderMoving() {
-        const std::shared_ptr<DisplayObject> obj = movesSoon().lock();
-        movesSoon().reset();
+        const std::shared_ptr<DisplayObject> obj = movesSoon().object.lock();
+        const bool anywhere = movesSoon().anywhere;
+        movesSoon() = {};
         if (!obj || !lastRoot || !surface) return;
         const DisplayObject* o = obj.get();
         while (o && o != lastRoot) o = o->parent();
@@ -362,7 +363,8 @@ struct Renderer::Impl {
             first = std::min(first, i);
             box = box.unite(prev[i].bounds);
         }
-        if (first < prev.size()) backdrop.prepareUnder(prev, first, box, width, height, background, builder, stats);
+        if (first < prev.size())
+            backdrop.prepareUnder(prev, first, box, anywhere, width, height, background, builder, stats);
     }
 
     ~Impl() {

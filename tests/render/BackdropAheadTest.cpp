@@ -1,6 +1,7 @@
 // A host that prepares between frames has the backdrop of a bottom made there: the one a frame
-// found new, the one under a list said to move soon (pressed), and a bottom around where frames
-// draw over it, so that a thing dragged on to new places finds it made there. The next frame
+// found new, the one under a list said to move soon (pressed) or a thing taken to be dragged (over
+// the whole screen: its first move may land it anywhere), and a bottom around where frames draw
+// over it, so that a thing dragged on to new places finds it made there. The next frame
 // that keeps that bottom only copies it; a bottom that changes after it was made is not shown
 // stale.
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ TEST(BackdropAhead, TheFirstFrameAListSaidToMoveSoonMovesInCopiesWhatLiesBelowIt
         r.prepare(1000);
         hintMovesSoon(list);
         r.prepare(1000);
-        EXPECT_TRUE(movesSoon().expired()) << "taken";
+        EXPECT_TRUE(movesSoon().object.expired()) << "taken";
         list->setX(5);
         if (changeBelow) layers[3]->setX(layers[3]->x() + 1);
         r.resetStats();
@@ -133,6 +134,61 @@ TEST(BackdropAhead, TheFirstFrameAListSaidToMoveSoonMovesInCopiesWhatLiesBelowIt
         if (!changeBelow) {  // the copy, the slivers the move adds and the list; not seven layers over it all
             EXPECT_LE(st.pixelsComposited, 3 * st.dirtyPixels) << st.toString();
         }
+    }
+}
+
+// When the layer a dragged tool rubs (a stain it cleans) starts changing: 0 never.
+struct RubCase {
+    const char* name;
+    int firstChange;
+};
+constexpr RubCase kRubCases[] = {
+    {"the layers under it stay put", 0},
+    {"a layer under it changes from the frame it lands on", 1},
+    {"a layer under it changes from the frame after", 2},
+};
+
+TEST(BackdropAhead, AThingTakenToBeDraggedFindsTheBottomMadeWhereverItsFirstMoveLandsIt) {
+    for (const RubCase& c : kRubCases) {
+        SCOPED_TRACE(c.name);
+        auto stage = std::make_shared<Stage>(400, 300);
+        const auto layers = rendertest::addStillLayers(*stage);
+        auto stain = disc(330, 150, 20, 0x8A5A20, 0.7);
+        stage->addChild(stain);
+        auto tool = std::make_shared<Sprite>();
+        tool->graphics().beginFill(0xFFD400, 0.8);
+        tool->graphics().drawCircle(0, 0, 25);
+        tool->setX(60);
+        tool->setY(60);
+        stage->addChild(tool);
+        Renderer r(400, 300);
+        r.render(*stage);
+        r.prepare(1000);
+        tool->startDrag(true);  // taken: it goes with the pointer from the next frame on
+        r.render(*stage);
+        r.prepare(1000);
+        // The first move carries it far beyond where any frame drew, then it rubs the stain.
+        for (int f = 1; f <= 5; ++f) {
+            tool->setX(330 + (f % 2 ? 3 : -3));
+            tool->setY(150);
+            if (c.firstChange > 0 && f >= c.firstChange) stain->setAlpha(0.65 - 0.1 * f);
+            r.resetStats();
+            r.render(*stage);
+            const render::Stats st = r.stats();
+            ASSERT_EQ(rendertest::againstFresh(r, *stage), 0) << "frame " << f;
+            // The copy of the bottom, what changed on it and the tool; not the seven layers where
+            // the tool lands. Where the stain changes, the bottom is composited again: in the frame
+            // it first changes in, and, but after the landing (the bottom made for it is let go at
+            // once for the one under the stain), in the next one too (it might have changed once
+            // only); then the bottom under the stain is made between frames.
+            const int settles = c.firstChange == 1 ? 1 : 2;
+            const bool settling = c.firstChange > 0 && f >= c.firstChange && f < c.firstChange + settles;
+            if (!settling) {
+                EXPECT_LE(st.pixelsComposited, 3 * st.dirtyPixels) << "frame " << f << ": " << st.toString();
+            }
+            r.prepare(1000);
+        }
+        tool->stopDrag();
     }
 }
 
