@@ -19,6 +19,7 @@
 #include "runtime/art/Library.h"
 #include "runtime/core/Log.h"
 #include "runtime/display/InputEvents.h"
+#include "runtime/display/ShowHint.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
 #include "runtime/tween/Tween.h"
@@ -396,6 +397,7 @@ void GameStep1::listenMoves(bool on) {
 void GameStep1::glideHome(const std::shared_ptr<ITEM>& copy) {
     copy->stopDrag();
     copy->setIsMove(true);
+    rt::hintMovesSoon(copy, true);  // it glides from the next frame on
     if (currentItem == copy) currentItem.reset();
 }
 

@@ -3,6 +3,7 @@
 #include "game/timeline/TimelineGame.h"
 #include "runtime/core/Log.h"
 #include "runtime/display/InputEvents.h"
+#include "runtime/display/ShowHint.h"
 #include "runtime/display/Sprite.h"
 #include "runtime/display/Stage.h"
 #include "runtime/tween/Tween.h"
@@ -306,6 +307,7 @@ void ToolScreen::glide(const ToolRow& r, rt::Point to, bool afterCompletion) {
         if (auto s = weak.lock(); s && !s->disposed_) s->parked(*rp, afterCompletion);
     };
     rt::tween::Tween::to(mc, 0.5, {{"x", to.x}, {"y", to.y}}, opt);
+    rt::hintMovesSoon(mc, true);  // it glides from the next frame on
 }
 
 void ToolScreen::parked(const ToolRow& r, bool afterCompletion) {

@@ -96,10 +96,11 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
     std::size_t bottom = stable ? k : 0;
     const bool patchedBefore = patched_;
     patched_ = false;
+    std::vector<IBox> stale;  // where a patch left the held bottom to be composited again
     if (surface_ && held_.size() > bottom) {
         if (held_.size() <= k) {
             if (holds(cur, held_.size())) bottom = held_.size();
-        } else if (patch(cur) && held_.size() > bottom) {
+        } else if (patch(cur, stale) && held_.size() > bottom) {
             bottom = held_.size();
             patched_ = true;
         }
@@ -142,11 +143,15 @@ std::size_t Backdrop::apply(cairo_surface_t* target, int w, int h, const std::ve
     stats.pixelsComposited += std::uint64_t(dirty);
     near_ = boundsOf(rects);
     // The bottom this frame left unchanged, lower than the one held, is made between frames for
-    // the next frames to copy: when the held one was made for a thing taken to be dragged (it
-    // holds all that lay under it, some of which the drag changes from its first frame on: what a
-    // tool rubs), and when it is patched frame after frame (a layer of it keeps changing, and
-    // each patch composites the whole bottom again where that layer is).
-    if ((speculative || (patched_ && patchedBefore)) && k < bottom && worthIt(k, below(k))) noteAhead(rects, k, w, h);
+    // the next frames to copy, when the held one was made for a thing taken to be dragged (it
+    // holds all that lay under it, some of which the drag may change from its first frame on:
+    // what a tool rubs) or is patched frame after frame (a layer of it keeps changing), and when
+    // the patches cost more than it: each composites the whole held bottom again where the
+    // changed layers are, where the lower one has only the layers between the two composited
+    // over the dirty pixels.
+    if ((speculative || (patched_ && patchedBefore)) && k < bottom && worthIt(k, below(k)) &&
+        compositedAgain(cur, bottom, rects, stale) >= belowBottom - below(k))
+        noteAhead(rects, k, w, h);
     // A held bottom far smaller than what this frame left unchanged (a layer of it changed a frame
     // ago, and it was held again from there): the larger one is made between frames, for the next
     // frame to copy if it keeps it.
@@ -236,14 +241,35 @@ bool Backdrop::hold(const std::vector<Entry>& list, std::size_t k, int w, int h)
     return true;
 }
 
-bool Backdrop::patch(const std::vector<Entry>& list) {
+long long Backdrop::compositedAgain(const std::vector<Entry>& list, std::size_t n, const std::vector<IBox>& rects,
+                                   const std::vector<IBox>& stale) {
+    cairo_region_t* in = cairo_region_create();
+    for (const IBox& b : stale) {
+        cairo_rectangle_int_t c{b.x0, b.y0, b.width(), b.height()};
+        cairo_region_union_rectangle(in, &c);
+    }
+    cairo_region_t* dirty = cairo_region_create();
+    for (const IBox& r : rects) {
+        cairo_rectangle_int_t c{r.x0, r.y0, r.width(), r.height()};
+        cairo_region_union_rectangle(dirty, &c);
+    }
+    cairo_region_intersect(in, dirty);
+    const std::vector<IBox> boxes = regionBoxes(in, kMaxRects);
+    cairo_region_destroy(dirty);
+    cairo_region_destroy(in);
+    long long total = 0;
+    for (std::size_t i = 0; i < n && i < list.size(); ++i) total += overlap(boxes, list[i].bounds);
+    return total;
+}
+
+bool Backdrop::patch(const std::vector<Entry>& list, std::vector<IBox>& stale) {
     if (!surface_ || held_.empty()) return false;
     // The held entries in order against the list's: one that changed in place, one that the list
     // no longer has, and one it has anew among them (found within a few entries) each leave the
     // backdrop stale where they were and are.
     constexpr std::size_t kLookFor = 8;
     std::vector<Held> now;
-    std::vector<IBox> stale;
+    stale.clear();
     std::size_t j = 0;
     for (std::size_t i = 0; i < held_.size();) {
         const Held& was = held_[i];

@@ -88,8 +88,12 @@ private:
     // When the list starts with the entries held but for some that changed in place, went or
     // came among them (a tooth under a dragged tool changed its state, a tool left its tray),
     // takes those for what it holds, valid still away from where the changed ones were and are
-    // now; false when none of the list's entries is held.
-    bool patch(const std::vector<Entry>& list);
+    // now (stale: those places); false when none of the list's entries is held.
+    bool patch(const std::vector<Entry>& list, std::vector<IBox>& stale);
+    // What the list's first n entries cover of rects within the stale places: the pixels a frame
+    // composites again after a patch.
+    static long long compositedAgain(const std::vector<Entry>& list, std::size_t n, const std::vector<IBox>& rects,
+                                     const std::vector<IBox>& stale);
     // Composites the bottom (the list's first held_.size() entries) where rects lack it; false when a raster
     // it needs is not made yet.
     bool fill(const std::vector<Entry>& list, const std::vector<IBox>& rects, std::uint32_t background,
