@@ -1641,8 +1641,8 @@ void summary() {
     if (const InterstitialRun& a = interstitial(); a.ok) {
         line("InterstitialLoading: every frame <= 1.5 x blit", "", fmt("%.2f x (worst frame)", a.f.maxRatio),
              a.f.maxRatio <= 1.5);
-        std::printf("  %-44s %-26s %d frames from the tap, %.2f x blit, longest %.2f ms, %s\n", "", "", a.f.frames,
-                    a.f.ratio(), a.f.maxFrameMs, a.shown ? "the ad showed" : "NO AD SHOWED");
+        std::printf("  %-44s %-26s %d frames from the tap, %.2f x blit, longest %.2f ms, worst frame %d, %s\n", "", "",
+                    a.f.frames, a.f.ratio(), a.f.maxFrameMs, a.f.maxRatioFrame, a.shown ? "the ad showed" : "NO AD SHOWED");
         firstPlayLine(a.f);
     }
     if (const ThreeGamesRun& m = threeGames(); m.ok) {
