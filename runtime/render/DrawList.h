@@ -121,6 +121,9 @@ struct Entry {
     // A blit of the content's raster at a nearby scale, shown while the raster at the exact scale
     // is made between frames (DrawListBuilder::nearScales).
     bool standIn = false;
+    // A filter group (sub 1) drawn from the object's subtree alone through filters that read
+    // nothing else: it shows the same for as long as that subtree does.
+    bool ownGroup = false;
     IBox bounds;                        // target pixels it can touch
     std::uint64_t what = 0;             // what is drawn, wherever it is
     std::uint64_t sig = 0;              // what and where (top-level entries, for the frame diff)

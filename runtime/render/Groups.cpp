@@ -42,6 +42,13 @@ std::uint64_t filterHash(const BitmapFilter& f) {
     return h.value();
 }
 
+// Whether a filter's output is a function of its settings and its source alone (it reads no other
+// image). Filters are changed through DisplayObject::setFilters, which notes the change.
+bool readsOnlyItsSource(const BitmapFilter& f) {
+    return dynamic_cast<const ColorMatrixFilter*>(&f) || dynamic_cast<const BlurFilter*>(&f) ||
+           dynamic_cast<const GlowFilter*>(&f) || dynamic_cast<const DropShadowFilter*>(&f);
+}
+
 }  // namespace
 
 void DrawListBuilder::visitGroup(const DisplayObject& obj, const Matrix& m, double alpha, const ColorTransform& ct,
@@ -138,6 +145,9 @@ void DrawListBuilder::visitGroup(const DisplayObject& obj, const Matrix& m, doub
     e.nearest = true;
     e.alpha = a;
     e.raster = r;
+    e.ownGroup = filtered && !mask && std::all_of(filters.begin(), filters.end(), [](const auto& f) {
+        return !f || readsOnlyItsSource(*f);
+    });
     ctx.out->push_back(std::move(e));
 }
 

@@ -37,6 +37,8 @@ struct Scene {
     std::shared_ptr<Shape> solo = rect(0, 0, 12, 8, 0xA020C0);
     std::shared_ptr<TextField> note = std::make_shared<TextField>();
     std::shared_ptr<Shape> window = rect(0, 0, 40, 30, 0x000000);  // a mask to set, under side
+    // A glowing child deep inside: its filter group is kept with the subtree.
+    std::shared_ptr<Shape> glowing = rect(60, 30, 14, 10, 0x3060E0);
     Renderer r{160, 120};
     int moves = 0;
     bool prepares = false;  // a host that makes rasters (and records kept subtrees) between frames
@@ -56,6 +58,8 @@ struct Scene {
         inner->addChild(leaf);
         inner->addChild(other);
         inner->addChild(label);
+        glowing->setFilters({std::make_shared<GlowFilter>(0xFFD000, 1, 4, 4, 2)});
+        inner->addChild(glowing);
         mid->addChild(inner);
         outer->addChild(mid);
         // Enough objects under inner that the walk for masks remembers what lies there.
@@ -118,6 +122,26 @@ TEST(KeptSubtree, EveryChangeInsideOrAroundAKeptSubtreeIsDrawn) {
         {"a deep child moved to another parent", [](Scene& s) { s.side->addChild(s.leaf); }},
         {"a deep child becomes a mask elsewhere", [](Scene& s) { s.side->setMask(s.other); }},
         {"a deep filter", [](Scene& s) { s.inner->setFilters({std::make_shared<BlurFilter>(3, 3)}); }},
+        {"a deep glow recoloured", [](Scene& s) {
+             s.glowing->setFilters({std::make_shared<GlowFilter>(0x00C0FF, 1, 4, 4, 2)});
+         }},
+        {"a deep glow taken off", [](Scene& s) { s.glowing->setFilters({}); }},
+        {"a deep glowing child drawn on", [](Scene& s) {
+             s.glowing->graphics().beginFill(0xFF0000);
+             s.glowing->graphics().drawRect(62, 32, 4, 4);
+             s.glowing->graphics().endFill();
+         }},
+        {"a deep displacement map's image", [image](Scene& s) {
+             // The group reads an image besides its content, whose pixels change unseen.
+             auto map = std::make_shared<BitmapData>(16, 16, false, 0xFF808080);
+             DisplacementMapFilter shift;
+             shift.mapBitmap = map;
+             shift.componentX = 1;
+             shift.scaleX = 8;
+             s.glowing->setFilters({std::make_shared<DisplacementMapFilter>(shift)});
+             for (int i = 0; i < 3; ++i) s.frame();
+             map->fillRect({0, 0, 16, 16}, 0xFFFF8080);
+         }},
         {"a mask set deep inside", [](Scene& s) {
              s.window->setVisible(true);
              for (int i = 0; i < 3; ++i) s.frame();
@@ -200,6 +224,21 @@ TEST(KeptSubtree, EveryChangeInsideOrAroundAKeptSubtreeIsDrawn) {
             EXPECT_EQ(rendertest::againstFresh(s.r, *s.stage), 0) << "the frames after it too";
         }
     }
+}
+
+TEST(KeptSubtree, AGlowingChildIsKeptWithItsStillSubtree) {
+    // A title with an outline glow beside something that moves every frame: its subtree, the
+    // glow's image included, is taken whole from the last frame as the same subtree without the
+    // glow is, instead of walked and looked up again.
+    auto steadyKept = [](bool glow) {
+        Scene s;
+        if (!glow) s.glowing->setFilters({});
+        std::uint64_t kept = 0;
+        for (int i = 0; i < 6; ++i) kept = s.frame().entriesKept;
+        EXPECT_EQ(rendertest::againstFresh(s.r, *s.stage), 0);
+        return kept;
+    };
+    EXPECT_EQ(steadyKept(true), steadyKept(false));
 }
 
 }  // namespace
