@@ -28,7 +28,7 @@
 // decoration, the timeline game's tools, the tooth-task game's first patient level by level): its
 // peak resident memory against 120 MB.
 // The cases played in this process and the start with ads on are then played again in fresh
-// processes with the same input (DENTIST_BENCH_PLAYS plays in all, 5 unless set), and each frame's
+// processes with the same input (DENTIST_BENCH_PLAYS plays in all, 7 unless set), and each frame's
 // times are its median over the plays (see playAgain).
 // A summary at the end sets each goal beside its figure.
 #include <benchmark/benchmark.h>
@@ -1449,7 +1449,7 @@ std::vector<std::string>& playArgs() {
 
 int playsWanted() {
     const char* n = std::getenv("DENTIST_BENCH_PLAYS");
-    return n ? std::clamp(std::atoi(n), 1, 15) : 5;
+    return n ? std::clamp(std::atoi(n), 1, 15) : 7;
 }
 
 // In a further play: every case's frame times into framesOut().
