@@ -597,16 +597,15 @@ bool DrawListBuilder::record(const DisplayObject& obj, Kept placed, std::size_t 
     // Only entries that stand for themselves are kept: drawn from a raster made already, or a
     // filled rectangle; not an image's (its pixels change unseen), a mask group's (its mask lies
     // elsewhere) or another filter's (it may read an image), nor one waiting for its raster (made
-    // later: kept then). A filter group of the subtree's own content is kept with it. Entries clipped to a
-    // window (a scrolling list's) are kept when the window lies under the subtree too: a change
-    // to it is a change to the subtree.
+    // later: kept then). A filter group of the subtree's own content is kept with it. Entries
+    // clipped to a window (a scrolling list's) are kept when the window lies under the subtree
+    // too: a change to it is a change to the subtree.
     bool waiting = false;
     for (std::size_t i = begin; i < end; ++i) {
         const Entry& e = (*ctx.out)[i];
         waiting = waiting || !madeAlready(e);
         if (!(e.kind == EntryKind::Blit || e.kind == EntryKind::SolidRect) || (e.sub != 0 && !e.ownGroup) ||
-            e.version != 0 ||
-            !e.damage.empty() || (e.clipped && !clipsInside))
+            e.version != 0 || !e.damage.empty() || (e.clipped && !clipsInside))
             return false;
     }
     // Kept once its rasters are made (in its frame, or between frames), and by a host that makes
