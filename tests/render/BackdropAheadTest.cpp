@@ -192,4 +192,41 @@ TEST(BackdropAhead, AThingTakenToBeDraggedFindsTheBottomMadeWhereverItsFirstMove
     }
 }
 
+TEST(BackdropAhead, ALayerChangingAwayFromADraggedThingLeavesTheBottomMadeForTheDragHeld) {
+    // A blinking light in a corner, low in the stack, changes every frame while a thing is dragged
+    // over the middle under three still layers. Letting go of the bottom made for the drag for the
+    // one under the light would composite those three layers over every frame's dirty pixels;
+    // keeping it composites it again only where the light is.
+    auto stage = std::make_shared<Stage>(400, 300);
+    rendertest::addStillLayers(*stage);
+    auto light = disc(30, 30, 14, 0xFF3030, 0.9);
+    stage->addChild(light);
+    for (int i = 0; i < 3; ++i) stage->addChild(disc(200, 150, 150 - 20 * i, 0x40A0C0 + 0x101010 * std::uint32_t(i), 0.5));
+    auto tool = std::make_shared<Sprite>();
+    tool->graphics().beginFill(0xFFD400, 0.8);
+    tool->graphics().drawCircle(0, 0, 25);
+    tool->setX(120);
+    tool->setY(150);
+    stage->addChild(tool);
+    Renderer r(400, 300);
+    r.render(*stage);
+    r.prepare(1000);
+    tool->startDrag(true);
+    r.render(*stage);
+    r.prepare(1000);
+    for (int f = 1; f <= 8; ++f) {
+        tool->setX(120 + 20 * f);
+        light->setAlpha(f % 2 ? 0.4 : 0.9);
+        r.resetStats();
+        r.render(*stage);
+        const render::Stats st = r.stats();
+        ASSERT_EQ(rendertest::againstFresh(r, *stage), 0) << "frame " << f;
+        // The copy, the bottom again under the light, the light and the tool (about 2.2 x the
+        // dirty pixels); the three layers over it all would be 4.2 x.
+        EXPECT_LE(st.pixelsComposited, 3 * st.dirtyPixels) << "frame " << f << ": " << st.toString();
+        r.prepare(1000);
+    }
+    tool->stopDrag();
+}
+
 }  // namespace
