@@ -137,6 +137,23 @@ TEST(BackdropAhead, TheFirstFrameAListSaidToMoveSoonMovesInCopiesWhatLiesBelowIt
     }
 }
 
+// A tool added on top of the stage at (x, y), taken to be dragged with a frame drawn and the host's
+// time between frames after it (and one before).
+std::shared_ptr<Sprite> takenTool(Stage& stage, Renderer& r, double x, double y) {
+    auto tool = std::make_shared<Sprite>();
+    tool->graphics().beginFill(0xFFD400, 0.8);
+    tool->graphics().drawCircle(0, 0, 25);
+    tool->setX(x);
+    tool->setY(y);
+    stage.addChild(tool);
+    r.render(stage);
+    r.prepare(1000);
+    tool->startDrag(true);  // taken: it goes with the pointer from the next frame on
+    r.render(stage);
+    r.prepare(1000);
+    return tool;
+}
+
 // When the layer a dragged tool rubs (a stain it cleans) starts changing: 0 never.
 struct RubCase {
     const char* name;
@@ -155,18 +172,8 @@ TEST(BackdropAhead, AThingTakenToBeDraggedFindsTheBottomMadeWhereverItsFirstMove
         const auto layers = rendertest::addStillLayers(*stage);
         auto stain = disc(330, 150, 20, 0x8A5A20, 0.7);
         stage->addChild(stain);
-        auto tool = std::make_shared<Sprite>();
-        tool->graphics().beginFill(0xFFD400, 0.8);
-        tool->graphics().drawCircle(0, 0, 25);
-        tool->setX(60);
-        tool->setY(60);
-        stage->addChild(tool);
         Renderer r(400, 300);
-        r.render(*stage);
-        r.prepare(1000);
-        tool->startDrag(true);  // taken: it goes with the pointer from the next frame on
-        r.render(*stage);
-        r.prepare(1000);
+        auto tool = takenTool(*stage, r, 60, 60);
         // The first move carries it far beyond where any frame drew, then it rubs the stain.
         for (int f = 1; f <= 5; ++f) {
             tool->setX(330 + (f % 2 ? 3 : -3));
@@ -202,18 +209,8 @@ TEST(BackdropAhead, ALayerChangingAwayFromADraggedThingLeavesTheBottomMadeForThe
     auto light = disc(30, 30, 14, 0xFF3030, 0.9);
     stage->addChild(light);
     for (int i = 0; i < 3; ++i) stage->addChild(disc(200, 150, 150 - 20 * i, 0x40A0C0 + 0x101010 * std::uint32_t(i), 0.5));
-    auto tool = std::make_shared<Sprite>();
-    tool->graphics().beginFill(0xFFD400, 0.8);
-    tool->graphics().drawCircle(0, 0, 25);
-    tool->setX(120);
-    tool->setY(150);
-    stage->addChild(tool);
     Renderer r(400, 300);
-    r.render(*stage);
-    r.prepare(1000);
-    tool->startDrag(true);
-    r.render(*stage);
-    r.prepare(1000);
+    auto tool = takenTool(*stage, r, 120, 150);
     for (int f = 1; f <= 8; ++f) {
         tool->setX(120 + 20 * f);
         light->setAlpha(f % 2 ? 0.4 : 0.9);
