@@ -126,10 +126,19 @@ struct Figures {
     std::uint64_t pixels = 0, rasterisations = 0, layouts = 0, hidden = 0;
     double aheadMs = 0;  // rasterised ahead between frames (outside the frames' time)
     std::vector<FrameTime> times;  // each frame's, in order
-    int plays = 1;                 // plays of the same input whose medians the times are
-    Figures* first = nullptr;      // with more plays: the first play's own figures (leaked, small)
+    // With more plays of the same input (the times are then each frame's median): the first
+    // play's own figures.
+    std::shared_ptr<const Figures> first;
     double ratio() const { return blitMs > 0 ? renderMs / blitMs : 0; }
 
+    // Forgets the frames' times, their sums and the worst frames (the other figures stay).
+    void clearTimes() {
+        times.clear();
+        tickMs = renderMs = blitMs = maxFrameMs = maxRatio = maxRatioNoRasters = rasterFrameMs = 0;
+        framesOver8 = 0;
+        maxRatioFrame = -1;
+        rasterFrameCount = 0;
+    }
     // Adds a frame's times to the sums and the worst frames.
     void add(const FrameTime& t) {
         const int index = int(times.size());
@@ -166,8 +175,9 @@ std::vector<FrameTime> timesFrom(const nlohmann::json& j) {
     return out;
 }
 
-// Set in a play after the first (see "plays of the same input" below): the file its frame times go to. Such a play leaves out the cases
-// measured in processes of their own that have no per-frame goal, and writes no traces.
+// Set in a play after the first (see "plays of the same input" below): the file its frame times go
+// to. Such a play leaves out the cases measured in processes of their own that have no per-frame
+// goal, and writes no traces.
 std::string& framesOut() {
     static std::string path;
     return path;
@@ -1391,7 +1401,10 @@ void InterstitialLoading(benchmark::State& state) {
         if (r.ok) {
             r.shown = answer.value("shown", false);
             r.f = Figures{};
-            for (const FrameTime& t : timesFrom(answer["times"])) r.f.add(t), ++r.f.frames;
+            for (const FrameTime& t : timesFrom(answer["times"])) {
+                r.f.add(t);
+                ++r.f.frames;
+            }
         } else {
             std::fprintf(stderr, "interstitial start: %s\n", out.c_str());
         }
@@ -1482,14 +1495,8 @@ void takeMedians(const std::string& name, Figures& f, const std::vector<std::vec
     }
     if (plays.size() < 2) return;
     Figures made = f;
-    made.first = new Figures(f);
-    made.plays = int(plays.size());
-    made.times.clear();
-    made.tickMs = made.renderMs = made.blitMs = made.maxFrameMs = made.maxRatio = made.maxRatioNoRasters = 0;
-    made.rasterFrameMs = 0;
-    made.framesOver8 = 0;
-    made.maxRatioFrame = -1;
-    made.rasterFrameCount = 0;
+    made.first = std::make_shared<const Figures>(f);
+    made.clearTimes();
     for (std::size_t k = 0; k < f.times.size(); ++k) {
         std::vector<double> tick, render, blit;
         for (const auto* p : plays) {
