@@ -253,13 +253,12 @@ bool DrawListBuilder::isActive(const DisplayObject* o) const {
     return std::find(active_.begin(), active_.end(), o) != active_.end();
 }
 
-namespace {
-// Whether o is root or lies under it.
 bool under(const DisplayObject* o, const DisplayObject& root) {
     while (o && o != &root) o = o->parent();
     return o != nullptr;
 }
 
+namespace {
 // An entry that stands for itself as it is: a filled rectangle, or a blit of a raster made
 // already (not one drawn as paths or from a stand-in while its raster waits).
 bool madeAlready(const Entry& e) {

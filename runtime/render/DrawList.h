@@ -157,6 +157,9 @@ constexpr double kStandInSlackPixels = 8;
 // Signature of an entry placed relative to an origin (a group's top-left pixel).
 std::uint64_t signatureAt(const Entry& e, int ox, int oy);
 
+// Whether o is root or lies under it.
+bool under(const DisplayObject* o, const DisplayObject& root);
+
 // Where a list goes and what it may touch.
 struct Ctx {
     IBox cull;          // entries outside are left out
@@ -357,8 +360,6 @@ private:
     std::size_t keptUsed_ = 0;
     std::vector<std::vector<Entry>> retired_;
     void retire(Kept& k);
-    // What the subtrees being built hold beyond their change epochs: their graphics, and whether
-    // something shows an image (whose pixels change without telling any object).
     // A direct child of a recorded subtree that could be kept on its own: what it added to the
     // list and to the recording, so that it is kept when the whole is not (a tray of teeth one of
     // which shows an image).
@@ -369,6 +370,8 @@ private:
         std::size_t masksBegin = 0, masksEnd = 0;        // ... and clip masks
         Kept placed;                                     // its placement
     };
+    // What the subtrees being built hold beyond their change epochs: their graphics, and whether
+    // something shows an image (whose pixels change without telling any object).
     struct Recording {
         const DisplayObject* obj = nullptr;  // the subtree's root
         std::vector<std::pair<const Graphics*, std::uint64_t>> graphics;

@@ -342,10 +342,7 @@ struct Renderer::Impl {
         const std::shared_ptr<DisplayObject> obj = movesSoon().object.lock();
         const bool anywhere = movesSoon().anywhere;
         movesSoon() = {};
-        if (!obj || !lastRoot || !surface) return;
-        const DisplayObject* o = obj.get();
-        while (o && o != lastRoot) o = o->parent();
-        if (!o) return;  // not under the root this renderer draws
+        if (!obj || !lastRoot || !surface || !under(obj.get(), *lastRoot)) return;  // not on the root drawn
         std::unordered_set<const DisplayObject*> subtree;
         std::vector<const DisplayObject*> todo{obj.get()};
         while (!todo.empty()) {

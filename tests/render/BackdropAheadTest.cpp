@@ -169,7 +169,7 @@ TEST(BackdropAhead, AThingTakenToBeDraggedFindsTheBottomMadeWhereverItsFirstMove
     for (const RubCase& c : kRubCases) {
         SCOPED_TRACE(c.name);
         auto stage = std::make_shared<Stage>(400, 300);
-        const auto layers = rendertest::addStillLayers(*stage);
+        rendertest::addStillLayers(*stage);
         auto stain = disc(330, 150, 20, 0x8A5A20, 0.7);
         stage->addChild(stain);
         Renderer r(400, 300);
